@@ -53,6 +53,21 @@ TEST(Png, RoundTripKeepsStraightAlphaExactly) {
   ExpectSamePixels(bm, *fromMemory);
 }
 
+TEST(Png, OpaqueScreenshotsDropTheAlpha) {
+  const LICE_MemBitmap bm = Sample();
+  const std::string path = (ScratchDir() / "opaque.png").string();
+  ASSERT_TRUE(LICE_WritePNG(path, &bm, true));
+  auto back = LICE_LoadPNG(path);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->getWidth(), bm.getWidth());
+  for (int y = 0; y < bm.getHeight(); ++y)
+    for (int x = 0; x < bm.getWidth(); ++x) ASSERT_EQ(back->row(y)[x], bm.row(y)[x] | 0xFF000000u) << x << "," << y;
+  const std::vector<uint8_t> bytes = LICE_EncodePNG(&bm, true);
+  auto fromMemory = LICE_LoadPNGFromMemory(bytes.data(), bytes.size());
+  ASSERT_TRUE(fromMemory);
+  EXPECT_EQ(fromMemory->row(3)[4], LICE_RGBA(90, 80, 70, 255));
+}
+
 TEST(Png, WritingFailsCleanly) {
   const LICE_MemBitmap bm = Sample();
   EXPECT_FALSE(LICE_WritePNG((ScratchDir() / "no-such-dir" / "x.png").string(), &bm));

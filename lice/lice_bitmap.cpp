@@ -199,12 +199,19 @@ void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel co
 
 void LICE_DrawRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float alpha, int mode) {
   if (!dest || w < 0 || h < 0) return;
+  // Edges beyond the bitmap are moved to just outside it, which keeps the arithmetic in range and draws the
+  // same visible pixels.
+  const long long W = dest->getWidth(), H = dest->getHeight();
+  const int L = static_cast<int>(std::clamp<long long>(x, -1, W));
+  const int R = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + w, -1, W));
+  const int T = static_cast<int>(std::clamp<long long>(y, -1, H));
+  const int B = static_cast<int>(std::clamp<long long>(static_cast<long long>(y) + h, -1, H));
   // Top and bottom rows span the full width; the sides skip the corners so each pixel is blended once.
-  LICE_FillRect(dest, x, y, w + 1, 1, color, alpha, mode);
-  if (h > 0) LICE_FillRect(dest, x, y + h, w + 1, 1, color, alpha, mode);
-  if (h > 1) {
-    LICE_FillRect(dest, x, y + 1, 1, h - 1, color, alpha, mode);
-    if (w > 0) LICE_FillRect(dest, x + w, y + 1, 1, h - 1, color, alpha, mode);
+  LICE_FillRect(dest, L, T, R - L + 1, 1, color, alpha, mode);
+  if (B > T) LICE_FillRect(dest, L, B, R - L + 1, 1, color, alpha, mode);
+  if (B > T + 1) {
+    LICE_FillRect(dest, L, T + 1, 1, B - T - 1, color, alpha, mode);
+    if (R > L) LICE_FillRect(dest, R, T + 1, 1, B - T - 1, color, alpha, mode);
   }
 }
 

@@ -1,5 +1,8 @@
 #include "dsp/Filter.h"
 
+#include "dsp/FilterPrototypes.h"
+#include "dsp/FilterTransforms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -71,21 +74,203 @@ void Filter::SetAll(double sampleRate_, bool enabled_, int order_, int model_, i
 
 void Filter::ClearState() { std::memset(state, 0, sizeof(state)); }
 
-void Filter::Design() {
-  ClearState();
-  effectiveType = type;
-  analog.Clear();
-  digital.Clear();
-  stageCount = 0;
+namespace {
+constexpr double kPi = 3.141592653589793;
+
+int InverseType(int type, double gain) {
+  switch (type) {
+    case kLowCut:
+    case kLowShelf: return kHighCut;
+    case kHighCut:
+    case kHighShelf: return kLowCut;
+    case kWeightedShelf: return gain >= 0.0 ? kLowCut : kHighCut;
+    case kBand:
+    case kNotch: return kBandPass;
+    case kBandPass: return kNotch;
+    default: return type;
+  }
 }
 
-void Filter::BuildStages() {}
+// Multiplies both running products by the same power of two when they drift far from 1: the ratio is
+// unchanged, and cascades of many steep low-frequency stages no longer underflow to 0/0 (or overflow).
+inline void Rescale(Complex& num, Complex& den) {
+  const double m = std::fmax(std::fmax(std::fabs(num.real()), std::fabs(num.imag())),
+                             std::fmax(std::fabs(den.real()), std::fabs(den.imag())));
+  if ((m < 0x1p-300 && m > 0.0) || (m > 0x1p300 && m <= 1.7976931348623157e308)) {
+    const int e = std::ilogb(m);
+    num = Complex(std::scalbn(num.real(), -e), std::scalbn(num.imag(), -e));
+    den = Complex(std::scalbn(den.real(), -e), std::scalbn(den.imag(), -e));
+  }
+}
 
-Complex Filter::CascadeResponse(double, int, int) const { return Complex(1.0, 0.0); }
+inline void MultiplyStage(const BiquadStage& st, Complex zInv1, Complex zInv2, Complex& num, Complex& den) {
+  num *= st.b0 + st.b1 * zInv1 + st.b2 * zInv2;
+  den *= 1.0 + st.a1 * zInv1 + st.a2 * zInv2;
+  Rescale(num, den);
+}
 
-void Filter::MultiplyResponse(int, Complex, Complex, Complex&, Complex&) const {}
+// Two coefficients of a section's pole or zero pair: -(sum) and product.
+void PairCoefficients(Complex r1, Complex r2, bool firstOrder, double& c1, double& c2) {
+  if (firstOrder) {
+    c1 = -r1.real();
+    c2 = 0.0;
+  } else if (r1.imag() != 0.0) {
+    c1 = -2.0 * r1.real();
+    c2 = std::norm(r1);
+  } else {
+    c1 = -(r1 + r2).real();
+    c2 = (r1 * r2).real();
+  }
+}
+}  // namespace
 
-bool Filter::HasSameDesign(const Filter&) const { return false; }
+DesignInputs Filter::CurrentInputs() const {
+  DesignInputs d;
+  d.sampleRate = sampleRate;
+  d.frequency = frequency;
+  d.gain = gain;
+  d.quality = quality;
+  d.ripple = ripple;
+  d.order = order;
+  d.model = model;
+  d.type = type;
+  d.enabled = enabled;
+  d.soloInvert = soloInvert;
+  d.valid = 1;
+  return d;
+}
+
+void Filter::Design() {
+  ClearState();
+  const int eff = soloInvert ? InverseType(type, gain) : type;
+  effectiveType = eff;
+  // Order can be written directly by callers; the workspace holds 20.
+  const int N = std::clamp(static_cast<int>(order), 1, kMaxFilterOrder);
+
+  analog.Clear();
+  const bool shelf = eff == kLowShelf || eff == kHighShelf || eff == kWeightedShelf || eff == kBand;
+  const double x = shelf ? (eff == kWeightedShelf ? -gain : gain) : 0.0;
+  switch (model) {
+    case kButterworth: DesignButterworthPrototype(analog, shelf, N, x); break;
+    case kChebyshev1: DesignChebyshev1Prototype(analog, shelf, N, ripple, x); break;
+    case kChebyshev2: DesignChebyshev2Prototype(analog, shelf, N, ripple, x); break;
+    case kBessel: DesignBesselPrototype(analog, shelf, N, x); break;
+    case kLegendre: DesignLegendrePrototype(analog, shelf, N, x); break;
+    default: break;  // unknown model: no sections, the filter passes audio unchanged
+  }
+
+  TransformParams& t = transform;
+  t = TransformParams{};
+  t.q = quality;
+  double f = frequency;
+  if (model == kBessel) {
+    if (eff == kNotch) t.q /= 10.0;
+    if (eff == kBandPass) t.q *= 10.0;
+  } else if (model == kLegendre) {
+    if (eff == kLowCut) f *= 1.66;
+    if (eff == kHighCut) f /= 1.66;
+  }
+  t.f0 = f / sampleRate;
+  if (!(t.f0 < 0.5)) t.f0 = 0.49999;
+
+  digital.Clear();
+  const double o = analog.normFrequency;
+  digital.normGain = analog.normGain;
+  switch (eff) {
+    case kLowCut:
+    case kHighShelf:
+      t.a = 1.0 / std::tan(kPi * t.f0);
+      TransformHighPass(analog, digital, t.a);
+      digital.normFrequency = kPi - o;
+      break;
+    case kHighCut:
+    case kLowShelf:
+      t.a = std::tan(kPi * t.f0);
+      TransformLowPass(analog, digital, t.a);
+      digital.normFrequency = o;
+      break;
+    case kWeightedShelf:
+      t.a = std::tan(kPi * t.f0);
+      TransformLowPass(analog, digital, t.a);
+      TransformLowPass(analog, digital, t.a);
+      digital.normFrequency = o;
+      break;
+    case kBand:
+      SetBandEdges(t, false);
+      TransformBandPass(analog, digital, t);
+      digital.normFrequency = t.f0 < 0.25 ? kPi : 0.0;
+      digital.normGain = 1.0;
+      break;
+    case kBandPass:
+      SetBandEdges(t, false);
+      TransformBandPass(analog, digital, t);
+      digital.normFrequency = 2.0 * std::atan(std::sqrt(std::tan((o + t.wu) / 2.0) * std::tan((o + t.wl) / 2.0)));
+      break;
+    case kNotch:
+      SetBandEdges(t, true);
+      TransformBandStop(analog, digital, t);
+      digital.normFrequency = t.f0 < 0.25 ? kPi : 0.0;
+      break;
+    default: break;  // unknown type: no stages
+  }
+  BuildStages();
+  designedWith = CurrentInputs();
+}
+
+void Filter::BuildStages() {
+  stageCount = std::min(static_cast<int>(digital.sectionCount), kMaxStages);
+  for (int i = 0; i < stageCount; ++i) {
+    const PoleZeroSection& s = digital.sections[i];
+    // A section whose second pole and zero are both exactly 0 is first order, whatever rounding left in the
+    // imaginary part of its first pole.
+    const bool firstOrder = s.p2 == Complex(0.0, 0.0) && s.z2 == Complex(0.0, 0.0);
+    BiquadStage& st = stages[i];
+    st.a0 = 1.0;
+    PairCoefficients(s.p1, s.p2, firstOrder, st.a1, st.a2);
+    PairCoefficients(s.z1, s.z2, firstOrder, st.b1, st.b2);
+    st.b0 = 1.0;
+  }
+  for (int i = stageCount; i < kMaxStages; ++i) stages[i] = BiquadStage{};
+
+  auto normalise = [&](double w, int first, int count) {
+    if (count <= 0) return;
+    const double m = std::abs(CascadeResponse(w / (2.0 * kPi), first, count));
+    // A zero response at the normalising point cannot be scaled to a gain; leave the stages as they are.
+    if (!(m > 0.0) || !std::isfinite(m)) return;
+    const double scale = digital.normGain / m;
+    BiquadStage& st = stages[first];
+    st.b0 *= scale;
+    st.b1 *= scale;
+    st.b2 *= scale;
+  };
+  if (effectiveType == kWeightedShelf) {
+    const int n = stageCount / 2;
+    normalise(digital.normFrequency, 0, n);
+    normalise(kPi - digital.normFrequency, n, n);
+  } else {
+    normalise(digital.normFrequency, 0, stageCount);
+  }
+}
+
+Complex Filter::CascadeResponse(double f, int first, int count) const {
+  if (!enabled) return Complex(1.0, 0.0);
+  const double w = 2.0 * kPi * f;
+  const Complex zInv1(std::cos(w), -std::sin(w));
+  const Complex zInv2(std::cos(2.0 * w), -std::sin(2.0 * w));
+  const int last = count < 0 ? stageCount : std::min(stageCount, first + count);
+  Complex num(1.0, 0.0), den(1.0, 0.0);
+  for (int i = std::max(first, 0); i < last; ++i) MultiplyStage(stages[i], zInv1, zInv2, num, den);
+  return num / den;
+}
+
+void Filter::MultiplyResponse(int a, Complex zInv1, Complex zInv2, Complex& num, Complex& den) const {
+  if (!enabled || !ActsOn(a)) return;
+  for (int i = 0; i < stageCount; ++i) MultiplyStage(stages[i], zInv1, zInv2, num, den);
+}
+
+bool Filter::HasSameDesign(const Filter& other) const {
+  return other.designedWith.valid && other.designedWith == CurrentInputs();
+}
 
 void Filter::TakeDesign(const Filter& other) {
   effectiveType = other.effectiveType;
@@ -94,5 +279,6 @@ void Filter::TakeDesign(const Filter& other) {
   transform = other.transform;
   stageCount = other.stageCount;
   std::memcpy(stages, other.stages, sizeof(stages));
+  designedWith = other.designedWith;
   ClearState();
 }

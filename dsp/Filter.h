@@ -109,6 +109,14 @@ struct TransformParams {
   double alpha = 0, k = 0, alpha2 = 0, k2 = 0, kAlpha = 0, twoKAlpha = 0;
 };
 
+// The settings a design reads, as they were when the stages were built.
+struct DesignInputs {
+  double sampleRate = 0, frequency = 0, gain = 0, quality = 0, ripple = 0;
+  int32_t order = 0, model = 0, type = 0;
+  uint8_t enabled = 0, soloInvert = 0, valid = 0;
+  friend bool operator==(const DesignInputs&, const DesignInputs&) = default;
+};
+
 class alignas(32) Filter {
 public:
   Filter() = default;
@@ -140,8 +148,8 @@ public:
 
   // Zeroes every stage's delayed values on both channels.
   void ClearState();
-  // True when Design would produce exactly the stages that other already holds (same settings that the design
-  // reads, and other has been designed).
+  // True when Design would produce exactly the stages that other already holds (other has been designed from
+  // the settings this filter has now).
   bool HasSameDesign(const Filter& other) const;
   // Takes over other's design (layouts, effective type, stages) as if Design had run; clears the state.
   void TakeDesign(const Filter& other);
@@ -178,4 +186,8 @@ public:
   double state[2][kMaxStages][2] = {};   // [audio channel][stage][w1, w2]
   PoleZeroLayout analog;
   TransformParams transform;
+  DesignInputs designedWith;  // set by Design
+
+private:
+  DesignInputs CurrentInputs() const;
 };

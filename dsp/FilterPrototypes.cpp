@@ -28,11 +28,16 @@ struct RootTables {
   Complex besselNormalised[kMaxFilterOrder + 1][kMaxFilterOrder];
   Complex legendre[kMaxFilterOrder + 1][kMaxFilterOrder];
 
+  // The double-precision roots are polished in extended precision on the exact integer polynomials: at order 20
+  // the roots of these wide-ranging coefficients are otherwise only good to about 1e-6.
   RootTables() {
     for (int N = 1; N <= kMaxFilterOrder; ++N) {
       Complex c[kMaxPolynomialDegree + 1];
+      long double exact[kMaxPolynomialDegree + 1];
       BesselPolynomial(N, c);
+      BesselPolynomial(N, exact);
       FindPolynomialRoots(c, N, bessel[N]);
+      for (int i = 0; i < N; ++i) bessel[N][i] = PolishRootExtended(exact, N, bessel[N][i]);
       MakeMiddleRootReal(bessel[N], N);
       const double scale = std::pow(c[0].real(), 1.0 / N);
       for (int i = 0; i < N; ++i) besselNormalised[N][i] = bessel[N][i] / scale;
@@ -40,14 +45,15 @@ struct RootTables {
       int64_t l[kMaxFilterOrder + 1];
       LegendrePolynomial(N, l);
       Complex p[kMaxPolynomialDegree + 1];
-      for (int j = 0; j <= 2 * N; ++j) p[j] = Complex(0.0, 0.0);
-      for (int j = 0; j <= N; ++j) p[2 * j] = Complex((j % 2 ? -1.0 : 1.0) * static_cast<double>(l[j]), 0.0);
-      p[0] += 1.0;
+      for (int j = 0; j <= 2 * N; ++j) exact[j] = 0;
+      for (int j = 0; j <= N; ++j) exact[2 * j] = (j % 2 ? -1.0L : 1.0L) * static_cast<long double>(l[j]);
+      exact[0] += 1;
+      for (int j = 0; j <= 2 * N; ++j) p[j] = Complex(static_cast<double>(exact[j]), 0.0);
       Complex roots[kMaxPolynomialDegree];
       FindPolynomialRoots(p, 2 * N, roots);
       int count = 0;
       for (int j = 0; j < 2 * N && count < N; ++j)
-        if (roots[j].real() <= 0.0) legendre[N][count++] = roots[j];
+        if (roots[j].real() <= 0.0) legendre[N][count++] = PolishRootExtended(exact, 2 * N, roots[j]);
       // Already in decreasing imaginary order: the left-half roots were taken from the sorted list.
       MakeMiddleRootReal(legendre[N], N);
       for (int i = 0; i < N; ++i) legendre[N][i] /= LegendreCutoffFactor[N];
@@ -124,11 +130,41 @@ void DesignShelfFromLowPass(const Complex* lowPassPoles, int N, double K, double
   for (int j = 0; j <= 2 * N; ++j) m[j] = Complex(b2 * m[j].real(), 0.0);
   m[0] += (g1 * g1 - b2) * K * K;
 
-  Complex roots[kMaxPolynomialDegree];
-  FindPolynomialRoots(m, 2 * N, roots);
-  int count = 0;
-  for (int j = 0; j < 2 * N && count < N; ++j)
-    if (roots[j].real() <= 0.0) zeros[count++] = roots[j];
+  // M is even in s. Its roots are found as those of M(sqrt(u)), degree N: Laguerre's method from 0 fails on the
+  // even form when the constant term dominates (large shelf gains), and the halved degree is four times cheaper.
+  // The variable is scaled by a power of two near the roots' geometric mean magnitude, so that Laguerre's method
+  // starts from 0 on balanced coefficients.
+  const int e = std::ilogb(std::abs(m[0] / m[2 * N])) / N;
+  Complex mu[kMaxFilterOrder + 1], u[kMaxFilterOrder];
+  for (int j = 0; j <= N; ++j) mu[j] = std::ldexp(1.0, e * j) * m[2 * j];
+  FindPolynomialRoots(mu, N, u);
+  for (int i = 0; i < N; ++i) u[i] *= std::ldexp(1.0, e);
+  for (int i = 0; i < N; ++i) zeros[i] = -ComplexSqrt(u[i]);  // the left-half-plane root of each pair
+  // Newton steps on M in product form, B^2 A(s) A(-s) + C, which is far better conditioned near the clustered
+  // high-Q roots of high orders than the expanded coefficients are.
+  const double C = (g1 * g1 - b2) * K * K;
+  for (int i = 0; i < N; ++i) {
+    Complex z = zeros[i];
+    for (int iteration = 0; iteration < 3; ++iteration) {
+      Complex product(1.0, 0.0), slope(0.0, 0.0);
+      for (int k = 0; k < N; ++k) {
+        const Complex d1 = z - poles[k], d2 = -z - poles[k];
+        product *= d1 * d2;
+        slope += 1.0 / d1 - 1.0 / d2;
+      }
+      const Complex value = b2 * product + C, derivative = b2 * product * slope;
+      const Complex step = value / derivative;
+      if (!std::isfinite(step.real()) || !std::isfinite(step.imag())) break;
+      z -= step;
+    }
+    zeros[i] = z;
+  }
+  for (int j = 1; j < N; ++j) {  // decreasing imaginary part, stable
+    const Complex x = zeros[j];
+    int i = j - 1;
+    for (; i >= 0 && zeros[i].imag() < x.imag(); --i) zeros[i + 1] = zeros[i];
+    zeros[i + 1] = x;
+  }
   MakeMiddleRootReal(zeros, N);
   if (cut)
     for (int i = 0; i < N; ++i) std::swap(poles[i], zeros[i]);

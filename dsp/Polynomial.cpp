@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-Complex LaguerreRoot(const Complex* c, int degree, Complex x) {
+Complex LaguerreRoot(const Complex* c, int degree, Complex x, bool* converged) {
+  if (converged) *converged = true;
   // Fractional steps every tenth iteration break limit cycles.
   static constexpr double kFractions[8] = {0.5, 0.25, 0.75, 0.13, 0.38, 0.62, 0.88, 1.0};
   static constexpr int kMaxIterations = 80;
@@ -32,6 +33,7 @@ Complex LaguerreRoot(const Complex* c, int degree, Complex x) {
     if (next == x) return x;
     x = (iteration % 10) ? next : x - kFractions[iteration / 10 - 1] * step;
   }
+  if (converged) *converged = false;
   return x;
 }
 
@@ -39,7 +41,13 @@ void FindPolynomialRoots(const Complex* c, int degree, Complex* roots) {
   Complex work[kMaxPolynomialDegree + 1];
   for (int j = 0; j <= degree; ++j) work[j] = c[j];
   for (int j = degree; j >= 1; --j) {
-    Complex x = LaguerreRoot(work, j, Complex(0.0, 0.0));
+    bool converged = false;
+    Complex x = LaguerreRoot(work, j, Complex(0.0, 0.0), &converged);
+    if (!converged && work[j] != Complex(0.0, 0.0) && work[0] != Complex(0.0, 0.0)) {
+      const double radius = std::pow(std::abs(work[0] / work[j]), 1.0 / j);
+      for (int attempt = 0; attempt < 8 && !converged; ++attempt)
+        x = LaguerreRoot(work, j, std::polar(radius, 0.7 + 2.1 * attempt), &converged);
+    }
     if (std::fabs(x.imag()) <= 2e-30 * std::fabs(x.real())) x = Complex(x.real(), 0.0);
     roots[j - 1] = x;
     Complex b = work[j];
@@ -121,14 +129,32 @@ double FindMagnitudeFrequency(const Complex* roots, int n, double K, double g) {
   return mid;
 }
 
-void BesselPolynomial(int N, Complex* c) {
+Complex PolishRootExtended(const long double* c, int degree, Complex root) {
+  using LComplex = std::complex<long double>;
+  LComplex x(root.real(), root.imag());
+  for (int iteration = 0; iteration < 8; ++iteration) {
+    LComplex p = c[degree], d = 0;
+    for (int j = degree - 1; j >= 0; --j) {
+      d = d * x + p;
+      p = p * x + c[j];
+    }
+    if (d == LComplex(0)) break;
+    const LComplex next = x - p / d;
+    if (next == x) break;
+    x = next;
+  }
+  return Complex(static_cast<double>(x.real()), static_cast<double>(x.imag()));
+}
+
+namespace {
+void BesselIntegers(int N, __int128* out) {
   // y_n = (2n - 1) x y_(n-1) + y_(n-2), in exact integers (theta_20(0) = 39!! needs 79 bits).
   __int128 prev[kMaxPolynomialDegree + 1] = {}, cur[kMaxPolynomialDegree + 1] = {};
   prev[0] = 1;  // y_0
   cur[0] = 1;   // y_1 = 1 + x
   cur[1] = 1;
   if (N == 0) {
-    c[0] = Complex(1.0, 0.0);
+    out[0] = 1;
     return;
   }
   for (int n = 2; n <= N; ++n) {
@@ -141,7 +167,20 @@ void BesselPolynomial(int N, Complex* c) {
     }
   }
   // theta_N(s) = s^N y_N(1/s): reversed order.
-  for (int j = 0; j <= N; ++j) c[j] = Complex(static_cast<double>(cur[N - j]), 0.0);
+  for (int j = 0; j <= N; ++j) out[j] = cur[N - j];
+}
+}  // namespace
+
+void BesselPolynomial(int N, Complex* c) {
+  __int128 v[kMaxPolynomialDegree + 1];
+  BesselIntegers(N, v);
+  for (int j = 0; j <= N; ++j) c[j] = Complex(static_cast<double>(v[j]), 0.0);
+}
+
+void BesselPolynomial(int N, long double* c) {
+  __int128 v[kMaxPolynomialDegree + 1];
+  BesselIntegers(N, v);
+  for (int j = 0; j <= N; ++j) c[j] = static_cast<long double>(v[j]);
 }
 
 namespace {

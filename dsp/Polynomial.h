@@ -8,9 +8,11 @@ using Complex = std::complex<double>;
 
 constexpr int kMaxPolynomialDegree = 40;
 
-// One root by Laguerre's method from start.
-Complex LaguerreRoot(const Complex* c, int degree, Complex start);
+// One root by Laguerre's method from start; converged (when given) tells whether |P| reached rounding level.
+Complex LaguerreRoot(const Complex* c, int degree, Complex start, bool* converged = nullptr);
 // All roots, deflating then polishing on the full polynomial, sorted by decreasing imaginary part (stable).
+// Each root is sought from 0; when that does not converge (it cycles on forms like s^n - c) the search restarts
+// from points on the circle of the roots' geometric mean magnitude.
 void FindPolynomialRoots(const Complex* c, int degree, Complex* roots);
 // Monic product of (s - r) over the roots: n + 1 coefficients.
 void PolynomialFromRoots(const Complex* roots, int n, Complex* c);
@@ -25,7 +27,11 @@ Complex RootsResponse(const Complex* roots, int n, double K, double w);
 // The w > 0 where |RootsResponse| equals g, for a response that falls with frequency (bisection).
 double FindMagnitudeFrequency(const Complex* roots, int n, double K, double g);
 
+// Newton steps in extended precision on exact real coefficients, for roots that are computed once and kept.
+Complex PolishRootExtended(const long double* c, int degree, Complex root);
+
 // theta_N(s), the reverse Bessel polynomial (theta_2 = s^2 + 3s + 3): N + 1 coefficients, N <= 20.
 void BesselPolynomial(int N, Complex* c);
+void BesselPolynomial(int N, long double* c);
 // The optimum-L polynomial L_N(x), x = w^2, exactly: N + 1 integer coefficients of x^0 .. x^N, N <= 20.
 void LegendrePolynomial(int N, int64_t* coefficients);

@@ -86,7 +86,8 @@ void RunGroup(const SlotCoefs* c, const SlotOffsets* o, v2d* w1s, v2d* w2s, v2d*
   }
 }
 
-constexpr int kGroup = 4;
+constexpr int kGroup = 4;  // stages in flight: enough to hide the recursion, few enough to stay in registers
+static_assert(kGroup <= 4, "the remainder dispatch below covers groups of 1 to 3");
 
 }  // namespace
 
@@ -152,7 +153,9 @@ void FilterBank::CopyFilters(const std::vector<std::unique_ptr<Filter>>& user) {
 void FilterBank::Rebuild(const FilterBank* donor) {
   for (size_t i = 0; i < filters_.size(); ++i) {
     Filter& c = filters_[i];
-    if (donor && i < donor->filters_.size() && c.HasSameDesign(donor->filters_[i]))
+    if (c.HasSameDesign(c))
+      c.ClearState();
+    else if (donor && i < donor->filters_.size() && c.HasSameDesign(donor->filters_[i]))
       c.TakeDesign(donor->filters_[i]);
     else
       c.Design();

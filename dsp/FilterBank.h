@@ -35,8 +35,8 @@ public:
   // Makes the copies match the user list (rate truncated to whole hertz; the soloed copy designs its inverse).
   // Never allocates up to kMaxFilters.
   void CopyFilters(const std::vector<std::unique_ptr<Filter>>& user);
-  // Designs every copy and clears the running state. A copy whose settings design exactly what donor's copy at
-  // the same position holds takes that design instead of designing again.
+  // Designs every copy and clears the running state. A copy that already holds the design of its settings keeps
+  // it, and one whose settings design exactly what donor's copy at the same position holds takes that design.
   void Rebuild(const FilterBank* donor = nullptr);
 
   // One sample of audio channel 0 or 1.

@@ -18,6 +18,8 @@ Complex LaguerreRoot(const Complex* c, int degree, Complex x, bool* converged) {
       b = x * b + c[j];
       err = std::abs(b) + ax * err;
     }
+    // An overflowed value would pass the test below as inf <= inf: the iterate has run away.
+    if (!std::isfinite(err)) break;
     if (std::abs(b) <= 2.220446049250313e-16 * err) return x;
     const Complex g = d / b;
     const Complex g2 = g * g;

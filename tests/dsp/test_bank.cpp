@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "dsp/AudioProcessor.h"
 #include "dsp/FilterBank.h"
 
 // The replacements below pair malloc with free; the warning cannot see that operator new is replaced too.
@@ -345,6 +346,22 @@ TEST(Bank, FullSetAllocatesNothing) {
   bank.ProcessBlock(512, l.data(), nullptr);
   (void)bank.ResponseMagnitude(0, 0.01);
   EXPECT_EQ(g_allocations.load(), before);
+
+  // The engine's block, switches and rebuilds included.
+  AudioProcessor engine;
+  engine.SetSampleRate(48000);
+  for (const Spec& s : specs)
+    engine.AddFilter(true, s.order, s.model, s.type, s.channel, s.frequency, s.quality, s.gain, 1, false, 0);
+  const long start = g_allocations.load();
+  double* bufs[2] = {l.data(), r.data()};
+  for (int block = 0; block < 30; ++block) {
+    if (block == 10) engine.SetSoloIndex(4);
+    if (block == 20) engine.RemoveFilter(50);  // the edit frees; only the audio side is counted below
+    const long mark = g_allocations.load();
+    engine.ProcessBlock(1024, 2, bufs);
+    EXPECT_EQ(g_allocations.load(), mark) << block;
+  }
+  EXPECT_EQ(g_allocations.load(), start);
 }
 
 // A design taken over from the other bank is the one a fresh design gives, including when solo moved away.

@@ -56,16 +56,20 @@ protected:
   int32_t activeSlave_ = 1;  // 1 = A, 2 = B
 };
 
-// One setting set of the output stage, as run per frame.
-struct AudioPostSlaveProcessor {
+// The settings as the plug-in last wrote them.
+struct AudioPostParams {
   int32_t sampleRate = 0;
   uint8_t bypass = 0;
   uint8_t mute = 0;
   uint8_t mono = 0;
   uint8_t phase = 0;
   uint8_t swap = 0;
-  double pan = 0.0;  // -100 .. +100
+  double pan = 0.0;   // -100 .. +100
   double gain = 0.0;  // dB
+};
+
+// One setting set of the output stage, as run per frame: the settings and the gains derived from them.
+struct AudioPostSlaveProcessor : AudioPostParams {
   double leftGain = 0.0;
   double rightGain = 0.0;
   double linearGain = 0.0;
@@ -94,18 +98,6 @@ struct AudioPostSlaveProcessor {
       if (right) *right = 0.0;
     }
   }
-};
-
-// The settings as the plug-in last wrote them.
-struct AudioPostParams {
-  int32_t sampleRate = 0;
-  uint8_t bypass = 0;
-  uint8_t mute = 0;
-  uint8_t mono = 0;
-  uint8_t phase = 0;
-  uint8_t swap = 0;
-  double pan = 0.0;
-  double gain = 0.0;
 };
 
 class AudioPostProcessor final : public KQAudioProcessor<AudioPostSlaveProcessor> {

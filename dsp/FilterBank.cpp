@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace {
 
@@ -21,10 +22,8 @@ struct SlotOffsets {
   v2d off[2];
 };
 
-#define VM_INLINE inline __attribute__((always_inline))
-
 // One stage on one frame, the same arithmetic in the same order as the per-sample path.
-VM_INLINE v2d Step(const SlotCoefs& c, v2d off, v2d x, v2d& w1, v2d& w2) {
+inline __attribute__((always_inline)) v2d Step(const SlotCoefs& c, v2d off, v2d x, v2d& w1, v2d& w2) {
   const v2d w = x - c.a1 * w1 - c.a2 * w2 + off;
   const v2d y = c.b0 * w + c.b1 * w1 + c.b2 * w2;
   w2 = w1;

@@ -4,6 +4,7 @@
 #include "dsp/FilterTransforms.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -94,19 +95,47 @@ int InverseType(int type, double gain) {
 // Multiplies both running products by the same power of two when they drift far from 1: the ratio is
 // unchanged, and cascades of many steep low-frequency stages no longer underflow to 0/0 (or overflow).
 inline void Rescale(Complex& num, Complex& den) {
-  const double m = std::fmax(std::fmax(std::fabs(num.real()), std::fabs(num.imag())),
-                             std::fmax(std::fabs(den.real()), std::fabs(den.imag())));
-  if ((m < 0x1p-300 && m > 0.0) || (m > 0x1p300 && m <= 1.7976931348623157e308)) {
+  const double a = std::fabs(num.real()), b = std::fabs(num.imag()), c = std::fabs(den.real()),
+               d = std::fabs(den.imag());
+  const double ab = a > b ? a : b, cd = c > d ? c : d, m = ab > cd ? ab : cd;
+  if (m >= 0x1p-300 && m <= 0x1p300) return;
+  if (!(m > 0.0 && m <= 1.7976931348623157e308)) return;  // zero, infinite or NaN: nothing to keep
+  const int biased = static_cast<int>((std::bit_cast<uint64_t>(m) >> 52) & 0x7ff);
+  if (biased == 0) {  // subnormal: the exact but slower way
     const int e = std::ilogb(m);
     num = Complex(std::scalbn(num.real(), -e), std::scalbn(num.imag(), -e));
     den = Complex(std::scalbn(den.real(), -e), std::scalbn(den.imag(), -e));
+    return;
   }
+  // 2^-(biased - 1023), exact; its own biased exponent 2046 - biased is kept >= 1 so that it stays normal.
+  const double factor = std::bit_cast<double>(static_cast<uint64_t>(std::max(2046 - biased, 1)) << 52);
+  num *= factor;
+  den *= factor;
 }
 
+// The stage's numerator and denominator at z^-1, z^-2 multiplied into the running products (real arithmetic:
+// the complex operators check every product for NaN).
 inline void MultiplyStage(const BiquadStage& st, Complex zInv1, Complex zInv2, Complex& num, Complex& den) {
-  num *= st.b0 + st.b1 * zInv1 + st.b2 * zInv2;
-  den *= 1.0 + st.a1 * zInv1 + st.a2 * zInv2;
+  const double nr = st.b0 + st.b1 * zInv1.real() + st.b2 * zInv2.real();
+  const double ni = st.b1 * zInv1.imag() + st.b2 * zInv2.imag();
+  const double dr = 1.0 + st.a1 * zInv1.real() + st.a2 * zInv2.real();
+  const double di = st.a1 * zInv1.imag() + st.a2 * zInv2.imag();
+  num = Complex(num.real() * nr - num.imag() * ni, num.real() * ni + num.imag() * nr);
+  den = Complex(den.real() * dr - den.imag() * di, den.real() * di + den.imag() * dr);
+}
+
+// Stages first .. last - 1 into the products, rescaled after every four: no stage moves them by more than about
+// 2^-500 (a first stage's gain at a low frequency), so four cannot leave the range from within 2^+-300.
+inline void MultiplyStages(const BiquadStage* stages, int first, int last, Complex zInv1, Complex zInv2,
+                           Complex& numOut, Complex& denOut) {
+  Complex num = numOut, den = denOut;  // locals: the products stay in registers
+  for (int i = first; i < last; ++i) {
+    MultiplyStage(stages[i], zInv1, zInv2, num, den);
+    if (((i - first) & 3) == 3) Rescale(num, den);
+  }
   Rescale(num, den);
+  numOut = num;
+  denOut = den;
 }
 
 // Two coefficients of a section's pole or zero pair: -(sum) and product.
@@ -259,13 +288,13 @@ Complex Filter::CascadeResponse(double f, int first, int count) const {
   const Complex zInv2(std::cos(2.0 * w), -std::sin(2.0 * w));
   const int last = count < 0 ? stageCount : std::min(stageCount, first + count);
   Complex num(1.0, 0.0), den(1.0, 0.0);
-  for (int i = std::max(first, 0); i < last; ++i) MultiplyStage(stages[i], zInv1, zInv2, num, den);
+  MultiplyStages(stages, std::max(first, 0), last, zInv1, zInv2, num, den);
   return num / den;
 }
 
 void Filter::MultiplyResponse(int a, Complex zInv1, Complex zInv2, Complex& num, Complex& den) const {
   if (!enabled || !ActsOn(a)) return;
-  for (int i = 0; i < stageCount; ++i) MultiplyStage(stages[i], zInv1, zInv2, num, den);
+  MultiplyStages(stages, 0, stageCount, zInv1, zInv2, num, den);
 }
 
 bool Filter::HasSameDesign(const Filter& other) const {

@@ -137,7 +137,7 @@ void DesignShelfFromLowPass(const Complex* lowPassPoles, int N, double K, double
   const int e = std::ilogb(std::abs(m[0] / m[2 * N])) / N;
   Complex mu[kMaxFilterOrder + 1], u[kMaxFilterOrder];
   for (int j = 0; j <= N; ++j) mu[j] = std::ldexp(1.0, e * j) * m[2 * j];
-  FindPolynomialRoots(mu, N, u);
+  FindPolynomialRoots(mu, N, u, false);
   for (int i = 0; i < N; ++i) u[i] *= std::ldexp(1.0, e);
   for (int i = 0; i < N; ++i) zeros[i] = -ComplexSqrt(u[i]);  // the left-half-plane root of each pair
   // Newton steps on M in product form, B^2 A(s) A(-s) + C, which is far better conditioned near the clustered
@@ -146,16 +146,19 @@ void DesignShelfFromLowPass(const Complex* lowPassPoles, int N, double K, double
   for (int i = 0; i < N; ++i) {
     Complex z = zeros[i];
     for (int iteration = 0; iteration < 3; ++iteration) {
+      // M'/M = sum over the poles of 1/(z - p) - 1/(-z - p) = -2z / ((z - p)(-z - p)).
       Complex product(1.0, 0.0), slope(0.0, 0.0);
       for (int k = 0; k < N; ++k) {
-        const Complex d1 = z - poles[k], d2 = -z - poles[k];
-        product *= d1 * d2;
-        slope += 1.0 / d1 - 1.0 / d2;
+        const Complex q = (z - poles[k]) * (-z - poles[k]);
+        product *= q;
+        slope += std::conj(q) / std::norm(q);
       }
+      slope *= -2.0 * z;
       const Complex value = b2 * product + C, derivative = b2 * product * slope;
       const Complex step = value / derivative;
       if (!std::isfinite(step.real()) || !std::isfinite(step.imag())) break;
       z -= step;
+      if (std::norm(step) < 1e-30 * std::norm(z)) break;
     }
     zeros[i] = z;
   }

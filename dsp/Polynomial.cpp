@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+namespace {
+// |z| without hypot's care for overflow: the magnitudes here stay far inside the range, and hypot is slow.
+inline double Magnitude(Complex z) { return std::sqrt(std::norm(z)); }
+}  // namespace
+
 Complex LaguerreRoot(const Complex* c, int degree, Complex x, bool* converged) {
   if (converged) *converged = true;
   // Fractional steps every tenth iteration break limit cycles.
@@ -9,27 +14,33 @@ Complex LaguerreRoot(const Complex* c, int degree, Complex x, bool* converged) {
   static constexpr int kMaxIterations = 80;
   const double n = degree;
   for (int iteration = 1; iteration <= kMaxIterations; ++iteration) {
-    Complex b = c[degree], d(0.0, 0.0), f(0.0, 0.0);
-    double err = std::abs(b);
-    const double ax = std::abs(x);
+    // Horner for P, P' and P''/2 in real arithmetic (the complex operators check every product for NaN). The
+    // rounding bound e accumulates |re| + |im| (at most sqrt 2 above |b|): no square root per coefficient.
+    const double xr = x.real(), xi = x.imag();
+    double br = c[degree].real(), bi = c[degree].imag(), dr = 0, di = 0, fr = 0, fi = 0;
+    double err = std::fabs(br) + std::fabs(bi);
+    const double ax = Magnitude(x);
     for (int j = degree - 1; j >= 0; --j) {
-      f = x * f + d;
-      d = x * d + b;
-      b = x * b + c[j];
-      err = std::abs(b) + ax * err;
+      const double fr1 = xr * fr - xi * fi + dr, fi1 = xr * fi + xi * fr + di;
+      const double dr1 = xr * dr - xi * di + br, di1 = xr * di + xi * dr + bi;
+      const double br1 = xr * br - xi * bi + c[j].real(), bi1 = xr * bi + xi * br + c[j].imag();
+      fr = fr1, fi = fi1, dr = dr1, di = di1, br = br1, bi = bi1;
+      err = std::fabs(br) + std::fabs(bi) + ax * err;
     }
+    const Complex b(br, bi), d(dr, di), f(fr, fi);
     // An overflowed value would pass the test below as inf <= inf: the iterate has run away.
     if (!std::isfinite(err)) break;
-    if (std::abs(b) <= 2.220446049250313e-16 * err) return x;
-    const Complex g = d / b;
+    if (Magnitude(b) <= 2.220446049250313e-16 * err) return x;
+    const Complex inverse = std::conj(b) / std::norm(b);
+    const Complex g = d * inverse;
     const Complex g2 = g * g;
-    const Complex h = g2 - 2.0 * f / b;
-    const Complex s = std::sqrt((n - 1.0) * (n * h - g2));
+    const Complex h = g2 - 2.0 * f * inverse;
+    const Complex s = ComplexSqrt((n - 1.0) * (n * h - g2));
     const Complex gp = g + s, gm = g - s;
-    const double abp = std::abs(gp), abm = std::abs(gm);
+    const double abp = Magnitude(gp), abm = Magnitude(gm);
     const Complex den = abp >= abm ? gp : gm;
     const Complex step = std::max(abp, abm) > 0.0
-                             ? n / den
+                             ? n * std::conj(den) / std::norm(den)
                              : (1.0 + ax) * Complex(std::cos(double(iteration)), std::sin(double(iteration)));
     const Complex next = x - step;
     if (next == x) return x;
@@ -39,7 +50,7 @@ Complex LaguerreRoot(const Complex* c, int degree, Complex x, bool* converged) {
   return x;
 }
 
-void FindPolynomialRoots(const Complex* c, int degree, Complex* roots) {
+void FindPolynomialRoots(const Complex* c, int degree, Complex* roots, bool polish) {
   Complex work[kMaxPolynomialDegree + 1];
   for (int j = 0; j <= degree; ++j) work[j] = c[j];
   for (int j = degree; j >= 1; --j) {
@@ -59,7 +70,8 @@ void FindPolynomialRoots(const Complex* c, int degree, Complex* roots) {
       b = x * b + t;
     }
   }
-  for (int j = 0; j < degree; ++j) roots[j] = LaguerreRoot(c, degree, roots[j]);
+  if (polish)
+    for (int j = 0; j < degree; ++j) roots[j] = LaguerreRoot(c, degree, roots[j]);
   for (int j = 1; j < degree; ++j) {
     const Complex x = roots[j];
     int i = j - 1;
@@ -112,7 +124,12 @@ Complex RootsResponse(const Complex* roots, int n, double K, double w) {
 }
 
 double FindMagnitudeFrequency(const Complex* roots, int n, double K, double g) {
-  auto magnitude = [&](double w) { return std::abs(RootsResponse(roots, n, K, w)); };
+  auto magnitude = [&](double w) {
+    const Complex s(0.0, w);
+    Complex product(1.0, 0.0);
+    for (int i = 0; i < n; ++i) product *= s - roots[i];
+    return std::fabs(K) / Magnitude(product);
+  };
   double lo = 1.0;
   while (lo > 0.0 && magnitude(lo) < g) lo *= 0.5;
   double hi = 1.0;

@@ -13,7 +13,8 @@ Complex LaguerreRoot(const Complex* c, int degree, Complex start, bool* converge
 // All roots, deflating then polishing on the full polynomial, sorted by decreasing imaginary part (stable).
 // Each root is sought from 0; when that does not converge (it cycles on forms like s^n - c) the search restarts
 // from points on the circle of the roots' geometric mean magnitude.
-void FindPolynomialRoots(const Complex* c, int degree, Complex* roots);
+// polish false skips the polishing pass, for callers that refine the roots better themselves.
+void FindPolynomialRoots(const Complex* c, int degree, Complex* roots, bool polish = true);
 // Monic product of (s - r) over the roots: n + 1 coefficients.
 void PolynomialFromRoots(const Complex* roots, int n, Complex* c);
 // out (degree na + nb) = a * b. out must not alias a or b.

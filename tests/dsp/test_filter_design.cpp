@@ -527,6 +527,13 @@ TEST(FilterDesign, LongCascadesKeepTheirResponse) {
   band.MultiplyResponse(1, b1, b2, num, den);
   EXPECT_NEAR(20 * std::log10(std::abs(num / den)), 72.0, 1e-3);
 
+  // A thousand pass-band stages near half the rate: each factor is near 4, so plain products would overflow.
+  const Filter top = Designed(kHighCut, kButterworth, 20, 23000.0);
+  const Complex t1 = std::polar(1.0, -2 * kPi * 100.0 / fs), t2 = t1 * t1;
+  num = den = Complex(1, 0);
+  for (int i = 0; i < kMaxFilters; ++i) top.MultiplyResponse(0, t1, t2, num, den);
+  EXPECT_NEAR(20 * std::log10(std::abs(num / den)), kMaxFilters * Db(top, 100.0), 1e-9);
+
   // A filter on the other channel or a disabled one leaves the products alone.
   Filter left = Designed(kBand, kButterworth, 2, 1000.0, 6.0);
   left.channel = kLeftMid;

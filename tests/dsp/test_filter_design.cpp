@@ -58,8 +58,8 @@ LDouble BesselSquaredMagnitude(int N, LDouble w) {
   return at0 * at0 / std::norm(sum);
 }
 
-// Papoulis' optimum-L polynomial L_N(w^2), built from Legendre polynomials in u and integrated numerically exact
-// (polynomial antiderivative), independent of the design's integer route.
+// The optimum-L polynomial L_N(w^2), built from Legendre polynomials in u and integrated exactly
+// (polynomial antiderivative) in long double, independently of the design's integer route.
 LDouble LegendreL(int N, LDouble w2) {
   std::vector<std::vector<LDouble>> P(N + 1, std::vector<LDouble>(N + 2, 0));
   P[0][0] = 1;
@@ -178,7 +178,7 @@ TEST(FilterDesign, ButterworthShelvesMatchClosedForm) {
         }
 }
 
-// Constantinides band edges as the design defines them.
+// Band edges and centre of the band transforms, as the design defines them.
 struct Band {
   double alpha, halfWidthTan, centreHz;
 };

@@ -33,7 +33,7 @@ public:
   int FirSpectrumLength() const { return firSpectrumLength_; }
 
   // Makes the copies match the user list (rate truncated to whole hertz; the soloed copy designs its inverse).
-  // Never allocates up to kMaxFilters.
+  // Never allocates up to kMaxFilters. Rebuild follows before the bank processes again.
   void CopyFilters(const std::vector<std::unique_ptr<Filter>>& user);
   // Designs every copy and clears the running state. A copy that already holds the design of its settings keeps
   // it, and one whose settings design exactly what donor's copy at the same position holds takes that design.

@@ -1,0 +1,230 @@
+#include "dsp/AudioProcessor.h"
+
+#include <algorithm>
+#include <chrono>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+// Flush-to-zero and denormals-are-zero for the block, the caller's control word restored afterwards.
+class FlushDenormals {
+public:
+#if defined(__SSE2__)
+  FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
+  ~FlushDenormals() { _mm_setcsr(saved_); }
+
+private:
+  unsigned saved_;
+#endif
+};
+
+// The audio thread wakes the worker only when it can do so without waiting; otherwise the worker finds the
+// request at its next poll.
+constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
+
+}  // namespace
+
+AudioProcessor::AudioProcessor() {
+  filters_.reserve(kMaxFilters);
+  UpdateTiming();
+}
+
+AudioProcessor::~AudioProcessor() { StopWorkerThread(); }
+
+int AudioProcessor::AddFilter(bool enabled, int order, int model, int type, int channel, double frequency,
+                              double quality, double gain, double ripple, bool locked, int automationChannel,
+                              const FilterId* identifier) {
+  if (FilterCount() >= kMaxFilters) return -1;
+  auto filter = std::make_unique<Filter>();
+  const FilterId id = identifier ? *identifier : NewFilterId();
+  filter->SetAll(sampleRate_, enabled, order, model, type, channel, frequency, quality, gain, ripple, locked,
+                 automationChannel, &id);
+  filters_.push_back(std::move(filter));
+  listChanged_ = true;
+  return FilterCount() - 1;
+}
+
+bool AudioProcessor::RemoveFilter(int index) {
+  listChanged_ = true;
+  if (index < 0 || index >= FilterCount()) return false;
+  filters_.erase(filters_.begin() + index);
+  return true;
+}
+
+void AudioProcessor::SetSampleRate(double sampleRate) {
+  sampleRate_ = sampleRate;
+  for (auto& f : filters_) {
+    f->sampleRate = sampleRate;
+    f->frequency = std::min(std::max(f->frequency, kMinFilterFrequency), sampleRate * 0.5 - 1.0);
+    f->dirty = 1;
+  }
+  listChanged_ = true;
+  UpdateTiming();
+}
+
+void AudioProcessor::SetTransitionTime(double ms) {
+  transitionMs_ = ms;
+  UpdateTiming();
+}
+
+void AudioProcessor::SetTransitionHold(double ms) {
+  holdMs_ = ms;
+  UpdateTiming();
+}
+
+void AudioProcessor::UpdateTiming() {
+  fadeStep_ = 1.0 / (sampleRate_ * transitionMs_ * 0.001);
+  holdSamples_ = static_cast<int32_t>(sampleRate_ * holdMs_ * 0.001);
+}
+
+bool AudioProcessor::ProcessBlock(int frames, int channels, double** buffers) {
+  if (frames <= 0 || channels <= 0) return false;
+  const FlushDenormals flush;
+  double* left = buffers[0];
+  double* right = channels >= 2 ? buffers[1] : nullptr;
+  bool switched = false;
+  int i = 0;
+  while (i < frames) {
+    // Frames that fall inside the crossfade, up to the scratch size.
+    int n = 0;
+    double p = pos_;
+    const int limit = std::min(frames - i, kScratch);
+    while (n < limit) {
+      const double q = p + increment_;
+      if (!(q > 0.0 && q < 1.0)) break;
+      p = q;
+      weights_[n++] = q;
+    }
+    if (n > 0) {
+      pos_ = p;
+      position_.store(p);
+      Crossfade(n, left + i, right ? right + i : nullptr);
+      i += n;
+      continue;
+    }
+
+    // Out of the crossfade the position stays clamped, and one bank runs until the next switch.
+    pos_ = pos_ + increment_ <= 0.0 ? 0.0 : 1.0;
+    position_.store(pos_);
+    FilterBank& active = Active();
+    const int rest = frames - i;
+    int run;
+    bool check;
+    if (holdCountdown_ >= rest) {
+      run = rest;
+      holdCountdown_ -= rest;
+      check = false;
+    } else {
+      run = holdCountdown_ + 1;
+      holdCountdown_ = 0;
+      check = true;
+    }
+    // The detection on the run's last frame reads only settings and the worker, never that frame's audio, so it
+    // may go first; the switch itself follows the frame. Within the block no edit can arrive (the framework
+    // lock is held around it), so after a detection without a switch the rest of the block runs as well.
+    const bool change = check && PrepareChange();
+    if (check && !change) run = rest;
+    active.ProcessBlock(run, left + i, right ? right + i : nullptr);
+    i += run;
+    if (change) {
+      Switch();
+      switched = true;
+    }
+  }
+  return switched;
+}
+
+void AudioProcessor::Crossfade(int frames, double* left, double* right) {
+  std::copy(left, left + frames, scratchL_);
+  if (right) std::copy(right, right + frames, scratchR_);
+  bankA_.ProcessBlock(frames, scratchL_, right ? scratchR_ : nullptr);
+  bankB_.ProcessBlock(frames, left, right);
+  for (int k = 0; k < frames; ++k) left[k] = (1.0 - weights_[k]) * left[k] + weights_[k] * scratchL_[k];
+  if (right)
+    for (int k = 0; k < frames; ++k) right[k] = (1.0 - weights_[k]) * right[k] + weights_[k] * scratchR_[k];
+}
+
+// True when a bank is ready to switch to. Touches only the inactive bank.
+bool AudioProcessor::PrepareChange() {
+  const int state = workerState_.load();
+  if (state == 1 || state == 2) return false;
+  if (state == 3) {
+    workerState_.store(0);
+    return true;
+  }
+  bool changed = listChanged_;
+  for (const auto& f : filters_) changed = changed || f->dirty;
+  if (!changed) return false;
+  FilterBank& target = Inactive();
+  // A reader still holds the bank: keep the change flags and try again on a later frame.
+  if (target.InUse()) return false;
+  listChanged_ = false;
+  for (const auto& f : filters_) f->dirty = 0;
+  target.SetBypass(bypass_);
+  target.SetMidSide(midSide_);
+  target.SetFirMode(firSwitch_);
+  target.SetFirLength(firLength_);
+  target.SetSoloIndex(soloIndex_);
+  target.CopyFilters(filters_);
+  if (firSwitch_) {
+    rebuildTarget_ = &target;
+    rebuildDonor_ = &Active();
+    workerState_.store(1);
+    if (mutex_.try_lock()) {
+      mutex_.unlock();
+      wake_.notify_one();
+    }
+    return false;
+  }
+  target.Rebuild(&Active());
+  return true;
+}
+
+void AudioProcessor::Switch() {
+  Inactive().CopyConvolutionState(Active());
+  const bool aComesIn = pos_ == 0.0;
+  activeBank_.store(aComesIn ? 1 : 2);
+  increment_ = aComesIn ? fadeStep_ : -fadeStep_;
+  holdCountdown_ = holdSamples_;
+}
+
+void AudioProcessor::RunWorkerThread() {
+  if (workerThread_.joinable()) return;
+  stop_.store(false);
+  workerThread_ = std::thread([this] { worker(); });
+}
+
+void AudioProcessor::StopWorkerThread() {
+  if (!workerThread_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_.store(true);
+  }
+  wake_.notify_all();
+  workerThread_.join();
+}
+
+void AudioProcessor::worker() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stop_.load()) {
+    wake_.wait_for(lock, kWorkerPoll, [this] { return workerState_.load() == 1 || stop_.load(); });
+    int requested = 1;
+    if (workerState_.compare_exchange_strong(requested, 2)) {
+      rebuildTarget_->Rebuild(rebuildDonor_);
+      workerState_.store(3);
+    }
+  }
+}
+
+FilterBank& AudioProcessor::AcquireDrawingBank() {
+  for (;;) {
+    const bool a = position_.load() >= 0.5;
+    FilterBank& bank = a ? bankA_ : bankB_;
+    bank.MarkInUse();
+    if ((position_.load() >= 0.5) == a) return bank;
+    bank.ClearInUse();
+  }
+}

@@ -1,0 +1,353 @@
+#include "dsp/FilterBank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <type_traits>
+
+namespace {
+
+// Both audio channels side by side: lane 0 is left (or mid), lane 1 right (or side).
+typedef double v2d __attribute__((vector_size(16)));
+
+constexpr int kChunk = 512;  // frames per pass over the stage chain
+constexpr int kMaxSlots = kMaxFilters * kMaxStages;
+
+// Coefficients of one position in the chain, one stage per lane.
+struct SlotCoefs {
+  v2d a1, a2, b0, b1, b2;
+};
+// The anti-denormal offset a position adds, by frame parity; zero except at a filter's first stage.
+struct SlotOffsets {
+  v2d off[2];
+};
+
+// One stage on one frame, the same arithmetic in the same order as the per-sample path.
+inline __attribute__((always_inline)) v2d Step(const SlotCoefs& c, v2d off, v2d x, v2d& w1, v2d& w2) {
+  const v2d w = x - c.a1 * w1 - c.a2 * w2 + off;
+  const v2d y = c.b0 * w + c.b1 * w1 + c.b2 * w2;
+  w2 = w1;
+  w1 = w;
+  return y;
+}
+
+// Runs K consecutive chain positions over buf[0 .. n) in place. Stage j works one frame behind stage j - 1, so
+// the K recursions are independent within a step and overlap in the pipeline; every stage still sees exactly
+// the inputs, in exactly the order, of a plain cascade.
+template <int K>
+void RunGroup(const SlotCoefs* c, const SlotOffsets* o, v2d* w1s, v2d* w2s, v2d* buf, int n) {
+  v2d w1[K], w2[K];
+#pragma GCC unroll 8
+  for (int j = 0; j < K; ++j) {
+    w1[j] = w1s[j];
+    w2[j] = w2s[j];
+  }
+  if (n < 2 * K) {
+    for (int j = 0; j < K; ++j)
+      for (int f = 0; f < n; ++f) buf[f] = Step(c[j], o[j].off[f & 1], buf[f], w1[j], w2[j]);
+  } else {
+    // Fill: stage j takes frames 0 .. K - 2 - j.
+    for (int j = 0; j < K - 1; ++j)
+      for (int f = 0; f <= K - 2 - j; ++f) buf[f] = Step(c[j], o[j].off[f & 1], buf[f], w1[j], w2[j]);
+    // p[j]: the input of stage j for frame t - j.
+    v2d p[K];
+#pragma GCC unroll 8
+    for (int j = 1; j < K; ++j) p[j] = buf[K - 1 - j];
+    auto step = [&](int t, auto parity) __attribute__((always_inline)) {
+      constexpr int tp = decltype(parity)::value;
+      p[0] = buf[t];
+      v2d y[K];
+#pragma GCC unroll 8
+      for (int j = 0; j < K; ++j) y[j] = Step(c[j], o[j].off[(tp - j) & 1], p[j], w1[j], w2[j]);
+      buf[t - K + 1] = y[K - 1];
+#pragma GCC unroll 8
+      for (int j = K - 1; j > 0; --j) p[j] = y[j - 1];
+    };
+    using Even = std::integral_constant<int, 0>;
+    using Odd = std::integral_constant<int, 1>;
+    int t = K - 1;
+    if (t & 1) step(t++, Odd{});
+    for (; t + 1 < n; t += 2) {
+      step(t, Even{});
+      step(t + 1, Odd{});
+    }
+    if (t < n) step(t++, Even{});
+    // Drain: stage j still owes frames n - j .. n - 1.
+#pragma GCC unroll 8
+    for (int j = 1; j < K; ++j) buf[n - j] = p[j];
+    for (int j = 1; j < K; ++j)
+      for (int f = n - j; f < n; ++f) buf[f] = Step(c[j], o[j].off[f & 1], buf[f], w1[j], w2[j]);
+  }
+#pragma GCC unroll 8
+  for (int j = 0; j < K; ++j) {
+    w1s[j] = w1[j];
+    w2s[j] = w2[j];
+  }
+}
+
+constexpr int kGroup = 4;  // stages in flight: enough to hide the recursion, few enough to stay in registers
+static_assert(kGroup <= 4, "the remainder dispatch below covers groups of 1 to 3");
+
+}  // namespace
+
+// The running order of the recursive path: per lane, the stages of the copies that take part, in order. The
+// shorter lane is padded with pass-through stages so both lanes step together.
+struct FilterBank::Chain {
+  struct StateRef {
+    double* lane[2];  // {w1, w2} of the stage in its copy, per lane
+  };
+  struct FirstSlot {
+    int32_t slot, lane, filter;
+    bool both;  // the filter runs on both lanes
+  };
+  struct Part {
+    int32_t filter;
+    bool lane[2];
+  };
+
+  int slots = 0;
+  std::vector<SlotCoefs> coefs;
+  std::vector<SlotOffsets> offsets;
+  std::vector<StateRef> states;
+  std::vector<FirstSlot> firsts;
+  std::vector<Part> parts;
+  std::vector<v2d> w1, w2;  // the states gathered for one pass
+  double padState[2][2] = {};
+  alignas(16) v2d buf[kChunk];
+
+  Chain() {
+    coefs.reserve(kMaxSlots);
+    offsets.reserve(kMaxSlots);
+    states.reserve(kMaxSlots);
+    firsts.reserve(2 * kMaxFilters);
+    parts.reserve(kMaxFilters);
+    w1.resize(kMaxSlots);
+    w2.resize(kMaxSlots);
+  }
+};
+
+FilterBank::FilterBank() : chain_(std::make_unique<Chain>()) { filters_.reserve(kMaxFilters); }
+
+FilterBank::~FilterBank() = default;
+
+void FilterBank::SetFirLength(int n) {
+  firLength_ = std::clamp(n, 2048, 32768);
+  firSpectrumLength_ = firLength_ / 2;
+  firTaps_ = firSpectrumLength_ + 1;
+  firPartitions_ = (firTaps_ + 1023) / 1024;
+}
+
+void FilterBank::CopyFilters(const std::vector<std::unique_ptr<Filter>>& user) {
+  filters_.resize(user.size());
+  for (size_t i = 0; i < user.size(); ++i) {
+    const Filter& u = *user[i];
+    Filter& c = filters_[i];
+    c.SetAll(std::trunc(u.sampleRate), u.enabled, u.order, u.model, u.type, u.channel, u.frequency,
+             IsQualityType(u.type) ? u.quality : 0.0, IsGainType(u.type) ? u.gain : 0.0, u.ripple, u.locked,
+             u.automationChannel, &u.identifier);
+    c.soloInvert = soloIndex_ > 0 && soloIndex_ == static_cast<int>(i) + 1;
+  }
+}
+
+void FilterBank::Rebuild(const FilterBank* donor) {
+  for (size_t i = 0; i < filters_.size(); ++i) {
+    Filter& c = filters_[i];
+    if (c.HasSameDesign(c))
+      c.ClearState();
+    else if (donor && i < donor->filters_.size() && c.HasSameDesign(donor->filters_[i]))
+      c.TakeDesign(donor->filters_[i]);
+    else
+      c.Design();
+  }
+  PrepareChain();
+  changedForDrawing_.store(true);
+}
+
+bool FilterBank::TakesPart(const Filter& f, int position, int channel) const {
+  return (soloIndex_ <= 0 || soloIndex_ == position) && f.enabled && f.ActsOn(channel);
+}
+
+void FilterBank::PrepareChain() {
+  Chain& ch = *chain_;
+  ch.parts.clear();
+  ch.firsts.clear();
+  int length[2] = {0, 0};
+  for (size_t i = 0; i < filters_.size(); ++i) {
+    const Filter& f = filters_[i];
+    const int pos = static_cast<int>(i) + 1;
+    const bool in0 = TakesPart(f, pos, 0), in1 = TakesPart(f, pos, 1);
+    if (!in0 && !in1) continue;
+    ch.parts.push_back({static_cast<int32_t>(i), {in0, in1}});
+    if (in0) length[0] += f.stageCount;
+    if (in1) length[1] += f.stageCount;
+  }
+  ch.slots = std::max(length[0], length[1]);
+  std::fill(&ch.padState[0][0], &ch.padState[0][0] + 4, 0.0);
+  ch.coefs.resize(ch.slots);
+  ch.offsets.assign(ch.slots, SlotOffsets{});
+  ch.states.resize(ch.slots);
+  for (int lane = 0; lane < 2; ++lane) {
+    int slot = 0;
+    for (const Chain::Part& part : ch.parts) {
+      if (!part.lane[lane]) continue;
+      Filter& f = filters_[part.filter];
+      if (f.stageCount > 0) ch.firsts.push_back({slot, lane, part.filter, part.lane[0] && part.lane[1]});
+      for (int s = 0; s < f.stageCount; ++s, ++slot) {
+        const BiquadStage& st = f.stages[s];
+        SlotCoefs& c = ch.coefs[slot];
+        c.a1[lane] = st.a1;
+        c.a2[lane] = st.a2;
+        c.b0[lane] = st.b0;
+        c.b1[lane] = st.b1;
+        c.b2[lane] = st.b2;
+        ch.states[slot].lane[lane] = f.state[lane][s];
+      }
+    }
+    for (; slot < ch.slots; ++slot) {
+      SlotCoefs& c = ch.coefs[slot];
+      c.a1[lane] = c.a2[lane] = c.b1[lane] = c.b2[lane] = 0.0;
+      c.b0[lane] = 1.0;
+      ch.states[slot].lane[lane] = ch.padState[lane];
+    }
+  }
+}
+
+double FilterBank::ProcessSample(int channel, double x) {
+  return firMode_ ? ProcessFirSample(channel, x) : ProcessRecursiveSample(channel, x);
+}
+
+double FilterBank::ProcessRecursiveSample(int channel, double x) {
+  int position = 0;
+  for (Filter& f : filters_) {
+    ++position;
+    if (!TakesPart(f, position, channel)) continue;
+    f.offset = -f.offset;
+    for (int s = 0; s < f.stageCount; ++s) {
+      const BiquadStage& st = f.stages[s];
+      double* w = f.state[channel][s];
+      double v = x - st.a1 * w[0] - st.a2 * w[1];
+      if (s == 0) v += f.offset;
+      x = st.b0 * v + st.b1 * w[0] + st.b2 * w[1];
+      w[1] = w[0];
+      w[0] = v;
+    }
+  }
+  return x;
+}
+
+// The convolution path is not in yet: the FIR modes run the recursive stages.
+double FilterBank::ProcessFirSample(int channel, double x) { return ProcessRecursiveSample(channel, x); }
+void FilterBank::ProcessFirBlock(int frames, double* left, double* right) {
+  ProcessRecursiveBlock(frames, left, right);
+}
+void FilterBank::CopyConvolutionState(const FilterBank&) {}
+
+void FilterBank::ProcessFrame(double& left, double* right) {
+  if (bypass_) return;
+  if (midSide_ && right) {
+    const double m = ProcessSample(0, (left + *right) * 0.5);
+    const double s = ProcessSample(1, (left - *right) * 0.5);
+    left = m + s;
+    *right = m - s;
+    return;
+  }
+  left = ProcessSample(0, left);
+  if (right) *right = ProcessSample(1, *right);
+}
+
+void FilterBank::ProcessBlock(int frames, double* left, double* right) {
+  if (bypass_) return;
+  if (firMode_)
+    ProcessFirBlock(frames, left, right);
+  else
+    ProcessRecursiveBlock(frames, left, right);
+}
+
+void FilterBank::ProcessRecursiveBlock(int frames, double* left, double* right) {
+  Chain& ch = *chain_;
+  const bool stereo = right != nullptr;
+  const bool ms = midSide_ && stereo;
+  for (int done = 0; done < frames; done += kChunk) {
+    const int n = std::min(kChunk, frames - done);
+    double* l = left + done;
+    double* r = stereo ? right + done : nullptr;
+
+    // A filter run on both channels flips its offset twice per frame, so the left channel always adds the
+    // flipped sign and the right one the stored sign; a filter run once per frame alternates frame by frame.
+    for (const Chain::FirstSlot& first : ch.firsts) {
+      const double s = filters_[first.filter].offset;
+      v2d* off = ch.offsets[first.slot].off;
+      const int lane = first.lane;
+      if (lane == 1 && !stereo) {
+        off[0][1] = off[1][1] = 0.0;
+      } else if (first.both && stereo) {
+        off[0][lane] = off[1][lane] = lane == 0 ? -s : s;
+      } else {
+        off[0][lane] = -s;
+        off[1][lane] = s;
+      }
+    }
+    if (n & 1)
+      for (const Chain::Part& part : ch.parts)
+        if (!(part.lane[0] && part.lane[1] && stereo) && (part.lane[0] || stereo)) {
+          Filter& f = filters_[part.filter];
+          f.offset = -f.offset;
+        }
+
+    if (ms) {
+      for (int i = 0; i < n; ++i) ch.buf[i] = v2d{(l[i] + r[i]) * 0.5, (l[i] - r[i]) * 0.5};
+    } else {
+      for (int i = 0; i < n; ++i) ch.buf[i] = v2d{l[i], stereo ? r[i] : 0.0};
+    }
+
+    for (int i = 0; i < ch.slots; ++i) {
+      const Chain::StateRef& st = ch.states[i];
+      ch.w1[i] = v2d{st.lane[0][0], st.lane[1][0]};
+      ch.w2[i] = v2d{st.lane[0][1], st.lane[1][1]};
+    }
+    int slot = 0;
+    for (; slot + kGroup <= ch.slots; slot += kGroup)
+      RunGroup<kGroup>(&ch.coefs[slot], &ch.offsets[slot], &ch.w1[slot], &ch.w2[slot], ch.buf, n);
+    switch (ch.slots - slot) {
+      case 3: RunGroup<3>(&ch.coefs[slot], &ch.offsets[slot], &ch.w1[slot], &ch.w2[slot], ch.buf, n); break;
+      case 2: RunGroup<2>(&ch.coefs[slot], &ch.offsets[slot], &ch.w1[slot], &ch.w2[slot], ch.buf, n); break;
+      case 1: RunGroup<1>(&ch.coefs[slot], &ch.offsets[slot], &ch.w1[slot], &ch.w2[slot], ch.buf, n); break;
+      default: break;
+    }
+    // A mono pass leaves the right channel's state as it was.
+    const int lanes = stereo ? 2 : 1;
+    for (int i = 0; i < ch.slots; ++i) {
+      const Chain::StateRef& st = ch.states[i];
+      for (int lane = 0; lane < lanes; ++lane) {
+        st.lane[lane][0] = ch.w1[i][lane];
+        st.lane[lane][1] = ch.w2[i][lane];
+      }
+    }
+
+    if (ms) {
+      for (int i = 0; i < n; ++i) {
+        l[i] = ch.buf[i][0] + ch.buf[i][1];
+        r[i] = ch.buf[i][0] - ch.buf[i][1];
+      }
+    } else {
+      for (int i = 0; i < n; ++i) l[i] = ch.buf[i][0];
+      if (stereo)
+        for (int i = 0; i < n; ++i) r[i] = ch.buf[i][1];
+    }
+  }
+}
+
+double FilterBank::ResponseMagnitude(int channel, double f) const {
+  if (filters_.empty()) return 1.0;
+  const double w = 2.0 * std::numbers::pi * f;
+  const Complex z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
+  Complex num(1.0, 0.0), den(1.0, 0.0);
+  int position = 0;
+  for (const Filter& c : filters_) {
+    ++position;
+    if (soloIndex_ > 0 && soloIndex_ != position) continue;
+    c.MultiplyResponse(channel, z1, z2, num, den);
+  }
+  const double m = std::abs(num / den);
+  return std::isnan(m) ? 0.0 : m;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// One complete, independently running snapshot of the filter set: designed copies of the user's filters and the
+// switches that shape the processing. The engine owns two and cross-fades between them.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/Filter.h"
+
+class FilterBank {
+public:
+  FilterBank();
+  ~FilterBank();
+  FilterBank(const FilterBank&) = delete;
+  FilterBank& operator=(const FilterBank&) = delete;
+
+  // The engine sets these before CopyFilters.
+  void SetBypass(bool on) { bypass_ = on; }
+  void SetMidSide(bool on) { midSide_ = on; }
+  void SetFirMode(bool on) { firMode_ = on; }
+  void SetSoloIndex(int index) { soloIndex_ = index; }  // 1-based position; <= 0 none
+  // Clamped to 2048 .. 32768; sets taps, partitions and spectrum length. Never reallocates.
+  void SetFirLength(int n);
+
+  bool Bypass() const { return bypass_; }
+  bool MidSide() const { return midSide_; }
+  bool FirMode() const { return firMode_; }
+  int SoloIndex() const { return soloIndex_; }
+  int FirLength() const { return firLength_; }
+  int FirTaps() const { return firTaps_; }
+  int FirPartitions() const { return firPartitions_; }
+  int FirSpectrumLength() const { return firSpectrumLength_; }
+
+  // Makes the copies match the user list (rate truncated to whole hertz; the soloed copy designs its inverse).
+  // Never allocates up to kMaxFilters. Rebuild follows before the bank processes again.
+  void CopyFilters(const std::vector<std::unique_ptr<Filter>>& user);
+  // Designs every copy and clears the running state. A copy that already holds the design of its settings keeps
+  // it, and one whose settings design exactly what donor's copy at the same position holds takes that design.
+  void Rebuild(const FilterBank* donor = nullptr);
+
+  // One sample of audio channel 0 or 1.
+  double ProcessSample(int channel, double x);
+  // One frame in place; right null for a mono frame.
+  void ProcessFrame(double& left, double* right);
+  // Frames in place, the same as ProcessFrame on each frame in turn; right null for mono.
+  void ProcessBlock(int frames, double* left, double* right);
+
+  // |H| of channel 0 or 1 at f cycles per sample over the copies that pass the solo test; 1 without copies,
+  // 0 when the result is not a number.
+  double ResponseMagnitude(int channel, double f) const;
+
+  // Hands the convolution state over at a switch into this bank.
+  void CopyConvolutionState(const FilterBank& outgoing);
+
+  const std::vector<Filter>& Filters() const { return filters_; }
+
+  // Readers mark the bank before they read its response; the engine does not copy into a marked bank.
+  void MarkInUse() { readers_.fetch_add(1); }
+  void ClearInUse() { readers_.fetch_sub(1); }
+  bool InUse() const { return readers_.load() > 0; }
+
+  // Set by every rebuild; the drawing side takes it to know when to recompute its curves.
+  bool TakeChangedForDrawing() { return changedForDrawing_.exchange(false); }
+
+private:
+  struct Chain;
+
+  void PrepareChain();
+  void ProcessRecursiveBlock(int frames, double* left, double* right);
+  void ProcessFirBlock(int frames, double* left, double* right);
+  double ProcessRecursiveSample(int channel, double x);
+  double ProcessFirSample(int channel, double x);
+  bool TakesPart(const Filter& f, int position, int channel) const;
+
+  bool firMode_ = false;
+  int32_t soloIndex_ = 0;
+  int32_t firLength_ = 32768;
+  int32_t firTaps_ = 16385;
+  int32_t firPartitions_ = 17;
+  int32_t firSpectrumLength_ = 16384;
+  std::vector<Filter> filters_;
+  bool bypass_ = false;
+  bool midSide_ = false;
+
+  std::unique_ptr<Chain> chain_;
+  std::atomic<int> readers_{0};
+  std::atomic<bool> changedForDrawing_{false};
+};

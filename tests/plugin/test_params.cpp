@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -214,15 +215,16 @@ TEST(ParamTable, ReceiveSlotsFollowTheirPattern) {
   const auto& params = Table();
   for (const Slot& s : slots) {
     SCOPED_TRACE("slot " + std::to_string(s.slot));
-    const std::string suffix = s.slot == 1 ? "" : " " + std::to_string(s.slot);
+    char suffix[16] = "";
+    if (s.slot > 1) std::snprintf(suffix, sizeof suffix, " %d", s.slot);
     const PlugParam& channel = params[size_t(ReceiveSlotParamIndex(s.slot, kReceiveChannelField))];
     const PlugParam& colour = params[size_t(ReceiveSlotParamIndex(s.slot, kReceiveColorField))];
     const PlugParam& solo = params[size_t(ReceiveSlotParamIndex(s.slot, kReceiveSoloField))];
     const PlugParam& hide = params[size_t(ReceiveSlotParamIndex(s.slot, kReceiveHideField))];
-    EXPECT_EQ(std::string(channel.GetNameForHost()), "Channel receive" + suffix);
-    EXPECT_EQ(std::string(colour.GetNameForHost()), "Color receive" + suffix);
-    EXPECT_EQ(std::string(solo.GetNameForHost()), "Solo receive on/off" + suffix);
-    EXPECT_EQ(std::string(hide.GetNameForHost()), "Hide receive on/off" + suffix);
+    EXPECT_EQ(std::string(channel.GetNameForHost()), std::string("Channel receive") + suffix);
+    EXPECT_EQ(std::string(colour.GetNameForHost()), std::string("Color receive") + suffix);
+    EXPECT_EQ(std::string(solo.GetNameForHost()), std::string("Solo receive on/off") + suffix);
+    EXPECT_EQ(std::string(hide.GetNameForHost()), std::string("Hide receive on/off") + suffix);
     EXPECT_EQ(channel.NDisplayTexts(), 256);
     EXPECT_STREQ(channel.GetDisplayText(0), "NONE");
     EXPECT_STREQ(channel.GetDisplayText(255), "255");

@@ -1,0 +1,7 @@
+// Entry points of the VST3 plug-in file besides GetPluginFactory.
+#include "framework/PluginEntry.h"
+#include "plugin/PluginIdentity.h"
+
+extern "C" VMD_EXPORT bool InitDll() { return true; }
+
+extern "C" VMD_EXPORT bool ExitDll() { return true; }

@@ -1,4 +1,5 @@
 #include "dsp/Fft.h"
+#include "dsp/FftKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,13 @@ double Tolerance(int32_t n, double norm) {
   return 16.0 * std::numeric_limits<double>::epsilon() * std::log2(double(n) + 1) * norm;
 }
 
+// The baseline build and, where the CPU has it, the wide one; the public functions use the widest.
+std::vector<const fft_internal::FftImpl*> Implementations() {
+  std::vector<const fft_internal::FftImpl*> impls = {&fft_internal::SseImpl()};
+  if (const fft_internal::FftImpl* avx2 = fft_internal::Avx2Impl()) impls.push_back(avx2);
+  return impls;
+}
+
 std::vector<int32_t> AllSizes() {
   std::vector<int32_t> sizes;
   for (int32_t n = 2; n <= kFftMaxSize; n *= 2) sizes.push_back(n);
@@ -79,26 +87,29 @@ std::vector<int32_t> AllSizes() {
 
 enum class Scaling { None, RealPartsOnly, Both };
 
+using TransformFn = void (*)(double*, int32_t, bool);
+
 struct ComplexCase {
   const char* name;
-  void (*fft)(double*, int32_t, bool);
+  TransformFn fft_internal::FftImpl::*fft;
   bool inverse;
   Scaling scaling;
 };
 
 TEST(Fft, ComplexTransformsMatchPlainDftAtEverySize) {
   const ComplexCase cases[] = {
-      {"ComplexFft forward", ComplexFft, false, Scaling::None},
-      {"ComplexFft inverse", ComplexFft, true, Scaling::RealPartsOnly},
-      {"RealFftCore forward", RealFftCore, false, Scaling::None},
-      {"RealFftCore inverse", RealFftCore, true, Scaling::Both},
+      {"ComplexFft forward", &fft_internal::FftImpl::complexFft, false, Scaling::None},
+      {"ComplexFft inverse", &fft_internal::FftImpl::complexFft, true, Scaling::RealPartsOnly},
+      {"RealFftCore forward", &fft_internal::FftImpl::realFftCore, false, Scaling::None},
+      {"RealFftCore inverse", &fft_internal::FftImpl::realFftCore, true, Scaling::Both},
   };
+  for (const fft_internal::FftImpl* impl : Implementations())
   for (const ComplexCase& c : cases) {
     for (int32_t n : AllSizes()) {
-      SCOPED_TRACE(testing::Message() << c.name << " n=" << n);
+      SCOPED_TRACE(testing::Message() << impl->name << " " << c.name << " n=" << n);
       const std::vector<double> in = RandomValues(2 * size_t(n), uint64_t(n) * 7 + c.inverse);
       std::vector<double> out = in;
-      c.fft(out.data(), n, c.inverse);
+      (impl->*c.fft)(out.data(), n, c.inverse);
       const Dft dft(n);
       const double tol = Tolerance(n, Norm(in));
       for (int32_t k : BinsToCheck(n)) {
@@ -117,13 +128,14 @@ TEST(Fft, ComplexTransformsMatchPlainDftAtEverySize) {
 }
 
 TEST(Fft, RealFftForwardGivesPackedSpectrumOfPlainDft) {
+  for (const fft_internal::FftImpl* impl : Implementations())
   for (int32_t n : AllSizes()) {
-    SCOPED_TRACE(testing::Message() << "n=" << n);
+    SCOPED_TRACE(testing::Message() << impl->name << " n=" << n);
     const std::vector<double> x = RandomValues(size_t(n), uint64_t(n) * 13);
     std::vector<double> asComplex(2 * size_t(n), 0.0);
     for (int32_t j = 0; j < n; ++j) asComplex[2 * j] = x[j];
     std::vector<double> out = x;
-    RealFft(out.data(), n, false);
+    impl->realFft(out.data(), n, false);
 
     const Dft dft(n);
     const double tol = Tolerance(n, Norm(x));
@@ -143,11 +155,12 @@ TEST(Fft, RealFftForwardGivesPackedSpectrumOfPlainDft) {
 }
 
 TEST(Fft, RealFftInverseSynthesisesSamplesFromPackedSpectrum) {
+  for (const fft_internal::FftImpl* impl : Implementations())
   for (int32_t n : AllSizes()) {
-    SCOPED_TRACE(testing::Message() << "n=" << n);
+    SCOPED_TRACE(testing::Message() << impl->name << " n=" << n);
     const std::vector<double> packed = RandomValues(size_t(n), uint64_t(n) * 17);
     std::vector<double> out = packed;
-    RealFft(out.data(), n, true);
+    impl->realFft(out.data(), n, true);
 
     // x_j = (X_0 + (-1)^j X_(n/2) + 2 Re sum_(k=1)^(n/2-1) X_k e^(-2 pi i j k / n)) / n
     std::vector<double> bins(2 * size_t(n), 0.0);
@@ -168,20 +181,21 @@ TEST(Fft, RealFftInverseSynthesisesSamplesFromPackedSpectrum) {
 }
 
 TEST(Fft, RoundTripsReturnTheInput) {
+  for (const fft_internal::FftImpl* impl : Implementations())
   for (int32_t n : AllSizes()) {
-    SCOPED_TRACE(testing::Message() << "n=" << n);
+    SCOPED_TRACE(testing::Message() << impl->name << " n=" << n);
     const std::vector<double> in = RandomValues(2 * size_t(n), uint64_t(n) * 19);
     const double tol = Tolerance(n, 1.0);
 
     std::vector<double> c = in;
-    ComplexFft(c.data(), n, false);
-    ComplexFft(c.data(), n, true);
+    impl->complexFft(c.data(), n, false);
+    impl->complexFft(c.data(), n, true);
     std::vector<double> core = in;
-    RealFftCore(core.data(), n, false);
-    RealFftCore(core.data(), n, true);
+    impl->realFftCore(core.data(), n, false);
+    impl->realFftCore(core.data(), n, true);
     std::vector<double> real(in.begin(), in.begin() + n);
-    RealFft(real.data(), n, false);
-    RealFft(real.data(), n, true);
+    impl->realFft(real.data(), n, false);
+    impl->realFft(real.data(), n, true);
 
     for (int32_t i = 0; i < n; ++i) {
       ASSERT_NEAR(c[2 * i], in[2 * i], tol) << i;

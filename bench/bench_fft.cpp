@@ -5,6 +5,7 @@
 //       --benchmark_enable_random_interleaving=true
 
 #include "dsp/Fft.h"
+#include "dsp/FftKernels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,28 +48,41 @@ void TimeInPlace(benchmark::State& state, double* buffer, const std::vector<doub
   }
 }
 
-void BM_ComplexFft(benchmark::State& state) {
+using TransformFn = void (*)(double*, int32_t, bool);
+
+void TimeComplex(benchmark::State& state, TransformFn fft) {
   const int32_t n = int32_t(state.range(0));
   const bool inverse = state.range(1) != 0;
   const std::vector<double> input = Noise(2 * size_t(n));
   std::vector<double> buffer(input.size());
-  TimeInPlace(state, buffer.data(), input, [&] { ComplexFft(buffer.data(), n, inverse); });
+  TimeInPlace(state, buffer.data(), input, [&] { fft(buffer.data(), n, inverse); });
 }
 
-void BM_RealFft(benchmark::State& state) {
+void TimeReal(benchmark::State& state, TransformFn fft) {
   const int32_t n = int32_t(state.range(0));
   const bool inverse = state.range(1) != 0;
   const std::vector<double> input = Noise(size_t(n));
   std::vector<double> buffer(input.size());
-  TimeInPlace(state, buffer.data(), input, [&] { RealFft(buffer.data(), n, inverse); });
+  TimeInPlace(state, buffer.data(), input, [&] { fft(buffer.data(), n, inverse); });
 }
 
-BENCHMARK(BM_ComplexFft)->ArgNames({"n", "inverse"})->Args({2048, 0})->Args({2048, 1})->UseManualTime();
-BENCHMARK(BM_RealFft)
-    ->ArgNames({"n", "inverse"})
-    ->ArgsProduct({{4096, 8192, 16384, 32768, 65536}, {0}})
-    ->ArgsProduct({{4096, 8192, 16384}, {1}})
-    ->UseManualTime();
+// The public functions (the widest build the CPU runs) and the SSE3 baseline on its own.
+void BM_ComplexFft(benchmark::State& state) { TimeComplex(state, ComplexFft); }
+void BM_RealFft(benchmark::State& state) { TimeReal(state, RealFft); }
+void BM_ComplexFftBaseline(benchmark::State& state) { TimeComplex(state, fft_internal::SseImpl().complexFft); }
+void BM_RealFftBaseline(benchmark::State& state) { TimeReal(state, fft_internal::SseImpl().realFft); }
+
+#define COMPLEX_SIZES ArgNames({"n", "inverse"})->Args({2048, 0})->Args({2048, 1})->UseManualTime()
+#define REAL_SIZES                                        \
+  ArgNames({"n", "inverse"})                              \
+      ->ArgsProduct({{4096, 8192, 16384, 32768, 65536}, {0}}) \
+      ->ArgsProduct({{4096, 8192, 16384}, {1}})           \
+      ->UseManualTime()
+
+BENCHMARK(BM_ComplexFft)->COMPLEX_SIZES;
+BENCHMARK(BM_RealFft)->REAL_SIZES;
+BENCHMARK(BM_ComplexFftBaseline)->COMPLEX_SIZES;
+BENCHMARK(BM_RealFftBaseline)->REAL_SIZES;
 
 #ifdef VAROMINDEL_HAVE_FFTW
 
@@ -98,12 +112,8 @@ void BM_FftwReal(benchmark::State& state) {
   fftw_free(buffer);
 }
 
-BENCHMARK(BM_FftwComplex)->ArgNames({"n", "inverse"})->Args({2048, 0})->Args({2048, 1})->UseManualTime();
-BENCHMARK(BM_FftwReal)
-    ->ArgNames({"n", "inverse"})
-    ->ArgsProduct({{4096, 8192, 16384, 32768, 65536}, {0}})
-    ->ArgsProduct({{4096, 8192, 16384}, {1}})
-    ->UseManualTime();
+BENCHMARK(BM_FftwComplex)->COMPLEX_SIZES;
+BENCHMARK(BM_FftwReal)->REAL_SIZES;
 
 #endif
 

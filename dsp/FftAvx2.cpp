@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC target("avx2,fma")
+#endif
 #define VAROMINDEL_FFT_AVX2 1
 #include "dsp/FftKernels.h"
 
@@ -20,8 +23,6 @@ const FftImpl* Avx2Impl() {
 
 }  // namespace fft_internal
 
-#else
-#include "dsp/FftKernels.h"
-
-const fft_internal::FftImpl* fft_internal::Avx2Impl() { return nullptr; }
+#if defined(__clang__)
+#pragma clang attribute pop
 #endif

@@ -57,8 +57,7 @@ struct FftTables {
         unit(3 * j * stride, t + 4 * s + 2 * j);
       }
     }
-    const fft_internal::FftImpl* avx2 = fft_internal::Avx2Impl();
-    impl = avx2 ? avx2 : &fft_internal::SseImpl();
+    impl = fft_internal::CpuHasAvx2Fma() ? &fft_internal::kAvx2Impl : &fft_internal::SseImpl();
   }
 };
 
@@ -75,6 +74,11 @@ const FftTables& Tables() {
 namespace fft_internal {
 
 const double* TwiddleTable() { return Tables().twiddle; }
+
+bool CpuHasAvx2Fma() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
 
 const FftImpl& SseImpl() {
   static constexpr FftImpl impl = {"sse3", ComplexFftImpl<SseOps>, RealFftCoreImpl<SseOps>, RealFftImpl<SseOps>};

@@ -1,5 +1,5 @@
-// The transforms compiled for AVX2 + FMA (two complex values per register), used only after a run-time
-// check of the CPU.
+// The transforms compiled for AVX2 + FMA (two complex values per register). Nothing in this file runs
+// before Fft.cpp has checked the CPU, so the check itself lives there.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +14,8 @@
 
 namespace fft_internal {
 
-const FftImpl* Avx2Impl() {
-  static constexpr FftImpl impl = {"avx2", ComplexFftImpl<Avx2Ops>, RealFftCoreImpl<Avx2Ops>, RealFftImpl<Avx2Ops>};
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return nullptr;
-  return &impl;
-}
+constinit const FftImpl kAvx2Impl = {"avx2", ComplexFftImpl<Avx2Ops>, RealFftCoreImpl<Avx2Ops>,
+                                      RealFftImpl<Avx2Ops>};
 
 }  // namespace fft_internal
 

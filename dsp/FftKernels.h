@@ -27,7 +27,8 @@ inline constexpr size_t kTwiddleDoubles = 6 * ((size_t{1} << (kMaxLog - 1)) - 1)
 const double* TwiddleTable();  // built once, immutable afterwards
 
 const FftImpl& SseImpl();
-const FftImpl* Avx2Impl();  // null when the CPU (or the compiler) lacks AVX2 and FMA
+bool CpuHasAvx2Fma();
+extern const FftImpl kAvx2Impl;  // call only when CpuHasAvx2Fma()
 
 }  // namespace fft_internal
 

@@ -75,7 +75,7 @@ double Tolerance(int32_t n, double norm) {
 // The baseline build and, where the CPU has it, the wide one; the public functions use the widest.
 std::vector<const fft_internal::FftImpl*> Implementations() {
   std::vector<const fft_internal::FftImpl*> impls = {&fft_internal::SseImpl()};
-  if (const fft_internal::FftImpl* avx2 = fft_internal::Avx2Impl()) impls.push_back(avx2);
+  if (fft_internal::CpuHasAvx2Fma()) impls.push_back(&fft_internal::kAvx2Impl);
   return impls;
 }
 

@@ -87,8 +87,6 @@ const FftImpl& SseImpl() {
 
 }  // namespace fft_internal
 
-void PrepareFft() { (void)Tables(); }
-
 void ComplexFft(double* data, int32_t n, bool inverse) { Tables().impl->complexFft(data, n, inverse); }
 
 void RealFftCore(double* data, int32_t n, bool inverse) { Tables().impl->realFftCore(data, n, inverse); }

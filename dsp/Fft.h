@@ -29,7 +29,3 @@ double FftMagnitudes(double* data, int32_t count);
 
 // data[i] *= window[i] for i < count. Returns the sum of window[0 .. count - 1].
 double MultiplyWindow(double* data, const double* window, int32_t count);
-
-// Builds the shared twiddle tables if that has not happened yet. It happens anyway when the library is
-// loaded; calling this first only matters to code that runs transforms from its own static initialisers.
-void PrepareFft();

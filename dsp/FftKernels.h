@@ -216,12 +216,15 @@ void BitReverseAndFirstStep(double* a, int32_t n, int log2n) {
     if (rm < m) continue;
     double* tileA = a + 2 * size_t(m << 2);
     double* tileB = a + 2 * size_t(rm << 2);
-    __m128d ta[4][4], tb[4][4];
+    __m128d ta[4][4], tb[4][4];  // fully unrolled below, so both tiles stay in registers
+#pragma GCC unroll 4
     for (int32_t hi = 0; hi < 4; ++hi)
+#pragma GCC unroll 4
       for (int32_t lo = 0; lo < 4; ++lo) {
         ta[hi][lo] = SseOps::Load(tileA + 2 * size_t((hi << hiShift) | lo));
         tb[hi][lo] = SseOps::Load(tileB + 2 * size_t((hi << hiShift) | lo));
       }
+#pragma GCC unroll 4
     for (int32_t hi = 0; hi < 4; ++hi) {
       // New row hi of A is column rev(hi) of B, read in bit-reversed order, and the other way round.
       const __m128d rowA[4] = {tb[0][kRev[hi]], tb[2][kRev[hi]], tb[1][kRev[hi]], tb[3][kRev[hi]]};

@@ -2,7 +2,8 @@
 
 // Transform kernels shared by the SSE3 build (Fft.cpp) and the AVX2 build (FftAvx2.cpp). Everything here
 // has internal linkage, so each file gets its own copy compiled for its own instruction set and the
-// linker never mixes them. Include only from those two files.
+// linker never mixes them. Included by those two files, and by the test and benchmark for the entry
+// points below.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,11 @@
 // Own transforms against FFTW plans (FFTW_MEASURE, planned outside the timing), both in place.
-// Each iteration times one transform; the buffer is refilled untimed every few transforms so repeated
-// unscaled transforms never overflow. Suggested run:
+//
+// The machine is shared, so each iteration times one own transform and one FFTW transform back to back
+// (alternating which goes first) and the counters give both means and their ratio from the same
+// moments. Buffers are refilled untimed every few transforms so repeated unscaled transforms never
+// overflow. `simd` 0 is the public function (the widest build the CPU runs), 1 the SSE3 baseline.
+// Suggested run:
 //   taskset -c 3 bench_fft --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-//       --benchmark_enable_random_interleaving=true
 
 #include "dsp/Fft.h"
 #include "dsp/FftKernels.h"
@@ -22,6 +25,9 @@ namespace {
 
 constexpr int kRefillEvery = 16;
 
+using TransformFn = void (*)(double*, int32_t, bool);
+using Clock = std::chrono::steady_clock;
+
 std::vector<double> Noise(size_t count) {
   std::mt19937_64 rng(1234);
   std::uniform_real_distribution<double> dist(-1.0, 1.0);
@@ -30,92 +36,98 @@ std::vector<double> Noise(size_t count) {
   return v;
 }
 
-// Runs `transform` on `buffer` once per iteration, timing only the transform.
-template <typename Transform>
-void TimeInPlace(benchmark::State& state, double* buffer, const std::vector<double>& input, Transform transform) {
-  int sinceRefill = kRefillEvery;
+TransformFn Chosen(benchmark::State& state, bool real) {
+  const fft_internal::FftImpl& baseline = fft_internal::SseImpl();
+  if (state.range(2) != 0) return real ? baseline.realFft : baseline.complexFft;
+  return real ? RealFft : ComplexFft;
+}
+
+#ifdef VAROMINDEL_HAVE_FFTW
+// In place; our forward direction (positive exponent) is FFTW's backward one. Real transforms use
+// FFTW's r2c / c2r layout with n + 2 doubles.
+struct FftwRun {
+  double* buffer = nullptr;
+  size_t doubles = 0;
+  fftw_plan plan = nullptr;
+
+  FftwRun(int n, bool real, bool inverse) {
+    doubles = real ? size_t(n) + 2 : 2 * size_t(n);
+    buffer = fftw_alloc_real(doubles);
+    fftw_complex* spectrum = reinterpret_cast<fftw_complex*>(buffer);
+    if (!real)
+      plan = fftw_plan_dft_1d(n, spectrum, spectrum, inverse ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_MEASURE);
+    else if (inverse)
+      plan = fftw_plan_dft_c2r_1d(n, spectrum, buffer, FFTW_MEASURE);
+    else
+      plan = fftw_plan_dft_r2c_1d(n, buffer, spectrum, FFTW_MEASURE);
+  }
+  ~FftwRun() {
+    fftw_destroy_plan(plan);
+    fftw_free(buffer);
+  }
+};
+#endif
+
+void TimeAgainstFftw(benchmark::State& state, bool real) {
+  const int32_t n = int32_t(state.range(0));
+  const bool inverse = state.range(1) != 0;
+  const TransformFn own = Chosen(state, real);
+  const std::vector<double> input = Noise(real ? size_t(n) + 2 : 2 * size_t(n));
+  std::vector<double> ownBuffer(real ? size_t(n) : 2 * size_t(n));
+#ifdef VAROMINDEL_HAVE_FFTW
+  FftwRun fftw(n, real, inverse);
+#endif
+
+  double ownSeconds = 0, refSeconds = 0;
+  int64_t count = 0;
   for (auto _ : state) {
-    if (sinceRefill == kRefillEvery) {
-      std::memcpy(buffer, input.data(), input.size() * sizeof(double));
-      sinceRefill = 0;
+    if (count % kRefillEvery == 0) {
+      std::memcpy(ownBuffer.data(), input.data(), ownBuffer.size() * sizeof(double));
+#ifdef VAROMINDEL_HAVE_FFTW
+      std::memcpy(fftw.buffer, input.data(), fftw.doubles * sizeof(double));
+#endif
     }
-    ++sinceRefill;
-    const auto start = std::chrono::steady_clock::now();
-    transform();
-    benchmark::ClobberMemory();
-    const auto stop = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    auto runOwn = [&] {
+      const auto start = Clock::now();
+      own(ownBuffer.data(), n, inverse);
+      benchmark::ClobberMemory();
+      ownSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto runRef = [&] {
+#ifdef VAROMINDEL_HAVE_FFTW
+      const auto start = Clock::now();
+      fftw_execute(fftw.plan);
+      benchmark::ClobberMemory();
+      refSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+#endif
+    };
+    const double before = ownSeconds + refSeconds;
+    if (count % 2) {
+      runRef();
+      runOwn();
+    } else {
+      runOwn();
+      runRef();
+    }
+    state.SetIterationTime(ownSeconds + refSeconds - before);
+    ++count;
+  }
+  state.counters["own_us"] = 1e6 * ownSeconds / double(count);
+  if (refSeconds > 0) {
+    state.counters["fftw_us"] = 1e6 * refSeconds / double(count);
+    state.counters["ratio"] = ownSeconds / refSeconds;
   }
 }
 
-using TransformFn = void (*)(double*, int32_t, bool);
+void BM_ComplexFft(benchmark::State& state) { TimeAgainstFftw(state, false); }
+void BM_RealFft(benchmark::State& state) { TimeAgainstFftw(state, true); }
 
-void TimeComplex(benchmark::State& state, TransformFn fft) {
-  const int32_t n = int32_t(state.range(0));
-  const bool inverse = state.range(1) != 0;
-  const std::vector<double> input = Noise(2 * size_t(n));
-  std::vector<double> buffer(input.size());
-  TimeInPlace(state, buffer.data(), input, [&] { fft(buffer.data(), n, inverse); });
-}
-
-void TimeReal(benchmark::State& state, TransformFn fft) {
-  const int32_t n = int32_t(state.range(0));
-  const bool inverse = state.range(1) != 0;
-  const std::vector<double> input = Noise(size_t(n));
-  std::vector<double> buffer(input.size());
-  TimeInPlace(state, buffer.data(), input, [&] { fft(buffer.data(), n, inverse); });
-}
-
-// The public functions (the widest build the CPU runs) and the SSE3 baseline on its own.
-void BM_ComplexFft(benchmark::State& state) { TimeComplex(state, ComplexFft); }
-void BM_RealFft(benchmark::State& state) { TimeReal(state, RealFft); }
-void BM_ComplexFftBaseline(benchmark::State& state) { TimeComplex(state, fft_internal::SseImpl().complexFft); }
-void BM_RealFftBaseline(benchmark::State& state) { TimeReal(state, fft_internal::SseImpl().realFft); }
-
-#define COMPLEX_SIZES ArgNames({"n", "inverse"})->Args({2048, 0})->Args({2048, 1})->UseManualTime()
-#define REAL_SIZES                                        \
-  ArgNames({"n", "inverse"})                              \
-      ->ArgsProduct({{4096, 8192, 16384, 32768, 65536}, {0}}) \
-      ->ArgsProduct({{4096, 8192, 16384}, {1}})           \
-      ->UseManualTime()
-
-BENCHMARK(BM_ComplexFft)->COMPLEX_SIZES;
-BENCHMARK(BM_RealFft)->REAL_SIZES;
-BENCHMARK(BM_ComplexFftBaseline)->COMPLEX_SIZES;
-BENCHMARK(BM_RealFftBaseline)->REAL_SIZES;
-
-#ifdef VAROMINDEL_HAVE_FFTW
-
-// Our forward direction is FFTW's backward one (positive exponent); the timing does not depend on it.
-void BM_FftwComplex(benchmark::State& state) {
-  const int n = int(state.range(0));
-  const bool inverse = state.range(1) != 0;
-  fftw_complex* buffer = fftw_alloc_complex(size_t(n));
-  fftw_plan plan = fftw_plan_dft_1d(n, buffer, buffer, inverse ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_MEASURE);
-  const std::vector<double> input = Noise(2 * size_t(n));
-  TimeInPlace(state, reinterpret_cast<double*>(buffer), input, [&] { fftw_execute(plan); });
-  fftw_destroy_plan(plan);
-  fftw_free(buffer);
-}
-
-// In-place r2c / c2r (n + 2 doubles: FFTW keeps the Nyquist bin separately).
-void BM_FftwReal(benchmark::State& state) {
-  const int n = int(state.range(0));
-  const bool inverse = state.range(1) != 0;
-  double* buffer = fftw_alloc_real(size_t(n) + 2);
-  fftw_complex* spectrum = reinterpret_cast<fftw_complex*>(buffer);
-  fftw_plan plan = inverse ? fftw_plan_dft_c2r_1d(n, spectrum, buffer, FFTW_MEASURE)
-                           : fftw_plan_dft_r2c_1d(n, buffer, spectrum, FFTW_MEASURE);
-  const std::vector<double> input = Noise(size_t(n) + 2);
-  TimeInPlace(state, buffer, input, [&] { fftw_execute(plan); });
-  fftw_destroy_plan(plan);
-  fftw_free(buffer);
-}
-
-BENCHMARK(BM_FftwComplex)->COMPLEX_SIZES;
-BENCHMARK(BM_FftwReal)->REAL_SIZES;
-
-#endif
+BENCHMARK(BM_ComplexFft)->ArgNames({"n", "inverse", "simd"})->ArgsProduct({{2048}, {0, 1}, {0, 1}})->UseManualTime();
+BENCHMARK(BM_RealFft)
+    ->ArgNames({"n", "inverse", "simd"})
+    ->ArgsProduct({{4096, 8192, 16384, 32768, 65536}, {0}, {0, 1}})
+    ->ArgsProduct({{4096, 8192, 16384}, {1}, {0, 1}})
+    ->UseManualTime();
 
 }  // namespace
 

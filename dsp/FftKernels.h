@@ -57,13 +57,16 @@ struct SseOps {
   static V NegReal(V v) { return _mm_xor_pd(v, _mm_set_pd(0.0, -0.0)); }
   // Reverses the order of the complex values in a register.
   static V Reverse(V v) { return v; }
-  // a * w, or a * conj(w) when Conjugate, with w read from kLanes interleaved values.
+  // Twiddles read from kLanes interleaved values, real and imaginary parts each spread over their value.
+  struct Twiddle {
+    V re, im;
+  };
+  static Twiddle LoadTwiddle(const double* w) { return {_mm_loaddup_pd(w), _mm_loaddup_pd(w + 1)}; }
+  // a * w, or a * conj(w) when Conjugate.
   template <bool Conjugate>
-  static V MulTwiddle(V a, const double* w) {
-    const V re = _mm_loaddup_pd(w);
-    V im = _mm_loaddup_pd(w + 1);
-    if constexpr (Conjugate) im = _mm_xor_pd(im, _mm_set1_pd(-0.0));
-    return _mm_addsub_pd(_mm_mul_pd(a, re), _mm_mul_pd(SwapParts(a), im));
+  static V MulTwiddle(V a, Twiddle w) {
+    const V im = Conjugate ? _mm_xor_pd(w.im, _mm_set1_pd(-0.0)) : w.im;
+    return _mm_addsub_pd(_mm_mul_pd(a, w.re), _mm_mul_pd(SwapParts(a), im));
   }
 };
 
@@ -82,16 +85,20 @@ struct Avx2Ops {
   static V Conj(V v) { return _mm256_xor_pd(v, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
   static V NegReal(V v) { return _mm256_xor_pd(v, _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
   static V Reverse(V v) { return _mm256_permute2f128_pd(v, v, 1); }
-  template <bool Conjugate>
-  static V MulTwiddle(V a, const double* w) {
+  struct Twiddle {
+    V re, im;
+  };
+  static Twiddle LoadTwiddle(const double* w) {
     const V wv = _mm256_loadu_pd(w);
-    const V re = _mm256_movedup_pd(wv);
-    const V im = _mm256_permute_pd(wv, 0b1111);
-    const V t = _mm256_mul_pd(SwapParts(a), im);
+    return {_mm256_movedup_pd(wv), _mm256_permute_pd(wv, 0b1111)};
+  }
+  template <bool Conjugate>
+  static V MulTwiddle(V a, Twiddle w) {
+    const V t = _mm256_mul_pd(SwapParts(a), w.im);
     if constexpr (Conjugate)
-      return _mm256_fmsubadd_pd(a, re, t);
+      return _mm256_fmsubadd_pd(a, w.re, t);
     else
-      return _mm256_fmaddsub_pd(a, re, t);
+      return _mm256_fmaddsub_pd(a, w.re, t);
   }
 };
 #endif
@@ -131,24 +138,40 @@ inline void Butterfly4(double* p0, double* p1, double* p2, double* p3, typename 
 }
 
 // Radix-4 pass over groups of 4s values (s >= kLanes); the outputs are multiplied by `scale` when Scaled.
-template <class Ops, bool Inv, bool Scaled>
-void Radix4Pass(double* a, int32_t n, int32_t s, const double* tw, typename Ops::V scale) {
+// A nonzero FixedS is s known at compile time: the few twiddles then stay in registers over all groups.
+template <class Ops, bool Inv, bool Scaled, int32_t FixedS = 0>
+void Radix4Pass(double* a, int32_t n, int32_t runtimeS, const double* tw, typename Ops::V scale) {
   using V = typename Ops::V;
+  using Twiddle = typename Ops::Twiddle;
+  const int32_t s = FixedS ? FixedS : runtimeS;
   const double* w1 = tw;
   const double* w2 = tw + 2 * s;
   const double* w3 = tw + 4 * s;
-  for (int32_t b = 0; b < n; b += 4 * s) {
-    double* p0 = a + 2 * b;
+  auto group = [&](double* p0, int32_t j, Twiddle t1, Twiddle t2, Twiddle t3) {
     double* p1 = p0 + 2 * s;
     double* p2 = p1 + 2 * s;
     double* p3 = p2 + 2 * s;
-    for (int32_t j = 0; j < 2 * s; j += 2 * Ops::kLanes) {
-      const V x0 = Ops::Load(p0 + j);
-      const V x1 = Ops::template MulTwiddle<Inv>(Ops::Load(p1 + j), w2 + j);
-      const V x2 = Ops::template MulTwiddle<Inv>(Ops::Load(p2 + j), w1 + j);
-      const V x3 = Ops::template MulTwiddle<Inv>(Ops::Load(p3 + j), w3 + j);
-      Butterfly4<Ops, Inv, Scaled>(p0 + j, p1 + j, p2 + j, p3 + j, x0, x1, x2, x3, scale);
+    const V x0 = Ops::Load(p0 + j);
+    const V x1 = Ops::template MulTwiddle<Inv>(Ops::Load(p1 + j), t2);
+    const V x2 = Ops::template MulTwiddle<Inv>(Ops::Load(p2 + j), t1);
+    const V x3 = Ops::template MulTwiddle<Inv>(Ops::Load(p3 + j), t3);
+    Butterfly4<Ops, Inv, Scaled>(p0 + j, p1 + j, p2 + j, p3 + j, x0, x1, x2, x3, scale);
+  };
+  if constexpr (FixedS != 0) {
+    constexpr int kSets = FixedS / Ops::kLanes;
+    Twiddle t1[kSets], t2[kSets], t3[kSets];
+    for (int i = 0; i < kSets; ++i) {
+      t1[i] = Ops::LoadTwiddle(w1 + 2 * Ops::kLanes * i);
+      t2[i] = Ops::LoadTwiddle(w2 + 2 * Ops::kLanes * i);
+      t3[i] = Ops::LoadTwiddle(w3 + 2 * Ops::kLanes * i);
     }
+    for (int32_t b = 0; b < n; b += 4 * s)
+#pragma GCC unroll 4
+      for (int i = 0; i < kSets; ++i) group(a + 2 * b, 2 * Ops::kLanes * i, t1[i], t2[i], t3[i]);
+  } else {
+    for (int32_t b = 0; b < n; b += 4 * s)
+      for (int32_t j = 0; j < 2 * s; j += 2 * Ops::kLanes)
+        group(a + 2 * b, j, Ops::LoadTwiddle(w1 + j), Ops::LoadTwiddle(w2 + j), Ops::LoadTwiddle(w3 + j));
   }
 }
 
@@ -260,10 +283,15 @@ void Transform(double* a, int32_t n, double scaleRe, double scaleIm) {
   // Every remaining pass is radix 4 with s >= 2 >= kLanes; the last one applies the scale.
   const typename Ops::V scale = Ops::Set(scaleRe, scaleIm);
   auto pass = [&](double* data, int32_t size, int32_t s) {
+    const double* tw = TwiddlesFor(table, s);
     if (scaled && 4 * s == n)
-      Radix4Pass<Ops, Inv, true>(data, size, s, TwiddlesFor(table, s), scale);
+      Radix4Pass<Ops, Inv, true>(data, size, s, tw, scale);
+    else if (s == 2)
+      Radix4Pass<Ops, Inv, false, 2>(data, size, s, tw, scale);
+    else if (s == 4)
+      Radix4Pass<Ops, Inv, false, 4>(data, size, s, tw, scale);
     else
-      Radix4Pass<Ops, Inv, false>(data, size, s, TwiddlesFor(table, s), scale);
+      Radix4Pass<Ops, Inv, false>(data, size, s, tw, scale);
   };
   const int32_t firstS = (log2n & 1) ? 2 : 4;
   const int32_t block = n < kBlockSize ? n : kBlockSize;
@@ -296,10 +324,10 @@ void RealSplit(double* a, int32_t n, double scale) {
     V t;
     if constexpr (!Inv) {
       // h2 = (A - conj B) / 2i; bin k = h1 + w h2, bin n/2 - k = conj(h1 - w h2).
-      t = O::template MulTwiddle<false>(MulI<O, true>(d), w + 2 * k);
+      t = O::template MulTwiddle<false>(MulI<O, true>(d), O::LoadTwiddle(w + 2 * k));
     } else {
       // O_k = (X_k - conj X_(n/2-k)) conj(w) / 2; Z_k = E + i O, Z_(n/2-k) = conj(E - i O), E = h1.
-      t = MulI<O, false>(O::template MulTwiddle<true>(d, w + 2 * k));
+      t = MulI<O, false>(O::template MulTwiddle<true>(d, O::LoadTwiddle(w + 2 * k)));
     }
     O::Store(pa, O::Add(h1, t));
     O::Store(pb, O::Reverse(O::Conj(O::Sub(h1, t))));

@@ -1,0 +1,196 @@
+// Bitmaps, rectangle fills and blits.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "lice/lice.h"
+#include "lice/lice_blend.h"
+
+using namespace lice_detail;
+
+bool LICE_MemBitmap::resize(int w, int h) {
+  if (w < 0 || h < 0 || w > LICE_MAX_WIDTH || h > LICE_MAX_HEIGHT) return false;
+  std::vector<LICE_pixel> fresh(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  pixels_.swap(fresh);
+  w_ = w;
+  h_ = h;
+  return true;
+}
+
+int LICE_WeightToInt(float weight) {
+  if (!(weight > 0.0f)) return 0;  // NaN draws nothing
+  if (weight >= 1.0f) return 256;
+  return static_cast<int>(weight * 256.0f + 0.5f);
+}
+
+LICE_pixel LICE_BlendPixel(LICE_pixel dest, LICE_pixel src, int W, int mode) {
+  return BlendAny(dest, src, std::clamp(W, 0, 256), mode);
+}
+
+void LICE_Clear(LICE_IBitmap* dest, LICE_pixel color) {
+  if (!dest) return;
+  for (int y = 0; y < dest->getHeight(); ++y) std::fill_n(dest->row(y), dest->getWidth(), color);
+}
+
+LICE_pixel LICE_GetPixel(const LICE_IBitmap* bm, int x, int y) {
+  if (!bm || x < 0 || y < 0 || x >= bm->getWidth() || y >= bm->getHeight()) return 0;
+  return bm->row(y)[x];
+}
+
+void LICE_PutPixel(LICE_IBitmap* dest, int x, int y, LICE_pixel color, float alpha, int mode) {
+  if (!dest) return;
+  PlotClipped(dest, x, y, color, LICE_WeightToInt(alpha), NormaliseMode(mode));
+}
+
+namespace {
+
+// Clips the half-open span [x, x + w) to [0, limit); false when nothing is left.
+bool ClipSpan(long long& x, long long& w, int limit) {
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (x + w > limit) w = limit - x;
+  return w > 0;
+}
+
+template <int Mode>
+void FillRow(LICE_pixel* p, int n, LICE_pixel color, int W) {
+  if constexpr (Mode == LICE_BLIT_MODE_COPY) {
+    if (W >= 256) {
+      std::fill_n(p, n, color);
+      return;
+    }
+  }
+  if constexpr (Mode == LICE_BLIT_MODE_ALPHA) {
+    const int a = (W * LICE_GETA(color) + 127) / 255;
+    if (a <= 0) return;
+    if (a >= 256) {
+      std::fill_n(p, n, color);
+      return;
+    }
+  }
+  for (int i = 0; i < n; ++i) p[i] = BlendOne<Mode>(p[i], color, W);
+}
+
+template <int Mode>
+void FillRectT(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, int W) {
+  for (int yy = y; yy < y + h; ++yy) FillRow<Mode>(dest->row(yy) + x, w, color, W);
+}
+
+template <int Mode>
+void BlitRow(LICE_pixel* d, const LICE_pixel* s, int n, int W) {
+  if constexpr (Mode == LICE_BLIT_MODE_COPY) {
+    if (W >= 256) {
+      std::memmove(d, s, static_cast<size_t>(n) * sizeof(LICE_pixel));
+      return;
+    }
+  }
+  if constexpr (Mode == LICE_BLIT_MODE_ALPHA) {
+    if (W >= 256) {
+      for (int i = 0; i < n; ++i) {
+        const LICE_pixel sp = s[i];
+        const uint32_t sa = sp >> 24;
+        if (sa == 255) {
+          d[i] = sp;
+        } else if (sa != 0) {
+          d[i] = BlendOne<Mode>(d[i], sp, 256);
+        }
+      }
+      return;
+    }
+  }
+  for (int i = 0; i < n; ++i) d[i] = BlendOne<Mode>(d[i], s[i], W);
+}
+
+}  // namespace
+
+void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float alpha, int mode) {
+  if (!dest) return;
+  long long cx = x, cy = y, cw = w, ch = h;
+  if (!ClipSpan(cx, cw, dest->getWidth()) || !ClipSpan(cy, ch, dest->getHeight())) return;
+  const int W = LICE_WeightToInt(alpha);
+  const int ix = static_cast<int>(cx), iy = static_cast<int>(cy), iw = static_cast<int>(cw),
+            ih = static_cast<int>(ch);
+  switch (NormaliseMode(mode)) {
+    case LICE_BLIT_MODE_COPY: FillRectT<LICE_BLIT_MODE_COPY>(dest, ix, iy, iw, ih, color, W); break;
+    case LICE_BLIT_MODE_ADD: FillRectT<LICE_BLIT_MODE_ADD>(dest, ix, iy, iw, ih, color, W); break;
+    case LICE_BLIT_MODE_DODGE: FillRectT<LICE_BLIT_MODE_DODGE>(dest, ix, iy, iw, ih, color, W); break;
+    default: FillRectT<LICE_BLIT_MODE_ALPHA>(dest, ix, iy, iw, ih, color, W); break;
+  }
+}
+
+void LICE_DrawRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float alpha, int mode) {
+  if (!dest || w < 0 || h < 0) return;
+  // Top and bottom rows span the full width; the sides skip the corners so each pixel is blended once.
+  LICE_FillRect(dest, x, y, w + 1, 1, color, alpha, mode);
+  if (h > 0) LICE_FillRect(dest, x, y + h, w + 1, 1, color, alpha, mode);
+  if (h > 1) {
+    LICE_FillRect(dest, x, y + 1, 1, h - 1, color, alpha, mode);
+    if (w > 0) LICE_FillRect(dest, x + w, y + 1, 1, h - 1, color, alpha, mode);
+  }
+}
+
+void LICE_Blit(LICE_IBitmap* dest, const LICE_IBitmap* src, int dstx, int dsty, int srcx, int srcy, int w, int h,
+               float alpha, int mode) {
+  if (!dest || !src) return;
+  long long dx = dstx, dy = dsty, sx = srcx, sy = srcy, cw = w, ch = h;
+  // Clip against the source, moving the destination along, then against the destination.
+  if (sx < 0) { dx -= sx; cw += sx; sx = 0; }
+  if (sy < 0) { dy -= sy; ch += sy; sy = 0; }
+  cw = std::min<long long>(cw, src->getWidth() - sx);
+  ch = std::min<long long>(ch, src->getHeight() - sy);
+  if (dx < 0) { sx -= dx; cw += dx; dx = 0; }
+  if (dy < 0) { sy -= dy; ch += dy; dy = 0; }
+  cw = std::min<long long>(cw, dest->getWidth() - dx);
+  ch = std::min<long long>(ch, dest->getHeight() - dy);
+  if (cw <= 0 || ch <= 0) return;
+  const int W = LICE_WeightToInt(alpha);
+  const int n = static_cast<int>(cw);
+  const int m = NormaliseMode(mode);
+
+  // Drawing a bitmap onto itself reads from a snapshot of the source region.
+  std::vector<LICE_pixel> snapshot;
+  const LICE_pixel* sbase = nullptr;
+  std::ptrdiff_t sspan = 0;
+  if (static_cast<const LICE_IBitmap*>(dest) == src) {
+    snapshot.resize(static_cast<size_t>(cw * ch));
+    for (long long r = 0; r < ch; ++r)
+      std::memcpy(snapshot.data() + r * cw, src->row(static_cast<int>(sy + r)) + sx,
+                  static_cast<size_t>(cw) * sizeof(LICE_pixel));
+    sbase = snapshot.data();
+    sspan = static_cast<std::ptrdiff_t>(cw);
+  } else {
+    sbase = src->row(static_cast<int>(sy)) + sx;
+    sspan = src->getRowSpan();
+  }
+  for (long long r = 0; r < ch; ++r) {
+    LICE_pixel* d = dest->row(static_cast<int>(dy + r)) + dx;
+    const LICE_pixel* s = sbase + r * sspan;
+    switch (m) {
+      case LICE_BLIT_MODE_COPY: BlitRow<LICE_BLIT_MODE_COPY>(d, s, n, W); break;
+      case LICE_BLIT_MODE_ADD: BlitRow<LICE_BLIT_MODE_ADD>(d, s, n, W); break;
+      case LICE_BLIT_MODE_DODGE: BlitRow<LICE_BLIT_MODE_DODGE>(d, s, n, W); break;
+      default: BlitRow<LICE_BLIT_MODE_ALPHA>(d, s, n, W); break;
+    }
+  }
+}
+
+void LICE_BlitFrame(LICE_IBitmap* dest, const LICE_IBitmap* src, int dstx, int dsty, int frame, int nframes,
+                    bool horizontal, float alpha, int mode) {
+  if (!dest || !src || nframes < 1 || frame < 0 || frame >= nframes) return;
+  if (horizontal) {
+    const int fw = src->getWidth() / nframes;
+    LICE_Blit(dest, src, dstx, dsty, frame * fw, 0, fw, src->getHeight(), alpha, mode);
+  } else {
+    const int fh = src->getHeight() / nframes;
+    LICE_Blit(dest, src, dstx, dsty, 0, frame * fh, src->getWidth(), fh, alpha, mode);
+  }
+}
+
+void LICE_Copy(LICE_IBitmap* dest, const LICE_IBitmap* src) {
+  if (!dest || !src || static_cast<const LICE_IBitmap*>(dest) == src) return;
+  if (!dest->resize(src->getWidth(), src->getHeight())) return;
+  for (int y = 0; y < src->getHeight(); ++y)
+    std::memcpy(dest->row(y), src->row(y), static_cast<size_t>(src->getWidth()) * sizeof(LICE_pixel));
+}

@@ -1,0 +1,19 @@
+// PNG files to and from bitmaps (straight, non-premultiplied BGRA either way).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lice/lice.h"
+
+// nullptr for anything that is not a readable PNG or is larger than the kit's maximum bitmap size.
+std::unique_ptr<LICE_MemBitmap> LICE_LoadPNGFromMemory(const void* data, size_t size);
+std::unique_ptr<LICE_MemBitmap> LICE_LoadPNG(const std::string& path);
+
+// Writes the whole bitmap with its alpha channel; false when the file cannot be written.
+bool LICE_WritePNG(const std::string& path, const LICE_IBitmap* bm);
+// The same PNG into memory; empty on failure.
+std::vector<uint8_t> LICE_EncodePNG(const LICE_IBitmap* bm);

@@ -38,7 +38,8 @@
 //   Antialiased primitives multiply the weight by the pixel's coverage before W is taken. Unknown kinds draw
 //   as LICE_BLIT_MODE_ALPHA.
 //
-// Bitmaps are at most LICE_MAX_WIDTH × LICE_MAX_HEIGHT; a larger size is refused. None of this is thread-safe
+// A bitmap holds at most LICE_MAX_PIXELS pixels (the largest editor, LICE_MAX_WIDTH × LICE_MAX_HEIGHT) with each
+// side at most LICE_MAX_SIDE (tall frame strips are long and narrow); a larger size is refused. None of this is thread-safe
 // per bitmap: one thread draws into a bitmap at a time. Distinct bitmaps may be drawn from different threads.
 #pragma once
 
@@ -49,6 +50,8 @@ using LICE_pixel = uint32_t;
 
 constexpr int LICE_MAX_WIDTH = 5120;
 constexpr int LICE_MAX_HEIGHT = 2880;
+constexpr long long LICE_MAX_PIXELS = static_cast<long long>(LICE_MAX_WIDTH) * LICE_MAX_HEIGHT;
+constexpr int LICE_MAX_SIDE = 32768;
 
 enum LICE_BlendKind : int {
   LICE_BLIT_MODE_ALPHA = 0,
@@ -85,7 +88,7 @@ class LICE_IBitmap {
   virtual int getHeight() const = 0;
   // Pixels from one row to the next.
   virtual int getRowSpan() const = 0;
-  // New size with every pixel 0. False (and nothing changed) for a negative size or one above the maximum.
+  // New size with every pixel 0. False (and nothing changed) for a negative size or one above the limits.
   virtual bool resize(int w, int h) = 0;
 
   LICE_pixel* row(int y) { return getBits() + static_cast<std::ptrdiff_t>(y) * getRowSpan(); }

@@ -9,7 +9,9 @@
 using namespace lice_detail;
 
 bool LICE_MemBitmap::resize(int w, int h) {
-  if (w < 0 || h < 0 || w > LICE_MAX_WIDTH || h > LICE_MAX_HEIGHT) return false;
+  if (w < 0 || h < 0 || w > LICE_MAX_SIDE || h > LICE_MAX_SIDE ||
+      static_cast<long long>(w) * h > LICE_MAX_PIXELS)
+    return false;
   std::vector<LICE_pixel> fresh(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   pixels_.swap(fresh);
   w_ = w;

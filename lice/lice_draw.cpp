@@ -1,6 +1,7 @@
 // Lines, circles, arcs, rounded rectangles and convex polygons.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -106,7 +107,13 @@ void ForRing(const LICE_IBitmap* dest, double cx, double cy, double r, Fn fn) {
 }
 
 void PlainLine(LICE_IBitmap* dest, double x1, double y1, double x2, double y2, LICE_pixel color, int W, int mode) {
-  const long long ax = RoundNearest(x1), ay = RoundNearest(y1), bx = RoundNearest(x2), by = RoundNearest(y2);
+  long long ax = RoundNearest(x1), ay = RoundNearest(y1), bx = RoundNearest(x2), by = RoundNearest(y2);
+  // Walk along the major axis in the positive direction, so both directions of a line light the same pixels.
+  const bool xMajorEnds = std::llabs(bx - ax) >= std::llabs(by - ay);
+  if (xMajorEnds ? bx < ax : by < ay) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
   const long long dx = bx - ax, dy = by - ay;
   const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;

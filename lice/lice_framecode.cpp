@@ -18,7 +18,7 @@ std::unique_ptr<LICE_MemBitmap> LICE_MakeFrameCodedStrip(int frameW, int frameH,
   if (frameW < 1 || frameH < 1 || frames < 1 || frames > 4096) return nullptr;
   const long long w = horizontal ? static_cast<long long>(frameW) * frames : frameW;
   const long long h = horizontal ? frameH : static_cast<long long>(frameH) * frames;
-  if (w > LICE_MAX_WIDTH || h > LICE_MAX_HEIGHT) return nullptr;
+  if (w > LICE_MAX_SIDE || h > LICE_MAX_SIDE || w * h > LICE_MAX_PIXELS) return nullptr;
   auto bm = std::make_unique<LICE_MemBitmap>(static_cast<int>(w), static_cast<int>(h));
   for (int k = 0; k < frames; ++k) {
     if (horizontal)

@@ -11,8 +11,9 @@
 namespace {
 
 std::unique_ptr<LICE_MemBitmap> FinishRead(png_image& image) {
-  if (image.width == 0 || image.height == 0 || image.width > static_cast<png_uint_32>(LICE_MAX_WIDTH) ||
-      image.height > static_cast<png_uint_32>(LICE_MAX_HEIGHT)) {
+  if (image.width == 0 || image.height == 0 || image.width > static_cast<png_uint_32>(LICE_MAX_SIDE) ||
+      image.height > static_cast<png_uint_32>(LICE_MAX_SIDE) ||
+      static_cast<long long>(image.width) * image.height > LICE_MAX_PIXELS) {
     png_image_free(&image);
     return nullptr;
   }

@@ -9,7 +9,7 @@
 
 #include "lice/lice.h"
 
-// nullptr for anything that is not a readable PNG or is larger than the kit's maximum bitmap size.
+// nullptr for anything that is not a readable PNG or is larger than a bitmap may be (lice.h).
 std::unique_ptr<LICE_MemBitmap> LICE_LoadPNGFromMemory(const void* data, size_t size);
 std::unique_ptr<LICE_MemBitmap> LICE_LoadPNG(const std::string& path);
 

@@ -1,0 +1,291 @@
+// Shapes pixel for pixel, and clipping of every primitive against the target's edges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+
+#include "lice/lice.h"
+#include "lice/lice_framecode.h"
+#include "lice_test_util.h"
+
+namespace {
+
+const LICE_pixel kInk = LICE_RGBA(255, 255, 255, 255);
+
+struct ShapeCase {
+  const char* what;
+  int w, h;
+  std::function<void(LICE_IBitmap*)> draw;
+  const char* picture;
+};
+
+TEST(Primitives, ShapesCoverTheDocumentedPixels) {
+  const ShapeCase cases[] = {
+      {"fill is half-open", 7, 4, [](LICE_IBitmap* b) { LICE_FillRect(b, 2, 1, 3, 2, kInk); },
+       ".......\n"
+       "..###..\n"
+       "..###..\n"
+       ".......\n"},
+      {"outline includes x + w and y + h", 7, 5, [](LICE_IBitmap* b) { LICE_DrawRect(b, 1, 1, 4, 2, kInk); },
+       ".......\n"
+       ".#####.\n"
+       ".#...#.\n"
+       ".#####.\n"
+       ".......\n"},
+      {"line includes both ends", 7, 5, [](LICE_IBitmap* b) { LICE_Line(b, 1, 1, 5, 3, kInk); },
+       ".......\n"
+       ".#.....\n"
+       "..##...\n"
+       "....##.\n"
+       ".......\n"},
+      {"line drawn backwards lights the same pixels", 7, 5, [](LICE_IBitmap* b) { LICE_Line(b, 5, 3, 1, 1, kInk); },
+       ".......\n"
+       ".#.....\n"
+       "..##...\n"
+       "....##.\n"
+       ".......\n"},
+      {"steep line", 4, 6, [](LICE_IBitmap* b) { LICE_Line(b, 1, 0, 2, 5, kInk); },
+       ".#..\n"
+       ".#..\n"
+       ".#..\n"
+       "..#.\n"
+       "..#.\n"
+       "..#.\n"},
+      {"non-antialiased line rounds its float ends", 6, 3, [](LICE_IBitmap* b) { LICE_Line(b, 0.6f, 1.4f, 3.4f, 1.4f, kInk); },
+       "......\n"
+       ".###..\n"
+       "......\n"},
+      {"filled circle: centres within the radius", 7, 7, [](LICE_IBitmap* b) { LICE_FillCircle(b, 3, 3, 2, kInk); },
+       ".......\n"
+       "...#...\n"
+       "..###..\n"
+       ".#####.\n"
+       "..###..\n"
+       "...#...\n"
+       ".......\n"},
+      {"circle outline, 8-connected", 7, 7, [](LICE_IBitmap* b) { LICE_Circle(b, 3, 3, 2, kInk); },
+       ".......\n"
+       "..###..\n"
+       ".#...#.\n"
+       ".#...#.\n"
+       ".#...#.\n"
+       "..###..\n"
+       ".......\n"},
+      {"rounded outline, radius 2", 8, 6, [](LICE_IBitmap* b) { LICE_RoundRect(b, 0, 0, 6, 4, 2, kInk); },
+       ".#####..\n"
+       "#.....#.\n"
+       "#.....#.\n"
+       "#.....#.\n"
+       ".#####..\n"
+       "........\n"},
+      {"rounded fill, radius 2", 7, 6, [](LICE_IBitmap* b) { LICE_FillRoundRect(b, 0, 0, 6, 5, 2, kInk); },
+       "..##...\n"
+       ".####..\n"
+       "######.\n"
+       ".####..\n"
+       "..##...\n"
+       ".......\n"},
+      {"rounded fill, radius 0 is the plain fill", 5, 3, [](LICE_IBitmap* b) { LICE_FillRoundRect(b, 1, 1, 3, 2, 0, kInk); },
+       ".....\n"
+       ".###.\n"
+       ".###.\n"},
+      {"triangle includes its edges", 7, 7, [](LICE_IBitmap* b) { LICE_FillTriangle(b, 1, 1, 5, 1, 1, 5, kInk); },
+       ".......\n"
+       ".#####.\n"
+       ".####..\n"
+       ".###...\n"
+       ".##....\n"
+       ".#.....\n"
+       ".......\n"},
+      {"quarter arc, right to bottom", 7, 7,
+       [](LICE_IBitmap* b) { LICE_Arc(b, 3, 3, 2, 0.0f, static_cast<float>(std::numbers::pi / 2), kInk); },
+       ".......\n"
+       ".......\n"
+       ".......\n"
+       ".....#.\n"
+       ".....#.\n"
+       "...##..\n"
+       ".......\n"},
+  };
+  for (const ShapeCase& c : cases) {
+    LICE_MemBitmap bm(c.w, c.h);
+    c.draw(&bm);
+    EXPECT_EQ(Picture(bm, kInk), c.picture) << c.what;
+  }
+}
+
+TEST(Primitives, OutlinesBlendEachPixelOnce) {
+  // Additive drawing shows any pixel drawn twice as a brighter one.
+  const LICE_pixel step = LICE_RGBA(10, 10, 10, 10);
+  const std::function<void(LICE_IBitmap*)> draws[] = {
+      [&](LICE_IBitmap* b) { LICE_DrawRect(b, 2, 2, 10, 7, step, 1.0f, LICE_BLIT_MODE_ADD); },
+      [&](LICE_IBitmap* b) { LICE_RoundRect(b, 2, 2, 11, 9, 3, step, 1.0f, LICE_BLIT_MODE_ADD); },
+      [&](LICE_IBitmap* b) { LICE_Circle(b, 8, 8, 5.5f, step, 1.0f, LICE_BLIT_MODE_ADD); },
+      [&](LICE_IBitmap* b) { LICE_FillCircle(b, 8, 8, 5, step, 1.0f, LICE_BLIT_MODE_ADD, true); },
+      [&](LICE_IBitmap* b) { LICE_FillRoundRect(b, 1, 1, 12, 9, 4, step, 1.0f, LICE_BLIT_MODE_ADD, true); },
+  };
+  for (size_t i = 0; i < std::size(draws); ++i) {
+    LICE_MemBitmap bm(17, 17);
+    draws[i](&bm);
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 17; ++x) ASSERT_LE(LICE_GETR(bm.row(y)[x]), 10) << "draw " << i << " at " << x << "," << y;
+  }
+}
+
+TEST(Primitives, AntialiasedLinesSplitBetweenRows) {
+  LICE_MemBitmap on(8, 6), between(8, 6);
+  LICE_Line(&on, 0, 2, 5, 2, kInk, 1.0f, LICE_BLIT_MODE_COPY, true);
+  EXPECT_EQ(Picture(on, kInk),
+            "........\n"
+            "........\n"
+            "######..\n"
+            "........\n"
+            "........\n"
+            "........\n");
+  LICE_Line(&between, 0, 2.5f, 5, 2.5f, kInk, 1.0f, LICE_BLIT_MODE_COPY, true);
+  const LICE_pixel half = LICE_RGBA(127, 127, 127, 127);  // copy at weight 128/256 from 0
+  EXPECT_EQ(Picture(between, half),
+            "........\n"
+            "........\n"
+            "######..\n"
+            "######..\n"
+            "........\n"
+            "........\n");
+}
+
+TEST(Primitives, AntialiasedCircleIsSymmetric) {
+  LICE_MemBitmap bm(21, 21);
+  LICE_FillCircle(&bm, 10, 10, 6.3f, kInk, 1.0f, LICE_BLIT_MODE_COPY, true);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x) {
+      ASSERT_EQ(bm.row(y)[x], bm.row(y)[20 - x]) << x << "," << y;
+      ASSERT_EQ(bm.row(y)[x], bm.row(x)[y]) << x << "," << y;
+    }
+  EXPECT_EQ(bm.row(10)[10], kInk);
+  EXPECT_EQ(bm.row(10)[2], 0u);
+}
+
+// Drawing into a small bitmap must give exactly the window of the same drawing on a larger bitmap.
+TEST(Primitives, ClippingMatchesTheUnclippedDrawing) {
+  using Draw = std::function<void(LICE_IBitmap*, int)>;  // (target, offset added to every coordinate)
+  auto strip = LICE_MakeFrameCodedStrip(30, 4, 6, false);
+  const LICE_pixel c = LICE_RGBA(200, 120, 40, 180);
+  struct Case {
+    const char* what;
+    Draw draw;
+  } cases[] = {
+      {"fill", [&](LICE_IBitmap* b, int o) { LICE_FillRect(b, o - 4, o + 3, 20, 4, c, 0.7f, LICE_BLIT_MODE_ALPHA); }},
+      {"outline", [&](LICE_IBitmap* b, int o) { LICE_DrawRect(b, o - 3, o - 2, 9, 15, c); }},
+      {"line", [&](LICE_IBitmap* b, int o) { LICE_Line(b, o - 20.f, o - 3.f, o + 30.f, o + 14.f, c); }},
+      {"aa line", [&](LICE_IBitmap* b, int o) { LICE_Line(b, o - 20.f, o + 13.3f, o + 24.f, o - 6.6f, c, 0.9f, LICE_BLIT_MODE_ADD, true); }},
+      {"steep aa line", [&](LICE_IBitmap* b, int o) { LICE_Line(b, o + 3.2f, o - 15.f, o + 7.9f, o + 22.f, c, 1.f, LICE_BLIT_MODE_COPY, true); }},
+      {"circle", [&](LICE_IBitmap* b, int o) { LICE_Circle(b, o + 2.f, o + 8.f, 6.f, c); }},
+      {"aa circle", [&](LICE_IBitmap* b, int o) { LICE_Circle(b, o + 9.f, o + 1.5f, 7.2f, c, 1.f, LICE_BLIT_MODE_ALPHA, true); }},
+      {"filled circle", [&](LICE_IBitmap* b, int o) { LICE_FillCircle(b, o - 1.f, o + 5.f, 7.f, c); }},
+      {"aa filled circle", [&](LICE_IBitmap* b, int o) { LICE_FillCircle(b, o + 8.5f, o + 9.f, 4.7f, c, 0.6f, LICE_BLIT_MODE_DODGE, true); }},
+      {"arc", [&](LICE_IBitmap* b, int o) { LICE_Arc(b, o + 5.f, o + 5.f, 6.f, 0.5f, 4.0f, c); }},
+      {"aa arc", [&](LICE_IBitmap* b, int o) { LICE_Arc(b, o + 5.f, o + 5.f, 6.f, 0.5f, 4.0f, c, 1.f, LICE_BLIT_MODE_COPY, true); }},
+      {"round outline", [&](LICE_IBitmap* b, int o) { LICE_RoundRect(b, o - 5, o + 2, 12, 12, 3, c); }},
+      {"aa round outline", [&](LICE_IBitmap* b, int o) { LICE_RoundRect(b, o + 3, o - 6, 12, 12, 7, c, 1.f, LICE_BLIT_MODE_COPY, true); }},
+      {"round fill", [&](LICE_IBitmap* b, int o) { LICE_FillRoundRect(b, o + 4, o + 4, 14, 9, 3, c); }},
+      {"aa round fill", [&](LICE_IBitmap* b, int o) { LICE_FillRoundRect(b, o - 6, o - 6, 14, 9, 4, c, 1.f, LICE_BLIT_MODE_ADD, true); }},
+      {"triangle", [&](LICE_IBitmap* b, int o) { LICE_FillTriangle(b, o - 8, o + 2, o + 16, o + 5, o + 3, o + 19, c); }},
+      {"blit", [&](LICE_IBitmap* b, int o) { LICE_Blit(b, strip.get(), o - 7, o + 4, 0, 2, 30, 20); }},
+      {"frame", [&](LICE_IBitmap* b, int o) { LICE_BlitFrame(b, strip.get(), o - 5, o + 8, 3, 6, false); }},
+  };
+  for (const Case& k : cases) {
+    LICE_MemBitmap big(70, 70), small(10, 10);
+    k.draw(&big, 30);
+    k.draw(&small, 0);
+    bool any = false;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) {
+        ASSERT_EQ(small.row(y)[x], big.row(y + 30)[x + 30]) << k.what << " at " << x << "," << y;
+        any = any || small.row(y)[x] != 0;
+      }
+    EXPECT_TRUE(any) << k.what << " should reach into the small bitmap";
+  }
+}
+
+TEST(Primitives, ShapesWhollyOutsideOrFarAwayDrawNothing) {
+  LICE_MemBitmap bm(16, 16);
+  const LICE_pixel c = kInk;
+  LICE_FillRect(&bm, -100, -100, 50, 50, c);
+  LICE_FillRect(&bm, 16, 0, 5, 5, c);
+  LICE_FillRect(&bm, 2147483000, 2147483000, 2000, 2000, c);
+  LICE_DrawRect(&bm, -30, -30, 20, 20, c);
+  LICE_Line(&bm, 1e9f, 1e9f, 2e9f, 5.f, c);
+  LICE_Line(&bm, -50.f, 3.f, -1.f, 30.f, c, 1.f, LICE_BLIT_MODE_COPY, true);
+  LICE_Circle(&bm, -100.f, -100.f, 5.f, c);
+  LICE_Circle(&bm, 8.f, 8.f, 1e8f, c, 1.f, LICE_BLIT_MODE_COPY, true);  // the ring passes far outside
+  LICE_FillCircle(&bm, 40.f, 8.f, 10.f, c, 1.f, LICE_BLIT_MODE_COPY, true);
+  LICE_Arc(&bm, 8.f, 8.f, 3.f, 5.f, 1.f, c);  // a2 < a1
+  LICE_RoundRect(&bm, 17, 17, 10, 10, 3, c, 1.f, LICE_BLIT_MODE_COPY, true);
+  LICE_FillRoundRect(&bm, -20, 2, 10, 10, 3, c);
+  LICE_FillTriangle(&bm, -5, -5, -1, -9, -8, -2, c);
+  LICE_Line(&bm, std::nanf(""), 1.f, 5.f, 5.f, c);
+  LICE_FillCircle(&bm, 5.f, 5.f, std::nanf(""), c);
+  LICE_FillCircle(&bm, 5.f, 5.f, -2.f, c);
+  auto strip = LICE_MakeFrameCodedStrip(4, 4, 3, true);
+  LICE_Blit(&bm, strip.get(), 16, 0, 0, 0, 4, 4);
+  LICE_Blit(&bm, strip.get(), 0, 0, 12, 0, 4, 4);  // source region beyond the strip
+  LICE_BlitFrame(&bm, strip.get(), 0, 0, 3, 3, true);
+  LICE_BlitFrame(&bm, strip.get(), 0, 0, -1, 3, true);
+  EXPECT_EQ(FindInk(bm).count, 0);
+}
+
+TEST(Primitives, HugeLinesAreClippedToTheirVisiblePart) {
+  LICE_MemBitmap bm(16, 8);
+  LICE_Line(&bm, -1e9f, 5.f, 1e9f, 5.f, kInk);
+  LICE_Line(&bm, 3.f, -1e9f, 3.f, 1e9f, kInk, 1.f, LICE_BLIT_MODE_COPY, true);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(bm.row(5)[x], kInk) << x;
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(bm.row(y)[3], kInk) << y;
+  EXPECT_EQ(FindInk(bm).count, 16 + 8 - 1);
+}
+
+TEST(Blit, FramesOfVerticalAndHorizontalStrips) {
+  for (bool horizontal : {false, true}) {
+    auto strip = LICE_MakeFrameCodedStrip(3, 2, 5, horizontal);
+    ASSERT_TRUE(strip);
+    for (int k = 0; k < 5; ++k) {
+      LICE_MemBitmap bm(6, 5);
+      LICE_BlitFrame(&bm, strip.get(), 1, 1, k, 5, horizontal);
+      EXPECT_EQ(LICE_FrameFromCodeColor(bm.row(1)[1]), k);
+      EXPECT_EQ(LICE_FrameFromCodeColor(bm.row(2)[3]), k);
+      const InkBox ink = FindInk(bm);
+      EXPECT_EQ(ink.left, 1);
+      EXPECT_EQ(ink.top, 1);
+      EXPECT_EQ(ink.right, 4);   // exactly one frame wide
+      EXPECT_EQ(ink.bottom, 3);  // and one frame tall
+    }
+  }
+}
+
+TEST(Blit, SourceOutsideItsBitmapMovesTheDestinationAlong) {
+  auto src = LICE_MakeFrameCodedStrip(1, 1, 4, true);  // one row, pixel x holds code x
+  LICE_MemBitmap bm(6, 3);
+  LICE_Blit(&bm, src.get(), 1, 1, -1, 0, 3, 1);
+  EXPECT_EQ(bm.row(1)[1], 0u);
+  EXPECT_EQ(LICE_FrameFromCodeColor(bm.row(1)[2]), 0);
+  EXPECT_EQ(LICE_FrameFromCodeColor(bm.row(1)[3]), 1);
+  EXPECT_EQ(bm.row(1)[4], 0u);
+}
+
+TEST(Blit, OntoItselfReadsTheSourceBeforeWriting) {
+  auto bm = LICE_MakeFrameCodedStrip(1, 1, 5, true);
+  LICE_Blit(bm.get(), bm.get(), 1, 0, 0, 0, 4, 1, 1.0f, LICE_BLIT_MODE_ALPHA);
+  const int expected[5] = {0, 0, 1, 2, 3};
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(LICE_FrameFromCodeColor(bm->row(0)[x]), expected[x]) << x;
+}
+
+TEST(FrameCode, EveryFrameHasItsOwnColour) {
+  for (int k : {0, 1, 63, 255, 256, 4095}) EXPECT_EQ(LICE_FrameFromCodeColor(LICE_FrameCodeColor(k)), k);
+  EXPECT_EQ(LICE_FrameFromCodeColor(0), -1);
+  EXPECT_EQ(LICE_FrameFromCodeColor(LICE_RGBA(255, 255, 255, 255)), -1);
+  EXPECT_FALSE(LICE_MakeFrameCodedStrip(64, 64, 64, false) == nullptr);
+  EXPECT_TRUE(LICE_MakeFrameCodedStrip(0, 4, 2, false) == nullptr);
+}
+
+}  // namespace

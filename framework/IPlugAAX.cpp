@@ -1,0 +1,40 @@
+#include "framework/IPlugAAX.h"
+
+#include <cstring>
+#include <new>
+
+IPlugWrapper* IPlugAAX::Make(const VmdHostCallbacks* host, PlugCreateProc create) {
+  auto* wrapper = new (std::nothrow) IPlugAAX(host);
+  if (wrapper && !wrapper->Create(create)) {
+    delete wrapper;
+    wrapper = nullptr;
+  }
+  return wrapper;
+}
+
+void IPlugAAX::GetInfo(VmdPluginInfo* info) {
+  IPlugWrapper::GetInfo(info);
+  info->chunkId = Plug()->GetUniqueID();
+}
+
+int IPlugAAX::NBuses(int direction) const {
+  if (direction == VMD_BUS_INPUT) return SideChainCapacity() > 0 ? 2 : 1;
+  if (direction == VMD_BUS_OUTPUT) return 1;
+  return 0;
+}
+
+bool IPlugAAX::GetBusInfo(int direction, int index, VmdBusInfo* info) const {
+  if (index < 0 || index >= NBuses(direction)) return false;
+  std::memset(info, 0, sizeof *info);
+  if (direction == VMD_BUS_INPUT) {
+    CopyText(info->name, sizeof info->name, Plug()->GetInputBusLabel(index));
+    info->channels = index == 0 ? MainChannelCapacity() : SideChainCapacity();
+    info->kind = index == 0 ? VMD_BUS_MAIN : VMD_BUS_AUX;
+    info->firstChannel = index == 0 ? 0 : MainChannelCapacity();
+  } else {
+    CopyText(info->name, sizeof info->name, Plug()->GetOutputBusLabel(index));
+    info->channels = Plug()->NOutChannels();
+    info->kind = VMD_BUS_MAIN;
+  }
+  return true;
+}

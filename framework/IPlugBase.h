@@ -1,0 +1,270 @@
+#pragma once
+// The plug-in base: configuration, parameters, presets, channels, the framework lock and the calls between
+// the plug-in and its host. A format wrapper (IPlugVST3, IPlugVST, IPlugAAX) creates the plug-in object and
+// drives it through the Host* calls; the plug-in talks back through the IPlugHostLink the wrapper passed in.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/ChunkBuffer.h"
+#include "framework/IPlugStructs.h"
+#include "framework/PlugParam.h"
+
+class IGraphics;
+
+// What the plug-in is; fixed for the object's life.
+struct IPlugConfig {
+  int nParams = 0;               // parameter objects the base creates; the stored and restored set
+  int nPresets = 1;              // framework presets, named "empty" until stored
+  std::string channelIOStr;      // blank-separated "in-out" pairs, e.g. "1-1 2-2 4-2"
+  std::string effectName;
+  std::string productName;
+  std::string mfrName;
+  int vendorVersion = 0;         // 0x00MMmmpp
+  uint32_t uniqueId = 0;         // four characters, first in the high byte
+  uint32_t mfrId = 0;
+  double sampleRate = 44100.0;   // until the host sets one
+  bool isInstrument = false;
+  bool receivesMidi = false;
+  bool stateChunks = false;      // the state is one chunk written by WriteState
+};
+
+// What the host side tells the plug-in, implemented by the format wrappers (and by test hosts).
+// Every call has a harmless default.
+class IPlugHostLink {
+public:
+  virtual ~IPlugHostLink() = default;
+  // The plug-in changed parameter `idx` itself; the host records it as automation.
+  virtual void InformHostOfParamChange(int /*idx*/, double /*normalized*/) {}
+  virtual void BeginInformHostOfParamChange(int /*idx*/) {}
+  virtual void EndInformHostOfParamChange(int /*idx*/) {}
+  virtual void InformHostOfLatency(int /*samples*/) {}
+  // True when the host resized its editor frame.
+  virtual bool ResizeHostEditor(int /*width*/, int /*height*/) { return false; }
+  // Fills `info` and returns true when the host has a transport.
+  virtual bool GetHostTimeInfo(HostTimeInfo* /*info*/) { return false; }
+  virtual bool PopupHostParamMenu(int /*idx*/, int /*x*/, int /*y*/) { return false; }
+  virtual const char* HostName() const { return ""; }
+};
+
+// How a wrapper asks for a plug-in object.
+struct PlugInstanceInfo {
+  EAPI api = kAPISA;
+  IPlugHostLink* host = nullptr;  // not owned; null means a host that listens to nothing
+};
+
+// A call of the host side into the plug-in, as seen by a call observer.
+struct HostCall {
+  enum Kind { kProcess, kParamChange, kMidi, kWriteState, kReadState, kReset };
+  explicit HostCall(Kind k) : kind(k) {}
+  Kind kind;
+  int index = -1;        // parameter index (kParamChange)
+  double value = 0.0;    // normalised value (kParamChange)
+  int frames = 0;        // kProcess
+  MidiMessage midi;      // kMidi
+  bool flag = false;     // kReset: switching off
+};
+
+// The framework lock: recursive, and it knows whether the calling thread holds it.
+class FrameworkMutex {
+public:
+  void lock();
+  void unlock();
+  bool try_lock();
+  bool HeldByThisThread() const { return mOwner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
+private:
+  std::recursive_mutex mMutex;
+  std::atomic<std::thread::id> mOwner{};
+  int mDepth = 0;
+};
+
+class IPlugBase {
+public:
+  using LockGuard = std::lock_guard<FrameworkMutex>;
+
+  IPlugBase(const IPlugConfig& config, const PlugInstanceInfo& instance);
+  virtual ~IPlugBase();
+  IPlugBase(const IPlugBase&) = delete;
+  IPlugBase& operator=(const IPlugBase&) = delete;
+
+  // ---- Operations the plug-in overrides ------------------------------------------------------------
+  // false: the sample rate or block size changed; true: processing is switched off.
+  virtual void ResetProcessing(bool switchingOff);
+  // The value is already stored in the parameter. Called by SetParamFromEditor (fromHost false),
+  // by host automation (fromHost true) and after a restore for every parameter (fromRestore true).
+  virtual void HandleParamChange(int idx, bool fromHost, bool fromRestore, bool changed);
+  // inputs: NInChannels() buffers, outputs: NOutChannels() buffers, each of nFrames samples.
+  // The base copies connected inputs to the outputs of the same index.
+  virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+  virtual void ProcessMidiMessage(const MidiMessage& msg);
+  // Whether ReportParamsToHost sends this parameter.
+  virtual bool IsParamReportedToHost(int idx);
+  // Appends the state; the base writes the stored parameter values.
+  virtual bool WriteState(ChunkBuffer* chunk);
+  // Restores from startPos; returns the position after the state, -1 when a field did not fit.
+  // The base restores the stored parameter values (UnserializeParams).
+  virtual int ReadState(const ChunkBuffer* chunk, int startPos);
+  virtual bool ShouldRestoreParam(int idx, double value);
+  virtual void EditorResized(int width, int height);
+  virtual void UpdateEditorLayout();
+
+  // ---- Identity -----------------------------------------------------------------------------------
+  const IPlugConfig& Config() const { return mConfig; }
+  const char* GetEffectName() const { return mConfig.effectName.c_str(); }
+  const char* GetMfrName() const { return mConfig.mfrName.c_str(); }
+  const char* GetProductName() const { return mConfig.productName.c_str(); }
+  int GetEffectVersion() const { return mConfig.vendorVersion; }
+  uint32_t GetUniqueID() const { return mConfig.uniqueId; }
+  uint32_t GetMfrID() const { return mConfig.mfrId; }
+  EAPI QueryPluginApi() const { return mApi; }
+  // "VS2", "VS3", "AU", "RTAS", "AAX", "APP".
+  const char* ApiShortName() const;
+  static const char* ArchName() { return "x86-64"; }
+  EHost QueryHostId() const;
+
+  // ---- Parameters ---------------------------------------------------------------------------------
+  int NParams() const { return static_cast<int>(mParams.size()); }
+  // The parameters that are serialised and restored (the configuration's count).
+  int NStoredParams() const { return mConfig.nParams; }
+  PlugParam* GetParam(int idx) { return idx >= 0 && idx < NParams() ? &mParams[idx] : nullptr; }
+  const PlugParam* GetParam(int idx) const { return idx >= 0 && idx < NParams() ? &mParams[idx] : nullptr; }
+  std::vector<PlugParam>& Params() { return mParams; }
+  // Appends `count` automatable parameter objects with default settings; only before processing starts.
+  void AppendParams(int count);
+  // An editor change: under the lock sets the normalised value, tells the host, then
+  // HandleParamChange(idx, false, false, changed).
+  void SetParamFromEditor(int idx, double normalized);
+  void BeginHostParamEdit(int idx);
+  void EndHostParamEdit(int idx);
+  bool PopupHostParamMenu(int idx, int x, int y);
+  // Sends every parameter that IsParamReportedToHost allows to the host.
+  void ReportParamsToHost();
+  // Appends the values of the stored parameters.
+  bool SerializeParams(ChunkBuffer* chunk);
+  // Under the lock: reads a value for each stored parameter while 8 bytes fit and applies it (clamped to
+  // the range) when ShouldRestoreParam agrees, then HandleParamChange(i, false, true, true) for every
+  // parameter in index order. Returns the position after the values, -1 when one did not fit.
+  int UnserializeParams(const ChunkBuffer* chunk, int startPos);
+
+  // ---- Presets ------------------------------------------------------------------------------------
+  int NPresets() const { return static_cast<int>(mPresets.size()); }
+  const char* GetPresetName(int idx) const;
+  bool IsPresetInitialized(int idx) const;
+  const ChunkBuffer* GetPresetChunk(int idx) const;
+  int GetCurrentPresetIdx() const { return mCurrentPreset; }
+  // The first preset not yet initialised becomes initialised, gets `name` and the state WriteState writes.
+  bool MakeDefaultPreset(const char* name);
+  // Reads an initialised preset's state (ReadState from 0) and makes it current.
+  bool RestorePreset(int idx);
+  // Stores the present state in preset `idx`, which becomes initialised.
+  void ModifyPreset(int idx);
+  void ModifyCurrentPreset() { ModifyPreset(mCurrentPreset); }
+  void SetPresetName(int idx, const char* name);
+
+  // ---- Processing ---------------------------------------------------------------------------------
+  double GetSampleRate() const { return mSampleRate.load(std::memory_order_relaxed); }
+  int GetBlockSize() const { return mBlockSize.load(std::memory_order_relaxed); }
+  void SetSampleRate(double sampleRate);
+  void SetBlockSize(int frames);
+  int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
+  // Stores the latency and tells the host.
+  void ChangeLatency(int samples);
+  // The host's tempo, or 120 when it reports none.
+  double QueryHostTempo();
+  // Refreshes `info` from the host; false (and `info` untouched) when the host has no transport.
+  bool QueryHostTimeInfo(HostTimeInfo* info);
+
+  // ---- Channels -----------------------------------------------------------------------------------
+  // Records sized by the largest counts of the channel configurations.
+  int NInChannels() const { return static_cast<int>(mInChannels.size()); }
+  int NOutChannels() const { return static_cast<int>(mOutChannels.size()); }
+  bool InChannelExists(int ch) const { return ch >= 0 && ch < NInChannels(); }
+  bool OutChannelExists(int ch) const { return ch >= 0 && ch < NOutChannels(); }
+  bool IsInChannelConnected(int ch) const { return InChannelExists(ch) && mInChannels[ch].connected; }
+  bool IsOutChannelConnected(int ch) const { return OutChannelExists(ch) && mOutChannels[ch].connected; }
+  void SetInChannelConnected(int ch, bool connected);
+  void SetOutChannelConnected(int ch, bool connected);
+  int NChannelIO() const { return static_cast<int>(mChannelIO.size()); }
+  bool GetChannelIO(int idx, int* nIn, int* nOut) const;
+
+  // Bus and channel names. VST2 names each channel; VST3 and AAX name each bus.
+  void SetInputLabel(int ch, const char* label);
+  void SetOutputLabel(int ch, const char* label);
+  void SetInputBusLabel(int bus, const char* label);
+  void SetOutputBusLabel(int bus, const char* label);
+  const char* GetInputLabel(int ch) const;
+  const char* GetOutputLabel(int ch) const;
+  const char* GetInputBusLabel(int bus) const;
+  const char* GetOutputBusLabel(int bus) const;
+
+  // ---- The framework lock --------------------------------------------------------------------------
+  FrameworkMutex& Mutex() { return mMutex; }
+
+  // ---- Editor -------------------------------------------------------------------------------------
+  // Hands the graphics object to the framework as the plug-in's editor.
+  void AttachEditorGraphics(IGraphics* graphics);
+  IGraphics* GetGUI() const { return mGraphics; }
+  // Asks the host to resize the editor frame, then lets the plug-in lay out the new size (EditorResized).
+  bool RequestEditorResize(int width, int height);
+  // The editor's thread: the creating thread until the editor marks its own.
+  bool IsEditorThread() const;
+  void MarkEditorThread();
+  // A layout request raised on another thread waits here for the editor's next frame tick.
+  void PostEditorLayout() { mLayoutPosted.store(true, std::memory_order_release); }
+  bool TakePostedEditorLayout() { return mLayoutPosted.exchange(false, std::memory_order_acq_rel); }
+
+  // ---- Host side: what the wrappers call. Each takes the framework lock. -----------------------------
+  void HostProcess(double** inputs, double** outputs, int nFrames);
+  // Automation: sets the normalised value and calls HandleParamChange(idx, true, false, changed).
+  void HostSetParam(int idx, double normalized);
+  void HostMidi(const MidiMessage& msg);
+  bool HostWriteState(ChunkBuffer* chunk);
+  int HostReadState(const ChunkBuffer* chunk, int startPos);
+  void HostReset(bool switchingOff);
+  // Sees every host call above, inside the lock, before the plug-in does. Set it before processing.
+  void SetHostCallObserver(std::function<void(const HostCall&)> observer) { mObserver = std::move(observer); }
+
+  // Plug-in objects alive in this process from this plug-in file.
+  static int LiveInstances();
+
+protected:
+  IPlugHostLink* HostLink() const { return mHost; }
+
+private:
+  struct ChannelRecord {
+    bool connected = false;
+    std::string label;
+  };
+  struct Preset {
+    bool initialized = false;
+    std::string name = "empty";
+    ChunkBuffer chunk;
+  };
+  void Observe(const HostCall& call) {
+    if (mObserver) mObserver(call);
+  }
+
+  IPlugConfig mConfig;
+  EAPI mApi;
+  IPlugHostLink mNoHost;
+  IPlugHostLink* mHost;
+  std::vector<PlugParam> mParams;
+  std::vector<Preset> mPresets;
+  int mCurrentPreset = 0;
+  std::vector<std::pair<int, int>> mChannelIO;
+  std::vector<ChannelRecord> mInChannels, mOutChannels;
+  std::vector<std::string> mInBusLabels, mOutBusLabels;
+  std::atomic<double> mSampleRate;
+  std::atomic<int> mBlockSize{512};
+  std::atomic<int> mLatency{0};
+  FrameworkMutex mMutex;
+  IGraphics* mGraphics = nullptr;  // not owned yet; the graphics layer will own it from here
+  std::atomic<std::thread::id> mEditorThread;
+  std::atomic<bool> mLayoutPosted{false};
+  std::function<void(const HostCall&)> mObserver;
+};

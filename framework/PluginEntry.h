@@ -1,0 +1,260 @@
+/* The host interface of the Varomindel plug-in files: the one header a host includes.
+ *
+ * Each plug-in file is a shared library that exports the entry points of one plug-in interface:
+ *
+ *   Varomindel-vst3.so   GetPluginFactory, InitDll, ExitDll
+ *   Varomindel-vst2.so   VSTPluginMain, main (the same function under a second name)
+ *   Varomindel-aax.so    ACFRegisterPlugin, ACFRegisterComponent, ACFGetClassFactory, ACFCanUnloadNow,
+ *                        ACFStartup, ACFShutdown, ACFGetSDKVersion
+ *
+ * Whatever the entry, the host ends up with a VmdPlugin: one plug-in instance driven through the function
+ * table VmdPluginOps. A VST3 or AAX host gets a VmdFactory and asks it for an instance; a VST2 host calls
+ * VSTPluginMain. The host passes a VmdHostCallbacks record through which the plug-in tells it about
+ * parameter changes it made itself, latency changes and resize requests, and asks it for tempo and
+ * transport. Every callback may be NULL.
+ *
+ * Threads: one instance is driven by one host at a time. `process` may run on an audio thread while
+ * parameter and state calls arrive on another; the plug-in serialises them with its own lock.
+ * Nothing here throws: failures are reported through the results.
+ *
+ * Parameter indices are the interface's own: the VST3 file shows the plug-in's 303 parameters first, then
+ * "Preset", "Bypass" and 16 x 130 MIDI controller parameters; the VST2 and AAX files show the first 264.
+ * Values cross the interface normalised to 0..1.
+ */
+#ifndef VAROMINDEL_PLUGIN_ENTRY_H
+#define VAROMINDEL_PLUGIN_ENTRY_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VMD_EXPORT __attribute__((visibility("default")))
+
+/* Plug-in interfaces (the values of VmdPluginInfo.api). */
+enum {
+  VMD_API_VST2 = 0,
+  VMD_API_VST3 = 1,
+  VMD_API_AAX = 4
+};
+
+/* ---- Host side ---------------------------------------------------------------------------------- */
+
+typedef struct VmdTimeInfo {
+  double tempo;          /* beats per minute */
+  double samplePos;      /* samples since the song start */
+  double ppqPos;         /* quarter notes since the song start */
+  double lastBarPos;     /* quarter-note position of the current bar's start */
+  double cycleStart;     /* loop range in quarter notes */
+  double cycleEnd;
+  int32_t numerator;     /* time signature */
+  int32_t denominator;
+  int32_t transportRunning;
+  int32_t loopEnabled;
+} VmdTimeInfo;
+
+typedef struct VmdHostCallbacks {
+  uint32_t structSize;    /* sizeof(VmdHostCallbacks) */
+  void* context;          /* passed back to every callback */
+  const char* hostName;   /* product name of the host, may be NULL */
+  /* The plug-in changed one of its parameters itself (its editor or its own code): record automation. */
+  void (*paramChanged)(void* context, int32_t index, double normalized);
+  /* A gesture on a parameter starts or ends (the user grabbed or released its control). */
+  void (*beginParamEdit)(void* context, int32_t index);
+  void (*endParamEdit)(void* context, int32_t index);
+  /* The processing latency changed; VmdPluginOps.getLatency gives the same value afterwards. */
+  void (*latencyChanged)(void* context, int32_t samples);
+  /* The editor asks to be resized; nonzero when the host agrees. */
+  int32_t (*resizeEditor)(void* context, int32_t width, int32_t height);
+  /* Fills *info and returns nonzero when the host has a transport; 0 leaves *info untouched. */
+  int32_t (*getTimeInfo)(void* context, VmdTimeInfo* info);
+  /* The host's context menu for a parameter at editor position (x, y); nonzero when shown. */
+  int32_t (*popupParamMenu)(void* context, int32_t index, int32_t x, int32_t y);
+} VmdHostCallbacks;
+
+/* ---- One plug-in instance ------------------------------------------------------------------------ */
+
+typedef struct VmdPlugin VmdPlugin;
+
+typedef struct VmdPluginInfo {
+  int32_t api;                 /* VMD_API_* */
+  char apiShortName[8];        /* "VS2", "VS3", "AAX" */
+  char effectName[64];
+  char productName[64];
+  char vendor[64];
+  int32_t version;             /* 0x00MMmmpp */
+  uint32_t uniqueId;           /* four characters, first in the high byte */
+  uint32_t makerCode;          /* likewise */
+  uint32_t chunkId;            /* AAX: the identifier the state is stored under; otherwise 0 */
+  char channelConfigs[64];     /* blank-separated "in-out" pairs */
+  int32_t maxInputs;           /* channel records: inputs (main, then side chain) and outputs */
+  int32_t maxOutputs;
+  int32_t busesArePerChannel;  /* 1: every bus of getBusInfo is one named channel (VST2) */
+  int32_t numParams;           /* parameters this interface shows the host */
+  int32_t numPresets;
+  int32_t latency;             /* samples */
+  int32_t receivesMidi;
+  int32_t instancesInFile;     /* live instances created from this plug-in file in this process */
+} VmdPluginInfo;
+
+enum { VMD_BUS_INPUT = 0, VMD_BUS_OUTPUT = 1, VMD_BUS_EVENT_INPUT = 2 };
+enum { VMD_BUS_MAIN = 0, VMD_BUS_AUX = 1 };
+
+typedef struct VmdBusInfo {
+  char name[64];
+  int32_t channels;       /* most channels it carries (event buses: MIDI channels) */
+  int32_t kind;           /* VMD_BUS_MAIN or VMD_BUS_AUX */
+  int32_t firstChannel;   /* index of its first channel among the inputs or outputs */
+} VmdBusInfo;
+
+enum {
+  VMD_PARAM_BOOL = 1,
+  VMD_PARAM_INT = 2,
+  VMD_PARAM_ENUM = 3,
+  VMD_PARAM_DOUBLE = 4
+};
+enum {
+  VMD_PARAM_FLAG_PROGRAM_CHANGE = 1,  /* VST3 "Preset": selects a framework preset */
+  VMD_PARAM_FLAG_BYPASS = 2,          /* VST3 "Bypass": the interface passes audio through */
+  VMD_PARAM_FLAG_MIDI_CONTROLLER = 4  /* VST3 "MIDI CH..": becomes a MIDI message */
+};
+
+typedef struct VmdParamInfo {
+  char name[64];
+  char unit[32];
+  char group[32];
+  int32_t kind;           /* VMD_PARAM_* */
+  double minValue;
+  double maxValue;
+  double defaultValue;
+  double step;
+  double shape;           /* value = min + (max - min) * normalized^shape */
+  int32_t precision;      /* decimals shown */
+  int32_t numTexts;       /* display texts, see getParamText */
+  int32_t automatable;
+  int32_t reportedToHost; /* sent to the host after a preset is loaded */
+  int32_t flags;          /* VMD_PARAM_FLAG_* */
+} VmdParamInfo;
+
+enum { VMD_EVENT_PARAM = 0, VMD_EVENT_MIDI = 1 };
+
+typedef struct VmdEvent {
+  int32_t type;           /* VMD_EVENT_* */
+  int32_t offset;         /* sample position in the block */
+  int32_t index;          /* VMD_EVENT_PARAM: parameter index */
+  double value;           /* VMD_EVENT_PARAM: normalised value */
+  uint8_t midi[3];        /* VMD_EVENT_MIDI: status, data 1, data 2 */
+} VmdEvent;
+
+enum { VMD_STATE_PROGRAM = 0, VMD_STATE_BANK = 1 };
+
+typedef struct VmdPluginOps {
+  uint32_t structSize;  /* sizeof(VmdPluginOps) of the plug-in: later operations are appended */
+  void (*destroy)(VmdPlugin* plugin);
+  void (*getInfo)(VmdPlugin* plugin, VmdPluginInfo* info);
+
+  /* Buses (VST2: one entry per channel). Results are 1 on success, 0 for a bad index. */
+  int32_t (*getBusCount)(VmdPlugin* plugin, int32_t direction);
+  int32_t (*getBusInfo)(VmdPlugin* plugin, int32_t direction, int32_t index, VmdBusInfo* info);
+  /* Connects `mainChannels` (1 or 2) main inputs and as many outputs, and `sideChainChannels` side-chain
+   * inputs. 1 when the plug-in accepts it; 0 leaves the arrangement as it was. */
+  int32_t (*setBusArrangement)(VmdPlugin* plugin, int32_t mainChannels, int32_t sideChainChannels);
+
+  /* Parameters. */
+  int32_t (*getParamCount)(VmdPlugin* plugin);
+  int32_t (*getParamInfo)(VmdPlugin* plugin, int32_t index, VmdParamInfo* info);
+  /* Display text number `textIndex` and its value; 1 on success. */
+  int32_t (*getParamText)(VmdPlugin* plugin, int32_t index, int32_t textIndex, double* value, char* text,
+                          int32_t textSize);
+  double (*getParamNormalized)(VmdPlugin* plugin, int32_t index);
+  /* A host change (automation or the host's own control): the plug-in applies it at once. */
+  void (*setParamNormalized)(VmdPlugin* plugin, int32_t index, double normalized);
+  /* The parameter's text for a normalised value (display text, or number with its precision). */
+  int32_t (*getParamDisplay)(VmdPlugin* plugin, int32_t index, double normalized, char* text, int32_t textSize);
+  double (*normalizedToValue)(VmdPlugin* plugin, int32_t index, double normalized);
+  double (*valueToNormalized)(VmdPlugin* plugin, int32_t index, double value);
+
+  /* Processing set-up: each change resets the processing. `setProcessing(0)` switches it off. */
+  void (*setSampleRate)(VmdPlugin* plugin, double sampleRate);
+  void (*setMaxBlockSize)(VmdPlugin* plugin, int32_t frames);
+  void (*setProcessing)(VmdPlugin* plugin, int32_t on);
+  /* One block. `events` (parameter changes and MIDI, in order) are applied before the audio.
+   * `inputs` holds the connected main channels, then the side-chain channels; `outputs` the main
+   * channels. Inputs and outputs may be the same buffers. */
+  void (*process)(VmdPlugin* plugin, const VmdEvent* events, int32_t numEvents, const double* const* inputs,
+                  double* const* outputs, int32_t frames);
+  int32_t (*getLatency)(VmdPlugin* plugin);
+
+  /* State as this interface stores it. The returned bytes stay valid until the next getState or
+   * destroy; NULL when the plug-in has no state to give. */
+  const uint8_t* (*getState)(VmdPlugin* plugin, int32_t kind, int64_t* size);
+  /* 1 when the state was read completely, 0 otherwise (a part may have been applied). */
+  int32_t (*setState)(VmdPlugin* plugin, int32_t kind, const uint8_t* data, int64_t size);
+} VmdPluginOps;
+
+struct VmdPlugin {
+  const VmdPluginOps* ops;
+  void* impl;  /* the plug-in's own, never touched by the host */
+};
+
+/* ---- Factories (VST3 and AAX files) -------------------------------------------------------------- */
+
+typedef struct VmdFactory VmdFactory;
+
+typedef struct VmdFactoryInfo {
+  char vendor[64];
+  char url[256];
+  char email[128];
+  int32_t flags;  /* 16: texts are Unicode-capable */
+} VmdFactoryInfo;
+
+/* Class description, 440 bytes; every text is zero-filled behind its end. */
+typedef struct VmdClassInfo2 {
+  uint8_t cid[16];
+  int32_t cardinality;
+  char category[32];
+  char name[64];
+  uint32_t classFlags;
+  char subCategories[128];
+  char vendor[64];
+  char version[64];
+  char sdkVersion[64];
+} VmdClassInfo2;
+
+typedef struct VmdFactoryOps {
+  uint32_t (*addRef)(VmdFactory* factory);
+  /* Drops one reference; the factory is gone after the last. Returns the references left. */
+  uint32_t (*release)(VmdFactory* factory);
+  int32_t (*getFactoryInfo)(VmdFactory* factory, VmdFactoryInfo* info);
+  int32_t (*countClasses)(VmdFactory* factory);
+  int32_t (*getClassInfo2)(VmdFactory* factory, int32_t index, VmdClassInfo2* info);
+  /* A new instance of the class `cid`, or NULL. The host destroys it with ops->destroy. */
+  VmdPlugin* (*createInstance)(VmdFactory* factory, const uint8_t cid[16], const VmdHostCallbacks* host);
+} VmdFactoryOps;
+
+struct VmdFactory {
+  const VmdFactoryOps* ops;
+};
+
+/* AAX description sink, completed by the AAX description; hosts may pass NULL for now. */
+typedef struct VmdAaxCollection VmdAaxCollection;
+
+/* ---- Entry points ------------------------------------------------------------------------------- */
+
+typedef VmdFactory* (*VmdGetPluginFactoryProc)(void);                 /* "GetPluginFactory" (VST3) */
+typedef bool (*VmdInitDllProc)(void);                                 /* "InitDll", "ExitDll" (VST3) */
+typedef VmdPlugin* (*VmdVstPluginMainProc)(const VmdHostCallbacks*);  /* "VSTPluginMain", "main" (VST2) */
+typedef int32_t (*VmdAcfStartupProc)(void);                           /* "ACFStartup", "ACFShutdown" */
+typedef int32_t (*VmdAcfCanUnloadNowProc)(void);                      /* "ACFCanUnloadNow": 0 when it can */
+typedef int32_t (*VmdAcfGetSdkVersionProc)(uint64_t* version);        /* "ACFGetSDKVersion" */
+typedef int32_t (*VmdAcfRegisterPluginProc)(VmdAaxCollection* collection);  /* "ACFRegisterPlugin" */
+typedef int32_t (*VmdAcfRegisterComponentProc)(uint32_t index, void** definition);  /* "ACFRegisterComponent" */
+typedef int32_t (*VmdAcfGetClassFactoryProc)(VmdFactory** factory);   /* "ACFGetClassFactory": 0 on success */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,16 @@
+#pragma once
+// 16-byte identifiers (filter identifiers and the like).
+#include <array>
+#include <cstdint>
+
+using Guid = std::array<uint8_t, 16>;
+
+// Fills `id` with 16 random bytes, never all zero. On failure `id` is left all zero and false is returned.
+bool CreateGuid(Guid& id);
+
+inline bool IsNullGuid(const Guid& id) {
+  for (uint8_t byte : id) {
+    if (byte != 0) return false;
+  }
+  return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// One learned binding of a MIDI controller to a filter property.
+#include <cstdint>
+
+#include "platform/Guid.h"
+
+struct MidiMapping {
+  uint8_t inUse = 0;
+  int32_t reserved = 0;
+  Guid filterId{};
+  int32_t property = 0;    // 1 frequency, 2 gain, 4 quality
+  int32_t controller = 0;  // control-change number 0..127
+};
+
+inline constexpr int kNumMidiMappings = 50;

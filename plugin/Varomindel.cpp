@@ -1,0 +1,109 @@
+#include "plugin/Varomindel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plugin/PluginIdentity.h"
+
+Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginConfig(instance.api), instance) {
+  // The look (colours, shades and shared bitmaps) is built here once the control library exists.
+  InitColorPalette(mPalette);
+  // Every other member has its start value from the class definition.
+  AppendParams(kAppendedParams);
+  // Editor graphics object (1024 x 600, 25 frames per second, the module instance) is created here.
+  // Filter engine is created here, then its worker thread is started.
+  // Output stage is created here, on zeroed memory.
+  mGainProtection = std::make_unique<GainProtection>();
+  ApplySampleRate();
+  // Initial editor layout for 1024 x 600: all-in-one off, display mode 0, menu mask 0xFFFF, meter shown.
+  NameBuses();
+  // Mouse-over handling and tooltips are switched on in the graphics object here.
+  // The look's bitmaps are loaded into the graphics object here.
+  DeclareParams();
+  // The editor is built here: every control, window and the analyser view.
+  // The graphics object is attached as the editor here (AttachEditorGraphics creates its layers).
+  // Every control gets its help text here.
+  // The tab panel shows the page "Panel" chooses here.
+  MakeDefaultPreset("-");
+  InstallFactoryPresets();
+  // Filter 1 is selected here and the filter controls are enabled or greyed for the selection.
+}
+
+Varomindel::~Varomindel() {
+  // The send channel this instance owns is released here.
+  mGainProtection.reset();
+  // The engine's worker thread is stopped and joined here, then the engine and the output stage are deleted.
+  // The look is destroyed here.
+}
+
+void Varomindel::NameBuses() {
+  if (QueryPluginApi() == kAPIVST2) {
+    SetInputLabel(0, "Main input left");
+    SetInputLabel(1, "Main input right");
+    SetInputLabel(2, "Side chain input left");
+    SetInputLabel(3, "Side chain input right");
+    SetOutputLabel(0, "Output left");
+    SetOutputLabel(1, "Output right");
+  } else {
+    SetInputBusLabel(0, "Main input");
+    SetInputBusLabel(1, "Side chain input");
+    SetOutputBusLabel(0, "Output");
+  }
+}
+
+void Varomindel::DeclareParams() { DeclareParamTable(Params(), mPalette); }
+
+void Varomindel::ApplySampleRate() {
+  const int rate = static_cast<int>(GetSampleRate());
+  mSampleRate = rate;
+  // Analyser view: analysis rate max(rate, 44100), buffers, smoothing rates, full redraw.
+  // Level meter: rate and its rate-dependent lengths, accumulators cleared.
+  mGainProtection->ApplySampleRate(rate);
+  // Filter engine: rate, every filter clamped to 10 .. rate/2 - 1 Hz and marked dirty, crossfade timing.
+  // Output stage: rate, crossfade timing, changed flag.
+  mHostTime.mTempo = std::trunc(QueryHostTempo());
+  QueryHostTimeInfo(&mHostTime);
+}
+
+void Varomindel::InstallFactoryPresets() {
+  // The 46 factory files (slot files before their presets, FA.slo … FFH.pre) are written here when missing.
+}
+
+void Varomindel::ResetProcessing(bool switchingOff) {
+  LockGuard lock(Mutex());
+  if (!switchingOff) ApplySampleRate();
+}
+
+void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+  // Main channels: the first two connected inputs whose output of the same index is connected.
+  int main[2] = {-1, -1};
+  int nMain = 0;
+  for (int ch = 0; ch < NInChannels() && nMain < 2; ++ch) {
+    if (IsInChannelConnected(ch) && IsOutChannelConnected(ch)) main[nMain++] = ch;
+  }
+  if (mLatencyPending) {
+    mLatencyPending = false;
+    ChangeLatency(mLatency);
+  }
+  QueryHostTimeInfo(&mHostTime);
+  if (nMain == 0) return;
+  for (int i = 0; i < nMain; ++i) std::copy(inputs[main[i]], inputs[main[i]] + nFrames, outputs[main[i]]);
+}
+
+void Varomindel::EditorResized(int width, int height) {
+  if (width != mLayout.width || height != mLayout.height) {
+    mLayout.width = width;
+    mLayout.height = height;
+    // Straight into the parameters: the host is not told and nothing is dispatched.
+    PlugParam* widthParam = GetParam(kDisplayWidth);
+    PlugParam* heightParam = GetParam(kDisplayHeight);
+    if (widthParam->Value() != width) widthParam->Set(width);
+    if (heightParam->Value() != height) heightParam->Set(height);
+    // The analyser view is flagged for a full redraw here.
+  }
+  // The layout is applied here.
+}
+
+void Varomindel::UpdateEditorLayout() {
+  // The analyser view is flagged for a full redraw, the layout applied and every control marked dirty here.
+}

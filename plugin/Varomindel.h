@@ -1,0 +1,77 @@
+#pragma once
+// The plug-in class: one object per plug-in instance, driven by the format wrapper through IPlugBase.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "framework/IPlugBase.h"
+#include "platform/Guid.h"
+#include "plugin/EditorLayout.h"
+#include "plugin/GainProtection.h"
+#include "plugin/MidiMapping.h"
+#include "plugin/Params.h"
+
+class Varomindel : public IPlugBase {
+public:
+  // Parameters beyond the framework's stored set; created automatable, declared by DeclareParams.
+  static constexpr int kAppendedParams = kNumParams - kNumStoredParams;
+
+  explicit Varomindel(const PlugInstanceInfo& instance);
+  ~Varomindel() override;
+
+  void ResetProcessing(bool switchingOff) override;
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+  void EditorResized(int width, int height) override;
+  void UpdateEditorLayout() override;
+
+  // Gives every one of the parameters its declaration; once, from the constructor.
+  void DeclareParams();
+  // Pushes the framework's sample rate to every rate-dependent part.
+  void ApplySampleRate();
+  // Writes each stored factory preset file that is missing from the preset folder.
+  void InstallFactoryPresets();
+
+  const ColorPalette& Palette() const { return mPalette; }
+  const EditorLayout& Layout() const { return mLayout; }
+  const GainProtection& GetGainProtection() const { return *mGainProtection; }
+  int PluginSampleRate() const { return mSampleRate; }
+  const HostTimeInfo& HostTime() const { return mHostTime; }
+  const std::array<MidiMapping, kNumMidiMappings>& MidiMappings() const { return mMidiMappings; }
+  bool Bypassed() const { return mBypass; }
+  bool Frozen() const { return mFreeze; }
+  bool MeterShown() const { return mMeterShown; }
+  bool LatencyPending() const { return mLatencyPending; }
+  int PendingLatency() const { return mLatency; }
+  bool MidiLearnArmed() const { return mLearn; }
+  bool MidiClearArmed() const { return mClear; }
+  bool MidiOn() const { return mMidiOn; }
+  const Guid& LearnTargetId() const { return mLearnTargetId; }
+  int32_t LearnTargetProperty() const { return mLearnTargetProperty; }
+  bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
+
+private:
+  void NameBuses();
+
+  // Members in the order they are set up; the editor, analyser, meter, preset manager, look, filter engine
+  // and output stage join them with their subsystems.
+  ColorPalette mPalette{};
+  EditorLayout mLayout;
+  std::array<MidiMapping, kNumMidiMappings> mMidiMappings{};
+  // Set when a receiving instance's request changed the selected filter on the audio thread; the editor's
+  // next frame shows the selection again and clears it.
+  std::atomic<bool> mFilterRowRefresh{false};
+  int mSampleRate = 44100;
+  HostTimeInfo mHostTime;
+  bool mBypass = false;
+  bool mFreeze = false;
+  bool mMeterShown = true;
+  std::unique_ptr<GainProtection> mGainProtection;
+  bool mLatencyPending = false;
+  int mLatency = 0;
+  bool mLearn = false;
+  bool mClear = false;
+  bool mMidiOn = true;  // the first parameter push brings the parameter's default
+  Guid mLearnTargetId{};
+  int32_t mLearnTargetProperty = 0;
+};

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <sstream>
 
+// Only virtual members of the graphics object are used here, so the core does not link the graphics library.
+#include "framework/graphics/IGraphics.h"
+
 // ---- FrameworkMutex ---------------------------------------------------------------------------------
 
 void FrameworkMutex::lock() {
@@ -72,7 +75,10 @@ IPlugBase::IPlugBase(const IPlugConfig& config, const PlugInstanceInfo& instance
   gLiveInstances.fetch_add(1, std::memory_order_relaxed);
 }
 
-IPlugBase::~IPlugBase() { gLiveInstances.fetch_sub(1, std::memory_order_relaxed); }
+IPlugBase::~IPlugBase() {
+  delete mGraphics;
+  gLiveInstances.fetch_sub(1, std::memory_order_relaxed);
+}
 
 int IPlugBase::LiveInstances() { return gLiveInstances.load(std::memory_order_relaxed); }
 
@@ -289,7 +295,12 @@ const char* IPlugBase::GetOutputBusLabel(int bus) const { return LabelAt(mOutBus
 
 // ---- Editor -----------------------------------------------------------------------------------------------
 
-void IPlugBase::AttachEditorGraphics(IGraphics* graphics) { mGraphics = graphics; }
+void IPlugBase::AttachEditorGraphics(IGraphics* graphics) {
+  if (graphics == mGraphics) return;
+  delete mGraphics;
+  mGraphics = graphics;
+  if (mGraphics) mGraphics->CreateLayers();
+}
 
 bool IPlugBase::RequestEditorResize(int width, int height) {
   const bool accepted = mHost->ResizeHostEditor(width, height);

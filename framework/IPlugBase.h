@@ -206,7 +206,8 @@ public:
   FrameworkMutex& Mutex() { return mMutex; }
 
   // ---- Editor -------------------------------------------------------------------------------------
-  // Hands the graphics object to the framework as the plug-in's editor.
+  // Hands the graphics object to the framework as the plug-in's editor: it is owned here from now on and
+  // gets its drawing layers.
   void AttachEditorGraphics(IGraphics* graphics);
   IGraphics* GetGUI() const { return mGraphics; }
   // Asks the host to resize the editor frame, then lets the plug-in lay out the new size (EditorResized).
@@ -263,7 +264,7 @@ private:
   std::atomic<int> mBlockSize{512};
   std::atomic<int> mLatency{0};
   FrameworkMutex mMutex;
-  IGraphics* mGraphics = nullptr;  // not owned yet; the graphics layer will own it from here
+  IGraphics* mGraphics = nullptr;  // owned from AttachEditorGraphics on
   std::atomic<std::thread::id> mEditorThread;
   std::atomic<bool> mLayoutPosted{false};
   std::function<void(const HostCall&)> mObserver;

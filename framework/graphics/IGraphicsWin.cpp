@@ -310,6 +310,8 @@ bool IGraphicsWin::OnEvent(const VmdEditorEvent& e) {
           // A press outside the box keeps what was typed, as losing the focus does.
           mEntry.state = kEntryCommit;
         }
+        // The box took the press; its release reaches no control either.
+        mSwallowRelease |= 1 << e.button;
         return true;
       }
       // The middle button reaches no control: nothing is captured, no press or hold begins.
@@ -319,6 +321,10 @@ bool IGraphicsWin::OnEvent(const VmdEditorEvent& e) {
       return true;
 
     case VMD_EDITOR_MOUSE_UP:
+      if (mSwallowRelease & (1 << e.button)) {
+        mSwallowRelease &= ~(1 << e.button);
+        return true;
+      }
       if (Editing() || e.button == VMD_MOUSE_MIDDLE) return false;
       SetCapture(false);
       mGraphics->OnMouseUp(e.x, e.y, mod);

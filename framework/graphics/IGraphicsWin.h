@@ -116,6 +116,7 @@ class IGraphicsWin {
   LICE_MemBitmap mPicture;
   Rect mInvalid;
   bool mCapture = false;
+  int32_t mSwallowRelease = 0;  // bit per button
   int32_t mCursorX = 0, mCursorY = 0;
 
   bool mHoverArmed = false;

@@ -29,8 +29,9 @@ void FrameworkMutex::unlock() {
 
 // ---- IPlugBase ----------------------------------------------------------------------------------------
 
+std::atomic<int> IPlugBase::sLiveInstances{0};
+
 namespace {
-std::atomic<int> gLiveInstances{0};
 
 // "1-1 2-2 4-2": every pair that reads as "%d-%d" with non-negative counts.
 std::vector<std::pair<int, int>> ParseChannelIO(const std::string& text) {
@@ -72,15 +73,15 @@ IPlugBase::IPlugBase(const IPlugConfig& config, const PlugInstanceInfo& instance
   }
   mInChannels.resize(maxIn);
   mOutChannels.resize(maxOut);
-  gLiveInstances.fetch_add(1, std::memory_order_relaxed);
+  sLiveInstances.fetch_add(1, std::memory_order_relaxed);
 }
 
 IPlugBase::~IPlugBase() {
   delete mGraphics;
-  gLiveInstances.fetch_sub(1, std::memory_order_relaxed);
+  sLiveInstances.fetch_sub(1, std::memory_order_relaxed);
 }
 
-int IPlugBase::LiveInstances() { return gLiveInstances.load(std::memory_order_relaxed); }
+int IPlugBase::LiveInstances() { return sLiveInstances.load(std::memory_order_relaxed); }
 
 // ---- Default operations ---------------------------------------------------------------------------------
 

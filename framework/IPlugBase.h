@@ -268,4 +268,5 @@ private:
   std::atomic<std::thread::id> mEditorThread;
   std::atomic<bool> mLayoutPosted{false};
   std::function<void(const HostCall&)> mObserver;
+  static std::atomic<int> sLiveInstances;
 };

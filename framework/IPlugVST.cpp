@@ -52,7 +52,7 @@ bool IPlugVST::WriteHostState(int kind, ChunkBuffer* chunk) {
     return plug->HostWriteState(chunk) && chunk->Size() > headerSize;
   }
   if (kind != VMD_STATE_BANK) return false;
-  // A bank: per preset its name, an initialised byte and, when initialised, its chunk.
+  // A bank: per preset a 32-bit name length, the name, an initialised byte and, when initialised, its chunk.
   plug->ModifyCurrentPreset();
   for (int i = 0; i < plug->NPresets(); ++i) {
     chunk->PutStr(plug->GetPresetName(i));

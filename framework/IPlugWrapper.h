@@ -20,6 +20,8 @@ public:
 
   VmdPlugin* AsPlugin() { return &mPlugin; }
   static IPlugWrapper* FromPlugin(VmdPlugin* plugin);
+  // Copies `text` into a fixed field of `size` bytes and zero-fills the rest.
+  static void CopyText(char* dest, int size, const char* text);
   IPlugBase* Plug() const { return mPlug.get(); }
   EAPI Api() const { return mApi; }
 
@@ -78,7 +80,6 @@ protected:
   int MainChannels() const { return mMainChannels; }
   int SideChainChannels() const { return mSideChainChannels; }
 
-  static void CopyText(char* dest, int size, const char* text);
   static void FillPlugParamInfo(const PlugParam& param, VmdParamInfo* info);
 
 private:

@@ -303,8 +303,11 @@ typedef struct VmdPluginOps {
                   double* const* outputs, int32_t frames);
   int32_t (*getLatency)(VmdPlugin* plugin);
 
-  /* State as this interface stores it. The returned bytes stay valid until the next getState or
-   * destroy; NULL when the plug-in has no state to give. */
+  /* State as this interface stores it: the plug-in's chunk as it is (VST3, AAX), or behind the four
+   * bytes "pfft" and the little-endian 32-bit version 0x00010000 (VST2; a VST2 bank holds, per preset, a
+   * 32-bit name length, the name, an initialised byte and, when initialised, the chunk, behind the same
+   * eight bytes). The returned bytes stay valid until the next getState or destroy; NULL when the
+   * plug-in has no state to give. */
   const uint8_t* (*getState)(VmdPlugin* plugin, int32_t kind, int64_t* size);
   /* 1 when the state was read completely, 0 otherwise (a part may have been applied). */
   int32_t (*setState)(VmdPlugin* plugin, int32_t kind, const uint8_t* data, int64_t size);

@@ -10,11 +10,6 @@ namespace {
 constexpr const char* kMakerUrl = "https://www.tolvaaudio.example";
 constexpr const char* kMakerEmail = "support@tolvaaudio.example";
 
-void CopyField(char* field, size_t size, const char* text) {
-  std::memset(field, 0, size);
-  std::strncpy(field, text, size - 1);
-}
-
 std::mutex gFactoryLock;
 PluginFactory* gFactory = nullptr;
 }  // namespace
@@ -22,9 +17,9 @@ PluginFactory* gFactory = nullptr;
 VmdFactoryInfo Vst3FactoryInfo() {
   VmdFactoryInfo info;
   std::memset(&info, 0, sizeof info);
-  CopyField(info.vendor, sizeof info.vendor, kMakerName);
-  CopyField(info.url, sizeof info.url, kMakerUrl);
-  CopyField(info.email, sizeof info.email, kMakerEmail);
+  IPlugWrapper::CopyText(info.vendor, sizeof info.vendor, kMakerName);
+  IPlugWrapper::CopyText(info.url, sizeof info.url, kMakerUrl);
+  IPlugWrapper::CopyText(info.email, sizeof info.email, kMakerEmail);
   info.flags = 16;
   return info;
 }
@@ -35,13 +30,13 @@ VmdClassInfo2 Vst3ClassInfo() {
   const auto cid = MakeClassId(0xF2AEE70D, 0x00DE4F4E, kMakerCode, kPluginUniqueId);
   std::memcpy(info.cid, cid.data(), cid.size());
   info.cardinality = 0x7FFFFFFF;
-  CopyField(info.category, sizeof info.category, "Audio Module Class");
-  CopyField(info.name, sizeof info.name, kPluginName);
+  IPlugWrapper::CopyText(info.category, sizeof info.category, "Audio Module Class");
+  IPlugWrapper::CopyText(info.name, sizeof info.name, kPluginName);
   info.classFlags = 2;
-  CopyField(info.subCategories, sizeof info.subCategories, "Fx|EQ");
-  CopyField(info.vendor, sizeof info.vendor, "");
-  CopyField(info.version, sizeof info.version, kPluginVersionText);
-  CopyField(info.sdkVersion, sizeof info.sdkVersion, "VST 3.6.12");
+  IPlugWrapper::CopyText(info.subCategories, sizeof info.subCategories, "Fx|EQ");
+  IPlugWrapper::CopyText(info.vendor, sizeof info.vendor, "");
+  IPlugWrapper::CopyText(info.version, sizeof info.version, kPluginVersionText);
+  IPlugWrapper::CopyText(info.sdkVersion, sizeof info.sdkVersion, "VST 3.6.12");
   return info;
 }
 

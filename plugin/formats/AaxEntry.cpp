@@ -12,11 +12,6 @@ namespace {
 std::mutex gFactoryLock;
 PluginFactory* gFactory = nullptr;
 
-void CopyField(char* field, size_t size, const char* text) {
-  std::memset(field, 0, size);
-  std::strncpy(field, text, size - 1);
-}
-
 // The class is known by the four plug-in type identifiers (native and AudioSuite, per channel
 // configuration), little-endian: "1NFE2NFE1AFE2AFE".
 VmdClassInfo2 AaxClassInfo() {
@@ -24,11 +19,11 @@ VmdClassInfo2 AaxClassInfo() {
   std::memset(&info, 0, sizeof info);
   std::memcpy(info.cid, "1NFE2NFE1AFE2AFE", 16);
   info.cardinality = 0x7FFFFFFF;
-  CopyField(info.category, sizeof info.category, "AAX Effect");
-  CopyField(info.name, sizeof info.name, kPluginName);
-  CopyField(info.subCategories, sizeof info.subCategories, "EQ");
-  CopyField(info.vendor, sizeof info.vendor, kMakerName);
-  CopyField(info.version, sizeof info.version, kPluginVersionText);
+  IPlugWrapper::CopyText(info.category, sizeof info.category, "AAX Effect");
+  IPlugWrapper::CopyText(info.name, sizeof info.name, kPluginName);
+  IPlugWrapper::CopyText(info.subCategories, sizeof info.subCategories, "EQ");
+  IPlugWrapper::CopyText(info.vendor, sizeof info.vendor, kMakerName);
+  IPlugWrapper::CopyText(info.version, sizeof info.version, kPluginVersionText);
   return info;
 }
 }  // namespace

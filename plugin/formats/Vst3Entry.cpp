@@ -5,6 +5,3 @@
 extern "C" VMD_EXPORT bool InitDll() { return true; }
 
 extern "C" VMD_EXPORT bool ExitDll() { return true; }
-
-// Keeps the factory entry in this file's link.
-[[maybe_unused]] static VmdGetPluginFactoryProc const kFactoryEntry = GetPluginFactory;

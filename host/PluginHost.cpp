@@ -1,0 +1,211 @@
+#include "host/PluginHost.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+constexpr int kPresetHeaderSize = 256;
+constexpr uint32_t kVst2ChunkVersion = 0x00010000;
+// A state file larger than this is refused before it is read.
+constexpr int64_t kMaxStateFileBytes = 64 * 1024 * 1024;
+
+bool StartsWith(const std::vector<uint8_t>& bytes, size_t offset, const char* magic) {
+  return bytes.size() >= offset + 4 && std::memcmp(bytes.data() + offset, magic, 4) == 0;
+}
+
+bool ParseNumber(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double parsed = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+}  // namespace
+
+const char* InterfaceName(int api) {
+  switch (api) {
+    case VMD_API_VST2: return "VST2";
+    case VMD_API_VST3: return "VST3";
+    case VMD_API_AAX: return "AAX";
+  }
+  return "unknown";
+}
+
+std::unique_ptr<PluginHost> PluginHost::Load(const std::string& path, std::string* error) {
+  std::unique_ptr<PluginHost> host(new PluginHost());
+  host->mPath = path;
+  host->mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!host->mLibrary) {
+    *error = "cannot load " + path + ": " + dlerror();
+    return nullptr;
+  }
+  VmdHostCallbacks& callbacks = host->mCallbacks;
+  callbacks.structSize = sizeof callbacks;
+  callbacks.context = host.get();
+  callbacks.hostName = "varomindel-host";
+  callbacks.paramChanged = OnParamChanged;
+  callbacks.latencyChanged = OnLatencyChanged;
+  callbacks.getTimeInfo = OnGetTimeInfo;
+
+  void* lib = host->mLibrary;
+  if (auto getFactory = reinterpret_cast<VmdGetPluginFactoryProc>(dlsym(lib, "GetPluginFactory"))) {
+    if (auto init = reinterpret_cast<VmdInitDllProc>(dlsym(lib, "InitDll")); init && !init()) {
+      *error = path + ": InitDll failed";
+      return nullptr;
+    }
+    host->mFactory = getFactory();
+  } else if (auto vstMain = reinterpret_cast<VmdVstPluginMainProc>(dlsym(lib, "VSTPluginMain"))) {
+    host->mPlugin = vstMain(&callbacks);
+  } else if (auto getClassFactory = reinterpret_cast<VmdAcfGetClassFactoryProc>(dlsym(lib, "ACFGetClassFactory"))) {
+    if (auto startup = reinterpret_cast<VmdAcfStartupProc>(dlsym(lib, "ACFStartup")); startup && startup() != 0) {
+      *error = path + ": ACFStartup failed";
+      return nullptr;
+    }
+    if (getClassFactory(&host->mFactory) != 0) host->mFactory = nullptr;
+  } else {
+    *error = path + " has no plug-in entry point";
+    return nullptr;
+  }
+  if (host->mFactory) {
+    VmdFactory* factory = host->mFactory;
+    host->mHasFactory = factory->ops->getFactoryInfo(factory, &host->mFactoryInfo) &&
+                        factory->ops->countClasses(factory) > 0 &&
+                        factory->ops->getClassInfo2(factory, 0, &host->mClassInfo);
+    if (host->mHasFactory) host->mPlugin = factory->ops->createInstance(factory, host->mClassInfo.cid, &callbacks);
+  }
+  if (!host->mPlugin) {
+    *error = path + ": the plug-in could not create an instance";
+    return nullptr;
+  }
+  return host;
+}
+
+PluginHost::~PluginHost() {
+  if (mPlugin) mPlugin->ops->destroy(mPlugin);
+  if (mFactory) mFactory->ops->release(mFactory);
+  if (mLibrary) {
+    if (auto exitDll = reinterpret_cast<VmdInitDllProc>(dlsym(mLibrary, "ExitDll"))) exitDll();
+    if (auto shutdown = reinterpret_cast<VmdAcfStartupProc>(dlsym(mLibrary, "ACFShutdown"))) shutdown();
+    dlclose(mLibrary);
+  }
+}
+
+VmdPluginInfo PluginHost::Info() const {
+  VmdPluginInfo info;
+  std::memset(&info, 0, sizeof info);
+  mPlugin->ops->getInfo(mPlugin, &info);
+  return info;
+}
+
+int PluginHost::FindParam(const std::string& name) const {
+  const int count = mPlugin->ops->getParamCount(mPlugin);
+  for (int i = 0; i < count; ++i) {
+    VmdParamInfo info;
+    if (mPlugin->ops->getParamInfo(mPlugin, i, &info) && name == info.name) return i;
+  }
+  double number = 0;
+  if (name.find_first_not_of("0123456789") == std::string::npos && ParseNumber(name, &number) && number < count) {
+    return static_cast<int>(number);
+  }
+  return -1;
+}
+
+bool PluginHost::SetParamFromText(int index, const std::string& text, std::string* error) {
+  VmdParamInfo info;
+  if (!mPlugin->ops->getParamInfo(mPlugin, index, &info)) {
+    *error = "no parameter " + std::to_string(index);
+    return false;
+  }
+  double value = 0;
+  bool found = false;
+  char buffer[128];
+  for (int t = 0; t < info.numTexts && !found; ++t) {
+    double textValue = 0;
+    if (mPlugin->ops->getParamText(mPlugin, index, t, &textValue, buffer, sizeof buffer) && text == buffer) {
+      value = textValue;
+      found = true;
+    }
+  }
+  if (!found && !ParseNumber(text, &value)) {
+    *error = "\"" + text + "\" is neither a number nor a text of \"" + info.name + "\"";
+    return false;
+  }
+  mPlugin->ops->setParamNormalized(mPlugin, index, mPlugin->ops->valueToNormalized(mPlugin, index, value));
+  return true;
+}
+
+bool PluginHost::LoadStateFile(const std::string& path, std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  if (size <= 0 || size > kMaxStateFileBytes) {
+    *error = path + ": not a state file (size " + std::to_string(size) + ")";
+    return false;
+  }
+  file.seekg(0);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  file.read(reinterpret_cast<char*>(bytes.data()), size);
+  if (!file) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  // Down to the bare chunk first.
+  if (StartsWith(bytes, 0, "pfft") && bytes.size() >= 8) {
+    bytes.erase(bytes.begin(), bytes.begin() + 8);
+  } else if (bytes.size() > kPresetHeaderSize &&
+             (StartsWith(bytes, 0, "PRSP") || StartsWith(bytes, 0, "PRSS") || StartsWith(bytes, kPresetHeaderSize, "ZMSR"))) {
+    bytes.erase(bytes.begin(), bytes.begin() + kPresetHeaderSize);
+  }
+  // Then into this interface's form.
+  if (Info().api == VMD_API_VST2) {
+    std::vector<uint8_t> wrapped = {'p', 'f', 'f', 't'};
+    for (int shift = 0; shift < 32; shift += 8) wrapped.push_back(static_cast<uint8_t>(kVst2ChunkVersion >> shift));
+    wrapped.insert(wrapped.end(), bytes.begin(), bytes.end());
+    bytes.swap(wrapped);
+  }
+  if (!mPlugin->ops->setState(mPlugin, VMD_STATE_PROGRAM, bytes.data(), static_cast<int64_t>(bytes.size()))) {
+    *error = path + ": the plug-in did not accept this state";
+    return false;
+  }
+  return true;
+}
+
+void PluginHost::StartTransport(double sampleRate) {
+  mSampleRate = sampleRate > 0 ? sampleRate : 44100.0;
+  mSamplePos = 0.0;
+  mRunning = true;
+}
+
+void PluginHost::OnParamChanged(void* context, int32_t, double) { ++static_cast<PluginHost*>(context)->mAutomationCount; }
+
+void PluginHost::OnLatencyChanged(void* context, int32_t samples) {
+  static_cast<PluginHost*>(context)->mLatencyChanges.push_back(samples);
+}
+
+int32_t PluginHost::OnGetTimeInfo(void* context, VmdTimeInfo* info) {
+  const auto* host = static_cast<PluginHost*>(context);
+  constexpr double kTempo = 120.0;
+  info->tempo = kTempo;
+  info->samplePos = host->mSamplePos;
+  info->ppqPos = host->mSamplePos / host->mSampleRate * kTempo / 60.0;
+  info->lastBarPos = std::floor(info->ppqPos / 4.0) * 4.0;
+  info->cycleStart = 0.0;
+  info->cycleEnd = 0.0;
+  info->numerator = 4;
+  info->denominator = 4;
+  info->transportRunning = host->mRunning ? 1 : 0;
+  info->loopEnabled = 0;
+  return 1;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// One plug-in file loaded the way a host loads it, with one instance and the host's side of the callbacks.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/PluginEntry.h"
+
+class PluginHost {
+public:
+  // Loads `path` and creates one instance through the file's entry points; null with `error` set on failure.
+  static std::unique_ptr<PluginHost> Load(const std::string& path, std::string* error);
+  ~PluginHost();
+  PluginHost(const PluginHost&) = delete;
+  PluginHost& operator=(const PluginHost&) = delete;
+
+  VmdPlugin* Plugin() const { return mPlugin; }
+  const VmdPluginOps& Ops() const { return *mPlugin->ops; }
+  VmdPluginInfo Info() const;
+  const std::string& Path() const { return mPath; }
+  // The VST3 and AAX files come with a factory and class information.
+  bool HasFactory() const { return mHasFactory; }
+  const VmdFactoryInfo& FactoryInfo() const { return mFactoryInfo; }
+  const VmdClassInfo2& ClassInfo() const { return mClassInfo; }
+
+  // The parameter named `name` (exactly), or the index `name` spells; -1 when none.
+  int FindParam(const std::string& name) const;
+  // Sets a parameter from a real value or one of its display texts, as a host change.
+  bool SetParamFromText(int index, const std::string& text, std::string* error);
+  // Reads a state file: the plug-in's bare chunk, the chunk as an interface wraps it, or a preset file
+  // (256-byte header, then the chunk). The chunk is handed over in this interface's form.
+  bool LoadStateFile(const std::string& path, std::string* error);
+
+  // Transport the plug-in sees while processing: running, 120 beats per minute, 4/4, counting samples.
+  void StartTransport(double sampleRate);
+  void AdvanceTransport(int frames) { mSamplePos += frames; }
+  void StopTransport() { mRunning = false; }
+
+  // What the plug-in told the host.
+  const std::vector<int>& LatencyChanges() const { return mLatencyChanges; }
+  int AutomationCount() const { return mAutomationCount; }
+
+private:
+  PluginHost() = default;
+  static void OnParamChanged(void* context, int32_t index, double normalized);
+  static void OnLatencyChanged(void* context, int32_t samples);
+  static int32_t OnGetTimeInfo(void* context, VmdTimeInfo* info);
+
+  std::string mPath;
+  void* mLibrary = nullptr;
+  VmdFactory* mFactory = nullptr;
+  VmdPlugin* mPlugin = nullptr;
+  bool mHasFactory = false;
+  VmdFactoryInfo mFactoryInfo{};
+  VmdClassInfo2 mClassInfo{};
+  VmdHostCallbacks mCallbacks{};
+  std::vector<int> mLatencyChanges;
+  int mAutomationCount = 0;
+  bool mRunning = false;
+  double mSampleRate = 44100.0;
+  double mSamplePos = 0.0;
+};
+
+// "VST3", "VST2", "AAX".
+const char* InterfaceName(int api);

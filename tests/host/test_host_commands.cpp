@@ -1,0 +1,252 @@
+// The host program run as a user runs it: commands, exit codes, files written.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHost = VAROMINDEL_HOST_BIN;
+const std::string kDir = VAROMINDEL_PLUGIN_DIR;
+const std::string kVst3 = kDir + "/Varomindel-vst3.so";
+const std::string kVst2 = kDir + "/Varomindel-vst2.so";
+const std::string kAax = kDir + "/Varomindel-aax.so";
+
+struct HostRun {
+  int status = -1;
+  std::string out;
+};
+
+// The plug-in's data folder goes to the scratch folder for every child process.
+class HostCommandsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("VAROMINDEL_TEST_TMP");
+    mScratch = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "host_commands";
+    fs::create_directories(mScratch / "appdata");
+    setenv("VAROMINDEL_APPDATA", (mScratch / "appdata").c_str(), 1);
+  }
+
+  std::string Path(const std::string& name) const { return (mScratch / name).string(); }
+
+  static HostRun Host(const std::string& args) {
+    HostRun run;
+    const std::string command = "'" + kHost + "' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+
+  static std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Interleaved samples.
+  static void WriteWav(const std::string& path, int rate, int channels, const std::vector<double>& samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
+    sf_close(file);
+  }
+
+  static std::vector<double> ReadWav(const std::string& path, SF_INFO* info) {
+    *info = SF_INFO{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, info);
+    if (!file) return {};
+    std::vector<double> samples(static_cast<size_t>(info->frames * info->channels));
+    sf_readf_double(file, samples.data(), info->frames);
+    sf_close(file);
+    return samples;
+  }
+
+  fs::path mScratch;
+};
+
+TEST_F(HostCommandsTest, InfoPerPluginFile) {
+  const struct {
+    std::string file;
+    std::vector<std::string> text;
+    std::vector<std::string> json;
+  } cases[] = {
+      {kVst3,
+       {"Interface:          VST3 (VS3)", "Class id:           0DE7AEF2DE004E4F4B77507478717574", "Fx|EQ",
+        "1  Side chain input (auxiliary, 2 channels)", "MIDI Input", "2385 reported to the host", "Latency:            0 samples"},
+       {"\"parameters\":2385", "\"sdkVersion\":\"VST 3.6.12\"", "\"channelConfigurations\":\"1-1 2-2 4-2\""}},
+      {kVst2,
+       {"Interface:          VST2 (VS2)", "Input channels:", "3  Side chain input right", "1  Output right",
+        "264 reported to the host"},
+       {"\"busesArePerChannel\":true", "\"chunkId\":null"}},
+      {kAax,
+       {"Interface:          AAX (AAX)", "Channel configs:    2-1 3-2", "Side chain input (auxiliary, 1 channel)",
+        "State chunk id:     xqut"},
+       {"\"chunkId\":\"xqut\"", "\"parameters\":264", "\"maxInputs\":3"}},
+  };
+  for (const auto& c : cases) {
+    const HostRun text = Host("info --plugin '" + c.file + "'");
+    ASSERT_EQ(text.status, 0) << text.out;
+    for (const std::string& piece : c.text) EXPECT_NE(text.out.find(piece), std::string::npos) << c.file << ": " << piece;
+    const HostRun json = Host("info --json --plugin '" + c.file + "'");
+    ASSERT_EQ(json.status, 0) << json.out;
+    EXPECT_EQ(json.out.front(), '{');
+    for (const std::string& piece : c.json) EXPECT_NE(json.out.find(piece), std::string::npos) << c.file << ": " << piece;
+  }
+  // Without --plugin the VST3 file beside the program is loaded.
+  EXPECT_NE(Host("info").out.find("VST3"), std::string::npos);
+}
+
+TEST_F(HostCommandsTest, ParamsListsWhatTheHostSees) {
+  const HostRun vst2 = Host("params --plugin '" + kVst2 + "'");
+  ASSERT_EQ(vst2.status, 0);
+  int lines = 0;
+  for (char c : vst2.out) lines += c == '\n';
+  EXPECT_EQ(lines, 264);
+  EXPECT_NE(vst2.out.find(" 116  Filter mode"), std::string::npos);
+  EXPECT_NE(vst2.out.find("6=\"ZERO PHASE HIGH\""), std::string::npos);
+  EXPECT_EQ(vst2.out.find("Midi learn on/off"), std::string::npos);  // beyond the first 264
+
+  const HostRun vst3 = Host("params --json");
+  ASSERT_EQ(vst3.status, 0);
+  size_t entries = 0;
+  for (size_t pos = 0; (pos = vst3.out.find("\"index\":", pos)) != std::string::npos; ++pos) ++entries;
+  EXPECT_EQ(entries, 2385u);
+  EXPECT_NE(vst3.out.find("{\"index\":272,\"name\":\"Direct frequency\",\"kind\":\"double\",\"min\":10,\"max\":47999,"
+                          "\"default\":440,\"step\":0.01,\"shape\":6"),
+            std::string::npos);
+  EXPECT_NE(vst3.out.find("\"name\":\"Bypass\",\"kind\":\"bool\""), std::string::npos);
+}
+
+TEST_F(HostCommandsTest, ProcessWritesDoubleWavOfTheSameShape) {
+  std::vector<double> stereo;
+  for (int i = 0; i < 3000; ++i) {
+    stereo.push_back(0.5 * std::sin(i * 0.05));
+    stereo.push_back(-0.25 * std::sin(i * 0.01));
+  }
+  WriteWav(Path("in.wav"), 44100, 2, stereo);
+  std::vector<double> mono(1000, 0.125);
+  WriteWav(Path("mono.wav"), 44100, 1, mono);
+
+  const HostRun run = Host("process --block 333 --set 'Filter mode=ZERO PHASE LOW' --set 121=-3 '" + Path("in.wav") + "' '" +
+                       Path("out.wav") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Latency: "), std::string::npos);
+  SF_INFO info;
+  const std::vector<double> out = ReadWav(Path("out.wav"), &info);
+  EXPECT_EQ(info.frames, 3000);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(info.samplerate, 44100);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  ASSERT_EQ(out.size(), stereo.size());
+
+  // Mono through each interface; with a side chain through the AAX file (one side-chain channel).
+  for (const std::string& file : {kVst3, kVst2, kAax}) {
+    const HostRun monoRun = Host("process --plugin '" + file + "' '" + Path("mono.wav") + "' '" + Path("mono-out.wav") + "'");
+    EXPECT_EQ(monoRun.status, 0) << file << monoRun.out;
+    EXPECT_EQ(ReadWav(Path("mono-out.wav"), &info).size(), 1000u);
+  }
+  const HostRun side = Host("process --plugin '" + kAax + "' --sidechain '" + Path("in.wav") + "' '" + Path("mono.wav") +
+                        "' '" + Path("side-out.wav") + "'");
+  EXPECT_EQ(side.status, 0) << side.out;
+  // A mono main input takes no side chain in the VST3 file's configurations.
+  const HostRun refused = Host("process --sidechain '" + Path("in.wav") + "' '" + Path("mono.wav") + "' '" + Path("x.wav") + "'");
+  EXPECT_EQ(refused.status, 1);
+}
+
+TEST_F(HostCommandsTest, BadInputFailsCleanly) {
+  std::vector<double> mono(100, 0.1);
+  WriteWav(Path("in.wav"), 48000, 1, mono);
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"process --set Nope=1 '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
+      {"process --set Gain=loud '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
+      {"process --set Gain '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
+      {"process '" + Path("missing.wav") + "' '" + Path("o.wav") + "'", 1},
+      {"process --state '" + Path("missing.bin") + "' '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
+      {"info --plugin '" + Path("in.wav") + "'", 1},
+      {"process --block 0 a b", 2},
+      {"process only-one", 2},
+      {"save-state", 2},
+      {"info --out x", 2},
+      {"frobnicate", 2},
+      {"", 2},
+  };
+  for (const auto& c : cases) {
+    const HostRun run = Host(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
+    EXPECT_NE(run.out.find("varomindel-host: "), std::string::npos) << c.args;
+  }
+  const HostRun help = Host("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* command : {"info", "params", "process", "save-state", "demo", "--sidechain", "--rate"}) {
+    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  }
+}
+
+TEST_F(HostCommandsTest, SaveStateInEachFormAndReadEveryForm) {
+  ASSERT_EQ(Host("save-state --set Gain=-6.5 --set 'Filter mode=LINEAR PHASE HIGH' --out '" + Path("vst3.bin") + "'").status, 0);
+  ASSERT_EQ(Host("save-state --plugin '" + kVst2 + "' --state '" + Path("vst3.bin") + "' --out '" + Path("vst2.bin") + "'").status, 0);
+  const std::vector<uint8_t> bare = ReadBytes(Path("vst3.bin"));
+  const std::vector<uint8_t> wrapped = ReadBytes(Path("vst2.bin"));
+  ASSERT_FALSE(bare.empty());
+  ASSERT_EQ(wrapped.size(), bare.size() + 8);
+  const std::vector<uint8_t> header = {'p', 'f', 'f', 't', 0x00, 0x00, 0x01, 0x00};
+  EXPECT_TRUE(std::equal(header.begin(), header.end(), wrapped.begin()));
+  EXPECT_TRUE(std::equal(bare.begin(), bare.end(), wrapped.begin() + 8));
+
+  // A preset file: a 256-byte record, then the chunk.
+  std::vector<uint8_t> preset(256, 0);
+  std::copy_n("PRSP", 4, preset.begin());
+  preset.insert(preset.end(), bare.begin(), bare.end());
+  WriteBytes(Path("preset.pre"), preset);
+  for (const std::string& form : {Path("vst3.bin"), Path("vst2.bin"), Path("preset.pre")}) {
+    const HostRun run = Host("save-state --plugin '" + kAax + "' --state '" + form + "' --out '" + Path("again.bin") + "'");
+    ASSERT_EQ(run.status, 0) << form << run.out;
+    EXPECT_EQ(ReadBytes(Path("again.bin")), bare) << form;
+  }
+  // A state cut short is refused.
+  WriteBytes(Path("short.bin"), std::vector<uint8_t>(bare.begin(), bare.begin() + 12));
+  EXPECT_EQ(Host("save-state --state '" + Path("short.bin") + "' --out '" + Path("o.bin") + "'").status, 1);
+}
+
+TEST_F(HostCommandsTest, DemoNeedsNoInput) {
+  const HostRun run = Host("demo --out '" + Path("demo.wav") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Varomindel 1.6.0 (VST3)"), std::string::npos);
+  EXPECT_NE(run.out.find("Wrote"), std::string::npos);
+  SF_INFO info;
+  const std::vector<double> out = ReadWav(Path("demo.wav"), &info);
+  EXPECT_EQ(info.frames, 3 * 48000);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  double peak = 0;
+  for (double s : out) peak = std::max(peak, std::fabs(s));
+  EXPECT_GT(peak, 0.1);
+}
+
+}  // namespace

@@ -6,6 +6,11 @@
 #include "lice/lice.h"
 #include "lice/lice_blend.h"
 
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#define LICE_HAVE_SSE41 1
+#endif
+
 using namespace lice_detail;
 
 bool LICE_MemBitmap::resize(int w, int h) {
@@ -56,6 +61,78 @@ bool ClipSpan(long long& x, long long& w, int limit) {
   return w > 0;
 }
 
+#if LICE_HAVE_SSE41
+// Four pixels at a time, bit-exact with BlendOne: d + trunc((s - d) * a / 256) is computed as
+// d + ((max(s - d, 0) * a) >> 8) - ((max(d - s, 0) * a) >> 8), every product fitting 16 bits.
+inline __m128i LerpQuad(__m128i d, __m128i s, __m128i aLo, __m128i aHi) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i pos = _mm_subs_epu8(s, d), neg = _mm_subs_epu8(d, s);
+  const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+  const __m128i upLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pos, zero), aLo), 8);
+  const __m128i upHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pos, zero), aHi), 8);
+  const __m128i dnLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(neg, zero), aLo), 8);
+  const __m128i dnHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(neg, zero), aHi), 8);
+  return _mm_packus_epi16(_mm_sub_epi16(_mm_add_epi16(dLo, upLo), dnLo), _mm_sub_epi16(_mm_add_epi16(dHi, upHi), dnHi));
+}
+
+// Per-pixel source-alpha weights a = (W * sa + 127) / 255 spread over each pixel's four 16-bit lanes.
+inline void AlphaWeights(__m128i s, __m128i W, __m128i& aLo, __m128i& aHi) {
+  const __m128i x = _mm_add_epi32(_mm_mullo_epi32(_mm_srli_epi32(s, 24), W), _mm_set1_epi32(127));
+  const __m128i a = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+  aLo = _mm_shuffle_epi8(a, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+  aHi = _mm_shuffle_epi8(a, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+}
+
+// By source alpha: the alpha byte goes toward 255 instead of toward the source alpha.
+int AlphaRowSimd(LICE_pixel* d, const LICE_pixel* s, int n, int W) {
+  const __m128i w = _mm_set1_epi32(W), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i aLo, aHi;
+    AlphaWeights(sv, w, aLo, aHi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), LerpQuad(dv, _mm_or_si128(sv, opaque), aLo, aHi));
+  }
+  return i;
+}
+
+int CopyRowSimd(LICE_pixel* d, const LICE_pixel* s, int n, int W) {
+  const __m128i a = _mm_set1_epi16(static_cast<short>(W));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), LerpQuad(dv, sv, a, a));
+  }
+  return i;
+}
+
+int AddRowSimd(LICE_pixel* d, const LICE_pixel* s, int n, int W) {
+  const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(static_cast<short>(W));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (W < 256) {
+      const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), a), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), a), 8);
+      sv = _mm_packus_epi16(lo, hi);
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(dv, sv));
+  }
+  return i;
+}
+
+// A constant colour as a source row of four pixels.
+template <typename Kernel>
+void ConstRow(LICE_pixel* d, int n, LICE_pixel color, int W, Kernel kernel, int& done) {
+  const LICE_pixel quad[4] = {color, color, color, color};
+  done = 0;
+  while (done + 4 <= n) done += kernel(d + done, quad, 4, W);
+}
+#endif
+
 template <int Mode>
 void FillRow(LICE_pixel* p, int n, LICE_pixel color, int W) {
   if constexpr (Mode == LICE_BLIT_MODE_COPY) {
@@ -72,7 +149,13 @@ void FillRow(LICE_pixel* p, int n, LICE_pixel color, int W) {
       return;
     }
   }
-  for (int i = 0; i < n; ++i) p[i] = BlendOne<Mode>(p[i], color, W);
+  int i = 0;
+#if LICE_HAVE_SSE41
+  if constexpr (Mode == LICE_BLIT_MODE_ALPHA) ConstRow(p, n, color, W, AlphaRowSimd, i);
+  if constexpr (Mode == LICE_BLIT_MODE_COPY) ConstRow(p, n, color, W, CopyRowSimd, i);
+  if constexpr (Mode == LICE_BLIT_MODE_ADD) ConstRow(p, n, color, W, AddRowSimd, i);
+#endif
+  for (; i < n; ++i) p[i] = BlendOne<Mode>(p[i], color, W);
 }
 
 template <int Mode>
@@ -88,21 +171,13 @@ void BlitRow(LICE_pixel* d, const LICE_pixel* s, int n, int W) {
       return;
     }
   }
-  if constexpr (Mode == LICE_BLIT_MODE_ALPHA) {
-    if (W >= 256) {
-      for (int i = 0; i < n; ++i) {
-        const LICE_pixel sp = s[i];
-        const uint32_t sa = sp >> 24;
-        if (sa == 255) {
-          d[i] = sp;
-        } else if (sa != 0) {
-          d[i] = BlendOne<Mode>(d[i], sp, 256);
-        }
-      }
-      return;
-    }
-  }
-  for (int i = 0; i < n; ++i) d[i] = BlendOne<Mode>(d[i], s[i], W);
+  int i = 0;
+#if LICE_HAVE_SSE41
+  if constexpr (Mode == LICE_BLIT_MODE_ALPHA) i = AlphaRowSimd(d, s, n, W);
+  if constexpr (Mode == LICE_BLIT_MODE_COPY) i = CopyRowSimd(d, s, n, W);
+  if constexpr (Mode == LICE_BLIT_MODE_ADD) i = AddRowSimd(d, s, n, W);
+#endif
+  for (; i < n; ++i) d[i] = BlendOne<Mode>(d[i], s[i], W);
 }
 
 }  // namespace
@@ -124,12 +199,19 @@ void LICE_FillRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel co
 
 void LICE_DrawRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel color, float alpha, int mode) {
   if (!dest || w < 0 || h < 0) return;
+  // Edges beyond the bitmap are moved to just outside it, which keeps the arithmetic in range and draws the
+  // same visible pixels.
+  const long long W = dest->getWidth(), H = dest->getHeight();
+  const int L = static_cast<int>(std::clamp<long long>(x, -1, W));
+  const int R = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + w, -1, W));
+  const int T = static_cast<int>(std::clamp<long long>(y, -1, H));
+  const int B = static_cast<int>(std::clamp<long long>(static_cast<long long>(y) + h, -1, H));
   // Top and bottom rows span the full width; the sides skip the corners so each pixel is blended once.
-  LICE_FillRect(dest, x, y, w + 1, 1, color, alpha, mode);
-  if (h > 0) LICE_FillRect(dest, x, y + h, w + 1, 1, color, alpha, mode);
-  if (h > 1) {
-    LICE_FillRect(dest, x, y + 1, 1, h - 1, color, alpha, mode);
-    if (w > 0) LICE_FillRect(dest, x + w, y + 1, 1, h - 1, color, alpha, mode);
+  LICE_FillRect(dest, L, T, R - L + 1, 1, color, alpha, mode);
+  if (B > T) LICE_FillRect(dest, L, B, R - L + 1, 1, color, alpha, mode);
+  if (B > T + 1) {
+    LICE_FillRect(dest, L, T + 1, 1, B - T - 1, color, alpha, mode);
+    if (R > L) LICE_FillRect(dest, R, T + 1, 1, B - T - 1, color, alpha, mode);
   }
 }
 

@@ -314,8 +314,8 @@ void LICE_RoundRect(LICE_IBitmap* dest, int x, int y, int w, int h, float radius
   }
   // Antialiased: coverage falls off within one pixel of the outline through the pixel centres x .. x + w.
   const double x0 = x, y0 = y, x1 = static_cast<double>(x) + w, y1 = static_cast<double>(y) + h;
-  const long long j0 = std::max<long long>(y - 1, 0), j1 = std::min<long long>(static_cast<long long>(y) + h + 1, dest->getHeight() - 1);
-  const long long i0 = std::max<long long>(x - 1, 0), i1 = std::min<long long>(static_cast<long long>(x) + w + 1, dest->getWidth() - 1);
+  const long long j0 = std::max<long long>(static_cast<long long>(y) - 1, 0), j1 = std::min<long long>(static_cast<long long>(y) + h + 1, dest->getHeight() - 1);
+  const long long i0 = std::max<long long>(static_cast<long long>(x) - 1, 0), i1 = std::min<long long>(static_cast<long long>(x) + w + 1, dest->getWidth() - 1);
   for (long long j = j0; j <= j1; ++j) {
     const bool sideBand = j > y0 + r + 1 && j < y1 - r - 1;
     for (long long i = i0; i <= i1; ++i) {

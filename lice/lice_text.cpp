@@ -20,14 +20,17 @@ namespace {
 struct FontWorld {
   std::mutex libraryLock;  // face creation and destruction, and fontconfig
   FT_Library library = nullptr;
+  FcConfig* fonts = nullptr;  // our own configuration, released at exit (the shared default one never is)
   std::mutex cacheLock;
-  std::deque<std::unique_ptr<LICE_CachedFont>> fonts;
+  std::deque<std::unique_ptr<LICE_CachedFont>> cached;
 
   FontWorld() {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    fonts = FcInitLoadConfigAndFonts();
   }
   ~FontWorld() {
-    fonts.clear();
+    cached.clear();
+    if (fonts) FcConfigDestroy(fonts);
     if (library) FT_Done_FreeType(library);
   }
 };
@@ -112,7 +115,7 @@ bool LICE_FontDesc::SameKey(const LICE_FontDesc& other) const {
 std::unique_ptr<LICE_CachedFont> LICE_CachedFont::Create(const LICE_FontDesc& desc) {
   if (desc.size < 1 || desc.size > 4096) return nullptr;
   FontWorld& world = World();
-  if (!world.library) return nullptr;
+  if (!world.library || !world.fonts) return nullptr;
   std::unique_ptr<LICE_CachedFont> font(new LICE_CachedFont());
   font->desc_ = desc;
   font->desc_.face[sizeof(font->desc_.face) - 1] = 0;
@@ -126,10 +129,10 @@ std::unique_ptr<LICE_CachedFont> LICE_CachedFont::Create(const LICE_FontDesc& de
   FcPatternAddInteger(pattern, FC_WEIGHT, desc.style == LICE_FONT_BOLD ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, desc.style == LICE_FONT_ITALIC ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(world.fonts, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(world.fonts, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return nullptr;
   FcChar8* file = nullptr;
@@ -295,23 +298,23 @@ LICE_CachedFont* LICE_FindOrCreateFont(const LICE_FontDesc& desc) {
   FontWorld& world = World();
   {
     std::lock_guard<std::mutex> guard(world.cacheLock);
-    for (const auto& f : world.fonts)
+    for (const auto& f : world.cached)
       if (f->GetDesc().SameKey(desc)) return f.get();
   }
   // Created outside the cache lock; a thread that lost the race to add the same key uses the winner's font.
   std::unique_ptr<LICE_CachedFont> made = LICE_CachedFont::Create(desc);
   if (!made) return nullptr;
   std::lock_guard<std::mutex> guard(world.cacheLock);
-  for (const auto& f : world.fonts)
+  for (const auto& f : world.cached)
     if (f->GetDesc().SameKey(desc)) return f.get();
-  world.fonts.push_back(std::move(made));
-  return world.fonts.back().get();
+  world.cached.push_back(std::move(made));
+  return world.cached.back().get();
 }
 
 size_t LICE_FontCacheCount() {
   FontWorld& world = World();
   std::lock_guard<std::mutex> guard(world.cacheLock);
-  return world.fonts.size();
+  return world.cached.size();
 }
 
 LICE_CachedFont* LICE_FontSlot::Get(const LICE_FontDesc& desc) {

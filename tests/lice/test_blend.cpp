@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "lice/lice.h"
 
@@ -75,6 +76,42 @@ TEST(Blend, FillAndBlitFollowTheDocumentedRules) {
     LICE_Clear(&plotted, c.dest);
     LICE_PutPixel(&plotted, 0, 0, c.src, c.weight, c.mode);
     EXPECT_EQ(Hex(plotted.row(0)[0]), Hex(c.expected)) << "pixel";
+  }
+}
+
+// Whole rows (drawn several pixels at a time) must follow the single-pixel rule exactly.
+TEST(Blend, RowsAgreeWithThePerPixelRule) {
+  std::mt19937 rng(7);
+  auto any = [&] {
+    const uint32_t v = rng();
+    switch (v % 4) {  // plenty of the special alphas 0 and 255
+      case 0: return v | 0xFF000000u;
+      case 1: return v & 0x00FFFFFFu;
+      default: return v;
+    }
+  };
+  const int n = 37;
+  for (int mode = 0; mode < 4; ++mode) {
+    for (float w : {1.0f, 0.8f, 0.5f, 0.25f, 0.01f}) {
+      const int W = LICE_WeightToInt(w);
+      LICE_MemBitmap dest(n, 1), src(n, 1);
+      for (int x = 0; x < n; ++x) {
+        dest.row(0)[x] = any();
+        src.row(0)[x] = any();
+      }
+      LICE_MemBitmap blitted(n, 1), filled(n, 1);
+      LICE_Copy(&blitted, &dest);
+      LICE_Copy(&filled, &dest);
+      LICE_Blit(&blitted, &src, 0, 0, 0, 0, n, 1, w, mode);
+      const LICE_pixel color = src.row(0)[5];
+      LICE_FillRect(&filled, 0, 0, n, 1, color, w, mode);
+      for (int x = 0; x < n; ++x) {
+        ASSERT_EQ(Hex(blitted.row(0)[x]), Hex(LICE_BlendPixel(dest.row(0)[x], src.row(0)[x], W, mode)))
+            << "blit, mode " << mode << " weight " << w << " at " << x;
+        ASSERT_EQ(Hex(filled.row(0)[x]), Hex(LICE_BlendPixel(dest.row(0)[x], color, W, mode)))
+            << "fill, mode " << mode << " weight " << w << " at " << x;
+      }
+    }
   }
 }
 

@@ -216,6 +216,8 @@ TEST(Primitives, ShapesWhollyOutsideOrFarAwayDrawNothing) {
   LICE_FillRect(&bm, 16, 0, 5, 5, c);
   LICE_FillRect(&bm, 2147483000, 2147483000, 2000, 2000, c);
   LICE_DrawRect(&bm, -30, -30, 20, 20, c);
+  LICE_DrawRect(&bm, -2147483647, -2147483647, 2147483646, 2147483646, c);  // ends at -1, -1
+  LICE_DrawRect(&bm, -7, -7, 2147483647, 2147483647, c);                    // starts at -7, ends far away
   LICE_Line(&bm, 1e9f, 1e9f, 2e9f, 5.f, c);
   LICE_Line(&bm, -50.f, 3.f, -1.f, 30.f, c, 1.f, LICE_BLIT_MODE_COPY, true);
   LICE_Circle(&bm, -100.f, -100.f, 5.f, c);
@@ -224,6 +226,8 @@ TEST(Primitives, ShapesWhollyOutsideOrFarAwayDrawNothing) {
   LICE_Arc(&bm, 8.f, 8.f, 3.f, 5.f, 1.f, c);  // a2 < a1
   LICE_RoundRect(&bm, 17, 17, 10, 10, 3, c, 1.f, LICE_BLIT_MODE_COPY, true);
   LICE_FillRoundRect(&bm, -20, 2, 10, 10, 3, c);
+  LICE_RoundRect(&bm, -2147483647 - 1, -2147483647 - 1, 10, 10, 3, c, 1.f, LICE_BLIT_MODE_COPY, true);
+  LICE_FillRoundRect(&bm, -2147483647 - 1, 5, 2147483647, 4, 3, c, 1.f, LICE_BLIT_MODE_COPY, true);  // ends at -2
   LICE_FillTriangle(&bm, -5, -5, -1, -9, -8, -2, c);
   LICE_Line(&bm, std::nanf(""), 1.f, 5.f, 5.f, c);
   LICE_FillCircle(&bm, 5.f, 5.f, std::nanf(""), c);

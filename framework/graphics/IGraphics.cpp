@@ -121,27 +121,39 @@ void IGraphics::Draw(const Rect& update) {
   if (mSoloControl > 0) GreyOutsideSolo();
 }
 
+namespace {
+// (r + g + b) / 8 in each colour channel, with the pixel's own alpha as the grey's opacity (weight
+// a + a / 128, 0 … 256): an opaque pixel becomes the grey, a transparent one stays as it was; alpha stays.
+// Unsigned and branch-free, so the loop vectorises.
+void GreySpan(LICE_pixel* px, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t p = px[i];
+    const uint32_t a = p >> 24;
+    const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    const uint32_t grey = (r + g + b) >> 3;
+    const uint32_t W = a + (a >> 7), keep = 256 - W;
+    const uint32_t r2 = (r * keep + grey * W + 128) >> 8, g2 = (g * keep + grey * W + 128) >> 8,
+                   b2 = (b * keep + grey * W + 128) >> 8;
+    px[i] = (p & 0xFF000000u) | (r2 << 16) | (g2 << 8) | b2;
+  }
+}
+}  // namespace
+
 void IGraphics::GreyOutsideSolo() {
   const IControl* solo = GetControl(mSoloControl);
   if (!solo) return;
   const Rect& s = solo->GetRECT();
   LICE_IBitmap* bm = mDrawLayer.get();
   const int w = bm->getWidth(), h = bm->getHeight();
+  // Inside is inclusive of the solo control's right and bottom edges.
+  const int keepL = std::clamp(s.left, 0, w), keepR = std::clamp(s.right + 1, 0, w);
   for (int y = 0; y < h; ++y) {
     LICE_pixel* row = bm->row(y);
-    const bool rowInside = y >= s.top && y <= s.bottom;
-    for (int x = 0; x < w; ++x) {
-      if (rowInside && x >= s.left && x <= s.right) continue;
-      const LICE_pixel p = row[x];
-      const int a = LICE_GETA(p);
-      if (a == 0) continue;
-      const int grey = (LICE_GETR(p) + LICE_GETG(p) + LICE_GETB(p)) / 8;
-      // The pixel's own alpha is the opacity of its grey; the alpha itself stays.
-      const int W = (a * 256 + 127) / 255;
-      const int r = LICE_GETR(p) + (grey - LICE_GETR(p)) * W / 256;
-      const int g = LICE_GETG(p) + (grey - LICE_GETG(p)) * W / 256;
-      const int b = LICE_GETB(p) + (grey - LICE_GETB(p)) * W / 256;
-      row[x] = LICE_RGBA(r, g, b, a);
+    if (y < s.top || y > s.bottom || keepL >= keepR) {
+      GreySpan(row, w);
+    } else {
+      GreySpan(row, keepL);
+      GreySpan(row + keepR, w - keepR);
     }
   }
 }

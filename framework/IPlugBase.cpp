@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-// Only virtual members of the graphics object are used here, so the core does not link the graphics library.
+// The graphics object is reached through its core interface only; the core does not link the graphics library.
 #include "framework/graphics/IGraphics.h"
 
 // ---- FrameworkMutex ---------------------------------------------------------------------------------
@@ -77,7 +77,7 @@ IPlugBase::IPlugBase(const IPlugConfig& config, const PlugInstanceInfo& instance
 }
 
 IPlugBase::~IPlugBase() {
-  delete mGraphics;
+  delete mEditorGraphics;
   sLiveInstances.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -298,9 +298,10 @@ const char* IPlugBase::GetOutputBusLabel(int bus) const { return LabelAt(mOutBus
 
 void IPlugBase::AttachEditorGraphics(IGraphics* graphics) {
   if (graphics == mGraphics) return;
-  delete mGraphics;
+  delete mEditorGraphics;
   mGraphics = graphics;
-  if (mGraphics) mGraphics->CreateLayers();
+  mEditorGraphics = graphics;
+  if (mEditorGraphics) mEditorGraphics->CreateLayers();
 }
 
 bool IPlugBase::RequestEditorResize(int width, int height) {

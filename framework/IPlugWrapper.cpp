@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/IEditorGraphics.h"
 
 // ---- The C function table -------------------------------------------------------------------------------
 // No exception leaves the plug-in file: every entry catches and reports failure through its result.
@@ -97,7 +97,7 @@ int32_t OpSetState(VmdPlugin* plugin, int32_t kind, const uint8_t* data, int64_t
 
 VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
   return Guarded(static_cast<VmdEditor*>(nullptr), [&]() -> VmdEditor* {
-    IGraphics* graphics = W(plugin)->Plug() ? W(plugin)->Plug()->GetGUI() : nullptr;
+    IEditorGraphics* graphics = W(plugin)->Plug() ? W(plugin)->Plug()->EditorGraphics() : nullptr;
     return graphics ? graphics->OpenEditor(host) : nullptr;
   });
 }

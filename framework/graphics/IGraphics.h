@@ -3,8 +3,7 @@
 // mouse and keys to the controls, and draws. It knows nothing of windows: a window back-end opens it
 // through OpenEditor (the editor part of framework/PluginEntry.h) and drives it with messages.
 //
-// The framework core reaches it only through virtual functions (CreateLayers, SetControlsFromParam,
-// OpenEditor, the destructor), so the core needs this header but not this library.
+// The framework core reaches it only through IEditorGraphics.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "framework/graphics/GraphicsTypes.h"
 #include "framework/graphics/IControl.h"
+#include "framework/graphics/IEditorGraphics.h"
 
 class IPlugBase;
 class PlugParam;
@@ -20,13 +20,13 @@ class IGraphicsWin;
 struct VmdEditor;
 struct VmdEditorHost;
 
-class IGraphics {
+class IGraphics : public IEditorGraphics {
  public:
   static constexpr int32_t kMinWidth = 320, kMinHeight = 240;
   static constexpr int32_t kMaxWidth = 5120, kMaxHeight = 2880;
 
   IGraphics(IPlugBase* plug, int32_t width = 1024, int32_t height = 600, int32_t fps = 25);
-  virtual ~IGraphics();
+  ~IGraphics() override;
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
@@ -45,7 +45,7 @@ class IGraphics {
   // The last control bound to the parameter, or null.
   IControl* FindControlByParam(int32_t paramIdx) const;
   // Pushes a normalised value into every control (and auxiliary entry) bound to the parameter.
-  virtual void SetControlsFromParam(int32_t paramIdx, double normalized);
+  void SetControlsFromParam(int32_t paramIdx, double normalized) override;
   void SetAllDirty();
   // Null, the background or a control not in the list leave no solo control.
   void SetSoloControl(IControl* control);
@@ -57,7 +57,7 @@ class IGraphics {
 
   // ---- Layers and size ----------------------------------------------------------------------------
   // The drawing layer at the current size, every pixel 0.
-  virtual void CreateLayers();
+  void CreateLayers() override;
   LICE_IBitmap* DrawLayer() const { return mDrawLayer.get(); }
   // Clamped to kMinWidth × kMinHeight … kMaxWidth × kMaxHeight.
   void Resize(int32_t width, int32_t height);
@@ -154,7 +154,7 @@ class IGraphics {
 
   // ---- The window ---------------------------------------------------------------------------------
   // Opens the editor window on a back-end; null while one is open.
-  virtual VmdEditor* OpenEditor(const VmdEditorHost* host);
+  VmdEditor* OpenEditor(const VmdEditorHost* host) override;
   IGraphicsWin* GetWindow() const { return mWindow; }
   bool WindowIsOpen() const { return mWindow != nullptr; }
 

@@ -325,8 +325,9 @@ bool IGraphicsWin::OnEvent(const VmdEditorEvent& e) {
         mSwallowRelease &= ~(1 << e.button);
         return true;
       }
-      if (Editing() || e.button == VMD_MOUSE_MIDDLE) return false;
+      if (e.button == VMD_MOUSE_MIDDLE) return false;
       SetCapture(false);
+      if (Editing()) return false;
       mGraphics->OnMouseUp(e.x, e.y, mod);
       return true;
 

@@ -43,6 +43,8 @@ TEST_F(EntryBox, OpensCentredOnTheControlWithTheCurrentTextSelected) {
   EXPECT_EQ(Win()->EntryText(), "3.50");
   EXPECT_EQ(Win()->EntryState(), IGraphicsWin::kEntryEditing);
   EXPECT_TRUE(gain->IsPendingRedraw());
+  // The release of the press that opened it freed the mouse.
+  EXPECT_FALSE(editor->captured);
   // Typing replaces the selection.
   editor->Type("7");
   EXPECT_EQ(Win()->EntryText(), "7");

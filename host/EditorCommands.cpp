@@ -195,6 +195,10 @@ int Run(const EditorOptions& o) {
   ops.setProcessing(plugin, 1);
   host->StartTransport(in.sampleRate);
 
+  auto window = SdlEditorWindow::Open("Varomindel", [&](const VmdEditorHost* h) { return ops.openEditor(plugin, h); },
+                                      &error);
+  if (!window) return Fail(error);
+
   LoopPlayer player(*host, in);
   SDL_AudioDeviceID device = 0;
   std::atomic<bool> stop{false};
@@ -225,17 +229,9 @@ int Run(const EditorOptions& o) {
       }
     });
   }
-
-  int status = 0;
-  {
-    auto window = SdlEditorWindow::Open("Varomindel", [&](const VmdEditorHost* h) { return ops.openEditor(plugin, h); },
-                                        &error);
-    if (window) {
-      window->Run();
-    } else {
-      status = Fail(error);
-    }
-  }
+  std::fflush(stdout);
+  window->Run();
+  window.reset();
   // The window and its editor are gone; the audio stops before the plug-in does.
   if (device) {
     SDL_CloseAudioDevice(device);
@@ -246,7 +242,7 @@ int Run(const EditorOptions& o) {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   host->StopTransport();
   ops.setProcessing(plugin, 0);
-  return status;
+  return 0;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <sstream>
 
+// The graphics object is reached through its core interface only; the core does not link the graphics library.
+#include "framework/graphics/IGraphics.h"
+
 // ---- FrameworkMutex ---------------------------------------------------------------------------------
 
 void FrameworkMutex::lock() {
@@ -73,7 +76,10 @@ IPlugBase::IPlugBase(const IPlugConfig& config, const PlugInstanceInfo& instance
   sLiveInstances.fetch_add(1, std::memory_order_relaxed);
 }
 
-IPlugBase::~IPlugBase() { sLiveInstances.fetch_sub(1, std::memory_order_relaxed); }
+IPlugBase::~IPlugBase() {
+  delete mEditorGraphics;
+  sLiveInstances.fetch_sub(1, std::memory_order_relaxed);
+}
 
 int IPlugBase::LiveInstances() { return sLiveInstances.load(std::memory_order_relaxed); }
 
@@ -290,7 +296,13 @@ const char* IPlugBase::GetOutputBusLabel(int bus) const { return LabelAt(mOutBus
 
 // ---- Editor -----------------------------------------------------------------------------------------------
 
-void IPlugBase::AttachEditorGraphics(IGraphics* graphics) { mGraphics = graphics; }
+void IPlugBase::AttachEditorGraphics(IGraphics* graphics) {
+  if (graphics == mGraphics) return;
+  delete mEditorGraphics;
+  mGraphics = graphics;
+  mEditorGraphics = graphics;
+  if (mEditorGraphics) mEditorGraphics->CreateLayers();
+}
 
 bool IPlugBase::RequestEditorResize(int width, int height) {
   const bool accepted = mHost->ResizeHostEditor(width, height);

@@ -15,6 +15,7 @@
 #include "framework/PlugParam.h"
 
 class IGraphics;
+class IEditorGraphics;
 
 // What the plug-in is; fixed for the object's life.
 struct IPlugConfig {
@@ -206,9 +207,12 @@ public:
   FrameworkMutex& Mutex() { return mMutex; }
 
   // ---- Editor -------------------------------------------------------------------------------------
-  // Hands the graphics object to the framework as the plug-in's editor.
+  // Hands the graphics object to the framework as the plug-in's editor: it is owned here from now on and
+  // gets its drawing layers.
   void AttachEditorGraphics(IGraphics* graphics);
   IGraphics* GetGUI() const { return mGraphics; }
+  // The same object as the framework core calls it.
+  IEditorGraphics* EditorGraphics() const { return mEditorGraphics; }
   // Asks the host to resize the editor frame, then lets the plug-in lay out the new size (EditorResized).
   bool RequestEditorResize(int width, int height);
   // The editor's thread: the creating thread until the editor marks its own.
@@ -263,7 +267,8 @@ private:
   std::atomic<int> mBlockSize{512};
   std::atomic<int> mLatency{0};
   FrameworkMutex mMutex;
-  IGraphics* mGraphics = nullptr;  // not owned yet; the graphics layer will own it from here
+  IGraphics* mGraphics = nullptr;  // owned from AttachEditorGraphics on, through mEditorGraphics
+  IEditorGraphics* mEditorGraphics = nullptr;
   std::atomic<std::thread::id> mEditorThread;
   std::atomic<bool> mLayoutPosted{false};
   std::function<void(const HostCall&)> mObserver;

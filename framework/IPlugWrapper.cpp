@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "framework/graphics/IEditorGraphics.h"
+
 // ---- The C function table -------------------------------------------------------------------------------
 // No exception leaves the plug-in file: every entry catches and reports failure through its result.
 
@@ -93,12 +95,19 @@ int32_t OpSetState(VmdPlugin* plugin, int32_t kind, const uint8_t* data, int64_t
   return Guarded(0, [&] { return W(plugin)->SetState(kind, data, size) ? 1 : 0; });
 }
 
+VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
+  return Guarded(static_cast<VmdEditor*>(nullptr), [&]() -> VmdEditor* {
+    IEditorGraphics* graphics = W(plugin)->Plug() ? W(plugin)->Plug()->EditorGraphics() : nullptr;
+    return graphics ? graphics->OpenEditor(host) : nullptr;
+  });
+}
+
 const VmdPluginOps kPluginOps = {
     sizeof(VmdPluginOps), OpDestroy,           OpGetInfo,           OpGetBusCount,      OpGetBusInfo,
     OpSetBusArrangement,  OpGetParamCount,     OpGetParamInfo,      OpGetParamText,     OpGetParamNormalized,
     OpSetParamNormalized, OpGetParamDisplay,   OpNormalizedToValue, OpValueToNormalized, OpSetSampleRate,
     OpSetMaxBlockSize,    OpSetProcessing,     OpProcess,           OpGetLatency,       OpGetState,
-    OpSetState,
+    OpSetState,           OpOpenEditor,
 };
 
 int KindOf(PlugParam::EParamType type) {

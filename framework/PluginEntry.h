@@ -74,6 +74,122 @@ typedef struct VmdHostCallbacks {
   int32_t (*popupParamMenu)(void* context, int32_t index, int32_t x, int32_t y);
 } VmdHostCallbacks;
 
+/* ---- The editor ---------------------------------------------------------------------------------- */
+/* A host shows the plug-in's editor by opening it (VmdPluginOps.openEditor) with a VmdEditorHost and driving
+ * the VmdEditor it gets: a timer tick every timerMs milliseconds, the mouse and keyboard as VmdEditorEvents,
+ * and paint (or getPicture) whenever it shows the editor. The plug-in draws everything itself, the value
+ * entry box and tooltips included, into a picture of the editor's size: 32-bit pixels, bytes B, G, R, A.
+ * All editor calls come from one thread, the host's user-interface thread. */
+
+typedef struct VmdEditor VmdEditor;
+
+/* Buttons and modifier bits. The button bits give the buttons held once the event has happened: a press
+ * includes its own button, a release no longer does. */
+enum { VMD_MOUSE_LEFT = 0, VMD_MOUSE_RIGHT = 1, VMD_MOUSE_MIDDLE = 2 };
+enum {
+  VMD_MOD_SHIFT = 1,
+  VMD_MOD_CTRL = 2,
+  VMD_MOD_ALT = 4,
+  VMD_MOD_LEFT_BUTTON = 8,
+  VMD_MOD_RIGHT_BUTTON = 16,
+  VMD_MOD_MIDDLE_BUTTON = 32
+};
+
+enum {
+  VMD_EDITOR_MOUSE_MOVE = 0,
+  VMD_EDITOR_MOUSE_DOWN = 1,
+  VMD_EDITOR_MOUSE_UP = 2,
+  VMD_EDITOR_MOUSE_DOUBLE_CLICK = 3, /* takes the place of the second press of a double click */
+  VMD_EDITOR_MOUSE_WHEEL = 4,        /* wheelDelta: 120 per notch, positive away from the user */
+  VMD_EDITOR_MOUSE_HOVER = 5,        /* the mouse rested in the editor for the hover time */
+  VMD_EDITOR_MOUSE_LEAVE = 6,
+  VMD_EDITOR_FOCUS_LOST = 7,
+  VMD_EDITOR_KEY_DOWN = 8,           /* key: a VMD_KEY_* number */
+  VMD_EDITOR_KEY_UP = 9,
+  VMD_EDITOR_CHAR = 10               /* key: the character's code point; Enter 13, Escape 27, backspace 8 */
+};
+
+/* Key numbers (the PC virtual-key numbering): letters 'A'..'Z' and digits '0'..'9' are their ASCII codes. */
+enum {
+  VMD_KEY_BACKSPACE = 0x08,
+  VMD_KEY_TAB = 0x09,
+  VMD_KEY_RETURN = 0x0D,
+  VMD_KEY_ESCAPE = 0x1B,
+  VMD_KEY_SPACE = 0x20,
+  VMD_KEY_END = 0x23,
+  VMD_KEY_HOME = 0x24,
+  VMD_KEY_LEFT = 0x25,
+  VMD_KEY_UP = 0x26,
+  VMD_KEY_RIGHT = 0x27,
+  VMD_KEY_DOWN = 0x28,
+  VMD_KEY_DELETE = 0x2E,
+  VMD_KEY_NUMPAD0 = 0x60, /* … 0x69, then the keypad's operators up to 0x6F */
+  VMD_KEY_F1 = 0x70,      /* … F24 0x87 */
+  VMD_KEY_PLUS = 0xBB,    /* the main keyboard's plus (= on US layouts) */
+  VMD_KEY_MINUS = 0xBD    /* the main keyboard's minus */
+};
+
+typedef struct VmdEditorEvent {
+  int32_t type;        /* VMD_EDITOR_* */
+  int32_t x, y;        /* mouse position in editor pixels (key events: where the mouse is) */
+  int32_t button;      /* VMD_MOUSE_* for presses, releases and double clicks */
+  int32_t modifiers;   /* VMD_MOD_* bits */
+  int32_t wheelDelta;
+  int32_t key;
+} VmdEditorEvent;
+
+typedef struct VmdEditorInfo {
+  int32_t width, height;         /* the editor's size now */
+  int32_t minWidth, minHeight;   /* the sizes a user may give the window */
+  int32_t maxWidth, maxHeight;
+  int32_t timerMs;               /* period of the editor timer */
+} VmdEditorInfo;
+
+/* What the host does for an open editor. Every callback may be NULL. */
+typedef struct VmdEditorHost {
+  uint32_t structSize;   /* sizeof(VmdEditorHost) */
+  void* context;         /* passed back to every callback */
+  /* Milliseconds of a monotonic clock; NULL: the plug-in's own clock. */
+  double (*nowMs)(void* context);
+  /* A pop-up menu of `count` items at the editor rectangle (left, top, right, bottom), item `checked`
+   * (or -1) ticked. Returns the chosen item, or -1 when none was chosen; the call returns after the choice. */
+  int32_t (*popupMenu)(void* context, const char* const* items, int32_t count, int32_t checked, int32_t left,
+                       int32_t top, int32_t right, int32_t bottom);
+  /* A key event the editor does not take (VMD_EDITOR_KEY_DOWN, _KEY_UP or _CHAR) goes to the host's window. */
+  void (*passKey)(void* context, int32_t type, int32_t key, int32_t modifiers);
+  /* The editor holds the mouse (1) from a press until the release (0). */
+  void (*setMouseCapture)(void* context, int32_t captured);
+  /* The editor asks for one of its windows to grow by (dw, dh): level 0 the editor's own window,
+   * 1 its parent, 2 the parent's parent. */
+  void (*resizeWindow)(void* context, int32_t level, int32_t dw, int32_t dh);
+  /* Part of the picture changed; the host paints when it suits it. */
+  void (*invalidate)(void* context, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  /* How many parent windows the editor's window has that may be resized with it (0 .. 2). */
+  int32_t parentLevels;
+} VmdEditorHost;
+
+typedef struct VmdEditorOps {
+  uint32_t structSize;  /* sizeof(VmdEditorOps) of the plug-in: later operations are appended */
+  /* Closes the editor; the handle is gone afterwards. */
+  void (*close)(VmdEditor* editor);
+  void (*getInfo)(VmdEditor* editor, VmdEditorInfo* info);
+  /* The user resized the window: the editor takes the size, kept within the limits. 1 on success. */
+  int32_t (*setSize)(VmdEditor* editor, int32_t width, int32_t height);
+  /* 1 when the editor took the event (for keys: a control or the key catcher handled it). */
+  int32_t (*event)(VmdEditor* editor, const VmdEditorEvent* event);
+  void (*tick)(VmdEditor* editor);
+  /* Copies the picture into a host buffer of width × height pixels, `stride` bytes per row (the part
+   * that both have). 1 on success. */
+  int32_t (*paint)(VmdEditor* editor, uint8_t* pixels, int32_t width, int32_t height, int32_t stride);
+  /* The picture itself, valid until the next editor call. */
+  const uint8_t* (*getPicture)(VmdEditor* editor, int32_t* width, int32_t* height, int32_t* stride);
+} VmdEditorOps;
+
+struct VmdEditor {
+  const VmdEditorOps* ops;
+  void* impl;  /* the plug-in's own, never touched by the host */
+};
+
 /* ---- One plug-in instance ------------------------------------------------------------------------ */
 
 typedef struct VmdPlugin VmdPlugin;
@@ -195,6 +311,10 @@ typedef struct VmdPluginOps {
   const uint8_t* (*getState)(VmdPlugin* plugin, int32_t kind, int64_t* size);
   /* 1 when the state was read completely, 0 otherwise (a part may have been applied). */
   int32_t (*setState)(VmdPlugin* plugin, int32_t kind, const uint8_t* data, int64_t size);
+
+  /* Opens the editor with the host's callbacks (copied; `host` may go afterwards). NULL when the plug-in
+   * has no editor or it is open already. Close it with its own close before destroying the plug-in. */
+  VmdEditor* (*openEditor)(VmdPlugin* plugin, const VmdEditorHost* host);
 } VmdPluginOps;
 
 struct VmdPlugin {

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "host/AudioFile.h"
+#include "host/DemoSignal.h"
+#include "host/EditorCommands.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
 
@@ -42,6 +44,13 @@ Commands:
   demo [--out FILE] [--plugin FILE]
       Generates three seconds of a test signal, runs it through the plug-in, writes the result
       (default demo-output.wav, 64-bit float WAV) and prints a short summary.
+  render-editor --out FILE.png [--plugin FILE] [--size WxH] [--state FILE] [--frames N]
+      Opens the plug-in's editor without a window (optionally resized to W x H pixels and with a
+      state loaded first), runs N editor frames (default 1) and writes the picture as a PNG file.
+  run [--plugin FILE] [IN]
+      Shows the editor in a window and plays IN (or the test signal of demo) through the plug-in
+      in a loop to the audio device; without one it processes at the same pace, silently. Closing
+      the window ends it.
 
 Options:
   --plugin FILE      plug-in file to load (default: Varomindel-vst3.so next to this program)
@@ -555,18 +564,7 @@ int CommandDemo(const Options& options) {
   constexpr int kRate = 48000;
   constexpr double kSeconds = 3.0;
   constexpr double kAmplitude = 0.25;  // -12 dBFS
-  const int frames = static_cast<int>(kRate * kSeconds);
-  AudioData in;
-  in.sampleRate = kRate;
-  in.channels.assign(2, std::vector<double>(frames));
-  // Left: a 440 Hz sine. Right: a logarithmic sweep from 20 Hz to 20 kHz.
-  const double sweepRatio = std::log(20000.0 / 20.0);
-  for (int i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    in.channels[0][i] = kAmplitude * std::sin(2.0 * std::numbers::pi * 440.0 * t);
-    const double phase = 2.0 * std::numbers::pi * 20.0 * kSeconds / sweepRatio * (std::exp(t / kSeconds * sweepRatio) - 1.0);
-    in.channels[1][i] = kAmplitude * std::sin(phase);
-  }
+  const AudioData in = MakeDemoSignal(kRate, kSeconds, kAmplitude);
   std::string error;
   auto host = LoadPlugin(options, &error);
   if (!host) return Fail(error);
@@ -595,6 +593,7 @@ int CommandDemo(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && IsEditorCommand(argv[1])) return RunEditorCommand(argc, argv, DefaultPluginPath());
   const Options options = Parse(argc, argv);
   if (options.command == "info") return CommandInfo(options);
   if (options.command == "params") return CommandParams(options);

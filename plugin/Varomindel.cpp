@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/graphics/IGraphics.h"
 #include "plugin/PluginIdentity.h"
 
 Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginConfig(instance.api), instance) {
@@ -10,18 +11,20 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   InitColorPalette(mPalette);
   // Every other member has its start value from the class definition.
   AppendParams(kAppendedParams);
-  // Editor graphics object (1024 x 600, 25 frames per second, the module instance) is created here.
+  // Held here until attached, so a failing step in between does not leak it.
+  auto graphics = std::make_unique<IGraphics>(this, 1024, 600, 25);
   // Filter engine is created here, then its worker thread is started.
   // Output stage is created here, on zeroed memory.
   mGainProtection = std::make_unique<GainProtection>();
   ApplySampleRate();
   // Initial editor layout for 1024 x 600: all-in-one off, display mode 0, menu mask 0xFFFF, meter shown.
   NameBuses();
-  // Mouse-over handling and tooltips are switched on in the graphics object here.
+  graphics->EnableMouseOver(true);
+  graphics->EnableTooltips(true);
   // The look's bitmaps are loaded into the graphics object here.
   DeclareParams();
   // The editor is built here: every control, window and the analyser view.
-  // The graphics object is attached as the editor here (AttachEditorGraphics creates its layers).
+  AttachEditorGraphics(graphics.release());
   // Every control gets its help text here.
   // The tab panel shows the page "Panel" chooses here.
   MakeDefaultPreset("-");

@@ -1,0 +1,328 @@
+#include "framework/graphics/IGraphics.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "framework/IPlugBase.h"
+#include "framework/PlugParam.h"
+#include "framework/graphics/IGraphicsWin.h"
+#include "lice/lice_resources.h"
+
+IGraphics::IGraphics(IPlugBase* plug, int32_t width, int32_t height, int32_t fps)
+    : mPlug(plug),
+      mWidth(std::clamp(width, 1, kMaxWidth)),
+      mHeight(std::clamp(height, 1, kMaxHeight)),
+      mFPS(fps > 0 ? fps : 25) {}
+
+IGraphics::~IGraphics() {
+  delete mWindow;  // detaches itself
+  mControls.clear();
+  mKeyCatcher.reset();
+}
+
+// ---- Controls ------------------------------------------------------------------------------------------
+
+int32_t IGraphics::AttachControl(IControl* control) {
+  mControls.emplace_back(control);
+  return NControls() - 1;
+}
+
+IControl* IGraphics::GetControl(int32_t idx) const {
+  return idx >= 0 && idx < NControls() ? mControls[static_cast<size_t>(idx)].get() : nullptr;
+}
+
+int32_t IGraphics::GetControlIdx(const IControl* control) const {
+  if (!control) return -1;
+  for (int32_t i = 0; i < NControls(); ++i) {
+    if (mControls[static_cast<size_t>(i)].get() == control) return i;
+  }
+  return -1;
+}
+
+IControl* IGraphics::FindControlByParam(int32_t paramIdx) const {
+  IControl* found = nullptr;
+  for (const auto& c : mControls) {
+    if (c->ParamIdx() == paramIdx) found = c.get();
+  }
+  return found;
+}
+
+void IGraphics::SetControlsFromParam(int32_t paramIdx, double normalized) {
+  // Index-based: a control's push may hide or add others.
+  for (int32_t i = 0; i < NControls(); ++i) {
+    IControl* c = GetControl(i);
+    if (c->ParamIdx() == paramIdx) c->SetValueFromParam(normalized);
+    for (int32_t a = 0; a < c->NAuxParams(); ++a) {
+      if (c->GetAuxParam(a)->paramIdx == paramIdx) c->SetAuxValueFromParam(a, normalized);
+    }
+  }
+}
+
+void IGraphics::SetAllDirty() {
+  for (int32_t i = 0; i < NControls(); ++i) GetControl(i)->MarkDirty(false);
+}
+
+void IGraphics::SetSoloControl(IControl* control) {
+  int32_t idx = GetControlIdx(control);
+  if (idx <= 0) idx = 0;
+  if (idx != mSoloControl) {
+    mSoloControl = idx;
+    SetAllDirty();
+  }
+}
+
+void IGraphics::SetKeyCatcher(IControl* control) { mKeyCatcher.reset(control); }
+
+// ---- Layers and size -----------------------------------------------------------------------------------
+
+void IGraphics::CreateLayers() { mDrawLayer = std::make_unique<LICE_SysBitmap>(mWidth, mHeight); }
+
+void IGraphics::Resize(int32_t width, int32_t height) {
+  // The window and the layer follow the clamped size, so neither can become empty or oversized.
+  const int32_t w = std::clamp(width, kMinWidth, kMaxWidth);
+  const int32_t h = std::clamp(height, kMinHeight, kMaxHeight);
+  const int32_t oldW = mWidth, oldH = mHeight;
+  if (w != oldW || h != oldH) {
+    mWidth = w;
+    mHeight = h;
+    mDrawLayer = std::make_unique<LICE_SysBitmap>(w, h);
+    if (mPlug) mPlug->RequestEditorResize(w, h);
+  }
+  if (mWindow) mWindow->OnEditorResized(w - oldW, h - oldH);
+}
+
+// ---- Frame cycle ---------------------------------------------------------------------------------------
+
+bool IGraphics::DirtyUnion(Rect* update) const {
+  Rect u;
+  bool any = false;
+  for (const auto& c : mControls) {
+    if (!c->IsDirty()) continue;
+    any = true;
+    u = u.Union(c->GetRECT());
+  }
+  *update = u;
+  return any;
+}
+
+void IGraphics::Draw(const Rect& update) {
+  if (mControls.empty() || !mDrawLayer) return;
+  mLastUpdate = update;
+  ++mDrawCount;
+  // Cleared with its right column and bottom row.
+  LICE_FillRect(mDrawLayer.get(), update.left, update.top, update.W() + 1, update.H() + 1, 0, 1.0f,
+                LICE_BLIT_MODE_COPY);
+  // Index-based: a control may hide others while it draws.
+  for (int32_t i = 0; i < NControls(); ++i) {
+    IControl* c = GetControl(i);
+    if (!c->IsHidden() && update.TouchesForUpdate(c->GetRECT())) c->Draw(this);
+  }
+  for (int32_t i = 0; i < NControls(); ++i) GetControl(i)->MarkDrawn();
+  if (mSoloControl > 0) GreyOutsideSolo();
+}
+
+namespace {
+// (r + g + b) / 8 in each colour channel, with the pixel's own alpha as the grey's opacity (weight
+// a + a / 128, 0 … 256): an opaque pixel becomes the grey, a transparent one stays as it was; alpha stays.
+// Unsigned and branch-free, so the loop vectorises.
+void GreySpan(LICE_pixel* px, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t p = px[i];
+    const uint32_t a = p >> 24;
+    const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    const uint32_t grey = (r + g + b) >> 3;
+    const uint32_t W = a + (a >> 7), keep = 256 - W;
+    const uint32_t r2 = (r * keep + grey * W + 128) >> 8, g2 = (g * keep + grey * W + 128) >> 8,
+                   b2 = (b * keep + grey * W + 128) >> 8;
+    px[i] = (p & 0xFF000000u) | (r2 << 16) | (g2 << 8) | b2;
+  }
+}
+}  // namespace
+
+void IGraphics::GreyOutsideSolo() {
+  const IControl* solo = GetControl(mSoloControl);
+  if (!solo) return;
+  const Rect& s = solo->GetRECT();
+  LICE_IBitmap* bm = mDrawLayer.get();
+  const int w = bm->getWidth(), h = bm->getHeight();
+  // Inside is inclusive of the solo control's right and bottom edges.
+  const int keepL = std::clamp(s.left, 0, w), keepR = std::clamp(s.right + 1, 0, w);
+  for (int y = 0; y < h; ++y) {
+    LICE_pixel* row = bm->row(y);
+    if (y < s.top || y > s.bottom || keepL >= keepR) {
+      GreySpan(row, w);
+    } else {
+      GreySpan(row, keepL);
+      GreySpan(row + keepR, w - keepR);
+    }
+  }
+}
+
+// ---- Routing -------------------------------------------------------------------------------------------
+
+int32_t IGraphics::HitControl(int32_t x, int32_t y, bool greyedHover) const {
+  for (int32_t i = NControls() - 1; i >= 0; --i) {
+    const IControl* c = GetControl(i);
+    if (c->IsHidden()) continue;
+    if (c->IsGrayed() && !(greyedHover && c->GetHoverWhenGreyed())) continue;
+    if (c->IsHit(x, y)) return i;
+  }
+  return -1;
+}
+
+void IGraphics::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
+  mCaptured = -1;
+  mMouseX = mMouseY = -1;
+  const int32_t idx = HitControl(x, y);
+  if (idx < 0 || BlockedBySolo(idx)) return;
+  mCaptured = idx;
+  mMouseX = x;
+  mMouseY = y;
+  IControl* c = GetControl(idx);
+  const int32_t param = c->GetParam() ? c->ParamIdx() : -1;
+  if (mod.R && param >= 0 && !c->NoHostMenu() && mPlug && mPlug->QueryPluginApi() == kAPIVST3) {
+    mCaptured = -1;
+    mPlug->PopupHostParamMenu(param, x, y);
+    return;
+  }
+  if (param >= 0) {
+    // A gesture left open (its release went elsewhere) is closed before the next one begins.
+    if (mEditParam >= 0) mPlug->EndHostParamEdit(mEditParam);
+    mPlug->BeginHostParamEdit(param);
+    mEditParam = param;
+  }
+  c->OnMouseDown(x, y, mod);
+}
+
+void IGraphics::OnMouseUp(int32_t x, int32_t y, const MouseMod& mod) {
+  const int32_t idx = mCaptured >= 0 ? mCaptured : HitControl(x, y);
+  mCaptured = -1;
+  mMouseX = -1;
+  if (idx < 0 || BlockedBySolo(idx)) return;
+  IControl* c = GetControl(idx);
+  c->OnMouseUp(x, y, mod);
+  // Only a gesture that began on a press is ended.
+  const int32_t param = c->GetParam() ? c->ParamIdx() : -1;
+  if (param >= 0 && param == mEditParam) {
+    mEditParam = -1;
+    mPlug->EndHostParamEdit(param);
+  }
+}
+
+void IGraphics::OnMouseDrag(int32_t x, int32_t y, const MouseMod& mod) {
+  IControl* c = GetControl(mCaptured);
+  if (!c || (x == mMouseX && y == mMouseY)) return;
+  const int32_t dx = x - mMouseX, dy = y - mMouseY;
+  mMouseX = x;
+  mMouseY = y;
+  c->OnMouseDrag(x, y, dx, dy, mod);
+}
+
+bool IGraphics::OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) {
+  if (!mMouseOver) return false;
+  const int32_t idx = mCaptured >= 0 ? mCaptured : HitControl(x, y, true);
+  if (idx < 0 || BlockedBySolo(idx)) return true;
+  mMouseX = x;
+  mMouseY = y;
+  GetControl(idx)->OnMouseOver(x, y, mod);
+  if (mHovered >= 0 && mHovered != idx) {
+    if (IControl* old = GetControl(mHovered)) old->OnMouseOut();
+  }
+  mHovered = idx;
+  return true;
+}
+
+void IGraphics::OnMouseOut() {
+  for (int32_t i = 0; i < NControls(); ++i) GetControl(i)->OnMouseOut();
+  mHovered = -1;
+}
+
+bool IGraphics::OnMouseDoubleClick(int32_t x, int32_t y, const MouseMod& mod) {
+  mCaptured = -1;
+  const int32_t idx = HitControl(x, y);
+  if (idx < 0 || BlockedBySolo(idx)) return false;
+  IControl* c = GetControl(idx);
+  if (c->GetDblAsSingleClick()) {
+    mCaptured = idx;
+    mMouseX = x;
+    mMouseY = y;
+    c->OnMouseDown(x, y, mod);
+    return true;
+  }
+  c->OnMouseDoubleClick(x, y, mod);
+  return false;
+}
+
+void IGraphics::OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod, int32_t notches) {
+  const int32_t idx = mCaptured >= 0 ? mCaptured : HitControl(x, y);
+  if (idx < 0 || BlockedBySolo(idx)) return;
+  GetControl(idx)->OnMouseWheel(x, y, mod, notches);
+}
+
+bool IGraphics::OnKeyDown(int32_t x, int32_t y, int32_t key) {
+  const int32_t idx = mCaptured >= 0 ? mCaptured : HitControl(x, y);
+  if (idx >= 0 && !BlockedBySolo(idx)) {
+    if (GetControl(idx)->OnKeyDown(x, y, key)) return true;
+  }
+  return mKeyCatcher ? mKeyCatcher->OnKeyDown(x, y, key) : false;
+}
+
+void IGraphics::EnableTooltips(bool on) {
+  mTooltips = on;
+  if (on) mMouseOver = true;
+}
+
+// ---- Prompts, menus, clock -----------------------------------------------------------------------------
+
+void IGraphics::PromptParamEntry(IControl* control) {
+  PlugParam* p = control ? control->GetParam() : nullptr;
+  if (!p || !mWindow) return;
+  const Rect& r = control->GetRECT();
+  if (p->NDisplayTexts() > 0) {
+    std::vector<std::string> items;
+    int32_t checked = -1;
+    for (int32_t i = 0; i < p->NDisplayTexts(); ++i) {
+      double v = 0.0;
+      const char* text = p->GetDisplayTextAtIdx(i, &v);
+      items.emplace_back(text ? text : "");
+      if (v == p->Value()) checked = i;
+    }
+    const int32_t chosen = PopupMenu(items, checked, r);
+    if (chosen >= 0) {
+      double v = 0.0;
+      p->GetDisplayTextAtIdx(chosen, &v);
+      control->SetValueFromUser(p->ToNormalized(v));
+    }
+    return;
+  }
+  // Truncated toward zero, as the box is centred on the control's middle.
+  const int32_t cx = static_cast<int32_t>((r.left + r.right) * 0.5);
+  const int32_t cy = static_cast<int32_t>((r.top + r.bottom) * 0.5);
+  const Rect box(cx - 30, cy - 10, cx + 30, cy + 10);
+  const std::string text = p->GetDisplayForHost();
+  CreateTextEntry(control, control->GetTextStyle(), box, text.c_str(), p, false);
+}
+
+void IGraphics::CreateTextEntry(IControl* control, const TextStyle& style, const Rect& rect, const char* text,
+                                PlugParam* param, bool multiline) {
+  if (mWindow) mWindow->CreateTextEntry(control, style, rect, text, param, multiline);
+}
+
+int32_t IGraphics::PopupMenu(const std::vector<std::string>& items, int32_t checked, const Rect& rect) {
+  return mWindow ? mWindow->PopupMenu(items, checked, rect) : -1;
+}
+
+double IGraphics::NowMs() const {
+  if (mWindow && mWindow->HasHostClock()) return mWindow->HostNowMs();
+  if (mClock) return mClock();
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- Bitmaps -------------------------------------------------------------------------------------------
+
+BitmapRef IGraphics::LoadBitmap(int32_t resId, const char*, int32_t frames, bool horizontal) {
+  const LICE_IBitmap* bm = LICE_LoadResourceBitmap(resId);
+  if (!bm) return BitmapRef();
+  return BitmapRef(bm, frames, horizontal);
+}

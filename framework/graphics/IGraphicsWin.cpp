@@ -1,0 +1,754 @@
+#include "framework/graphics/IGraphicsWin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/IPlugBase.h"
+#include "framework/PlugParam.h"
+#include "framework/graphics/IGraphics.h"
+
+namespace {
+constexpr size_t kMaxEntryText = 255;  // bytes applied on commit
+
+// ---- UTF-8 ------------------------------------------------------------------------------------------------
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+size_t NextBoundary(const std::string& s, size_t i) {
+  if (i >= s.size()) return s.size();
+  ++i;
+  while (i < s.size() && IsContinuation(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
+size_t PrevBoundary(const std::string& s, size_t i) {
+  if (i == 0) return 0;
+  --i;
+  while (i > 0 && IsContinuation(static_cast<unsigned char>(s[i]))) --i;
+  return i;
+}
+
+size_t CountChars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += IsContinuation(c) ? 0 : 1;
+  return n;
+}
+
+std::string Encode(uint32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// At most `bytes` bytes, cut on a character boundary.
+std::string CutUtf8(const std::string& s, size_t bytes) {
+  if (s.size() <= bytes) return s;
+  size_t end = bytes;
+  while (end > 0 && IsContinuation(static_cast<unsigned char>(s[end]))) --end;
+  return s.substr(0, end);
+}
+
+// A leading decimal number; 0 when there is none (or it is not finite).
+double ParseDecimal(const char* text) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || !std::isfinite(v)) return 0.0;
+  return v;
+}
+
+MouseMod ModOf(const VmdEditorEvent& e) {
+  MouseMod m;
+  m.L = (e.modifiers & VMD_MOD_LEFT_BUTTON) ? 1 : 0;
+  m.R = (e.modifiers & VMD_MOD_RIGHT_BUTTON) ? 1 : 0;
+  m.S = (e.modifiers & VMD_MOD_SHIFT) ? 1 : 0;
+  m.C = (e.modifiers & VMD_MOD_CTRL) ? 1 : 0;
+  m.A = (e.modifiers & VMD_MOD_ALT) ? 1 : 0;
+  return m;
+}
+
+// The key number a control sees for a key press, or -1 for keys that have none.
+int32_t KeyCodeFor(int32_t vk) {
+  switch (vk) {
+    case VMD_KEY_SPACE: return kKeySpace;
+    case VMD_KEY_UP: return kKeyUp;
+    case VMD_KEY_DOWN: return kKeyDown;
+    case VMD_KEY_LEFT: return kKeyLeft;
+    case VMD_KEY_RIGHT: return kKeyRight;
+    case VMD_KEY_PLUS: return kKeyPlus;
+    case VMD_KEY_MINUS: return kKeyMinus;
+    default: break;
+  }
+  if (vk >= '0' && vk <= '9') return kKeyDigit0 + (vk - '0');
+  if (vk >= 'A' && vk <= 'Z') return kKeyA + (vk - 'A');
+  return -1;
+}
+
+// The bounding rectangle of a minus b.
+Rect BoundsWithout(const Rect& a, const Rect& b) {
+  if (b.Empty() || a.Empty()) return a;
+  const bool coversX = b.left <= a.left && b.right >= a.right;
+  const bool coversY = b.top <= a.top && b.bottom >= a.bottom;
+  Rect r = a;
+  if (coversX && coversY) return Rect();
+  if (coversX) {
+    if (b.top <= a.top && b.bottom > a.top) r.top = b.bottom;
+    if (b.bottom >= a.bottom && b.top < a.bottom) r.bottom = b.top;
+  } else if (coversY) {
+    if (b.left <= a.left && b.right > a.left) r.left = b.right;
+    if (b.right >= a.right && b.left < a.right) r.right = b.left;
+  }
+  return r.W() > 0 && r.H() > 0 ? r : Rect();
+}
+
+// ---- The C table ------------------------------------------------------------------------------------------
+// Nothing thrown passes the plug-in file's boundary.
+template <typename F, typename R>
+R Guarded(R failure, F&& body) {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+void OpClose(VmdEditor* editor) {
+  try {
+    delete IGraphicsWin::FromHandle(editor);
+  } catch (...) {
+  }
+}
+void OpGetInfo(VmdEditor* editor, VmdEditorInfo* info) {
+  if (info) Guarded(0, [&] { IGraphicsWin::FromHandle(editor)->GetInfo(info); return 0; });
+}
+int32_t OpSetSize(VmdEditor* editor, int32_t w, int32_t h) {
+  return Guarded(0, [&] { return IGraphicsWin::FromHandle(editor)->SetSize(w, h) ? 1 : 0; });
+}
+int32_t OpEvent(VmdEditor* editor, const VmdEditorEvent* e) {
+  if (!e) return 0;
+  return Guarded(0, [&] { return IGraphicsWin::FromHandle(editor)->OnEvent(*e) ? 1 : 0; });
+}
+void OpTick(VmdEditor* editor) {
+  Guarded(0, [&] { IGraphicsWin::FromHandle(editor)->OnTimer(); return 0; });
+}
+int32_t OpPaint(VmdEditor* editor, uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
+  if (!pixels || width <= 0 || height <= 0 || stride < width * 4) return 0;
+  return Guarded(0, [&] {
+    const LICE_IBitmap& pic = IGraphicsWin::FromHandle(editor)->Picture();
+    const int w = std::min(width, pic.getWidth()), h = std::min(height, pic.getHeight());
+    for (int y = 0; y < h; ++y) std::memcpy(pixels + static_cast<size_t>(y) * stride, pic.row(y), static_cast<size_t>(w) * 4);
+    return 1;
+  });
+}
+const uint8_t* OpGetPicture(VmdEditor* editor, int32_t* width, int32_t* height, int32_t* stride) {
+  return Guarded(static_cast<const uint8_t*>(nullptr), [&]() -> const uint8_t* {
+    const LICE_IBitmap& pic = IGraphicsWin::FromHandle(editor)->Picture();
+    if (width) *width = pic.getWidth();
+    if (height) *height = pic.getHeight();
+    if (stride) *stride = pic.getRowSpan() * 4;
+    return reinterpret_cast<const uint8_t*>(pic.getBits());
+  });
+}
+
+const VmdEditorOps kEditorOps = {sizeof(VmdEditorOps), OpClose, OpGetInfo, OpSetSize, OpEvent, OpTick, OpPaint,
+                                 OpGetPicture};
+}  // namespace
+
+// ---- IGraphics::OpenEditor -------------------------------------------------------------------------------
+
+VmdEditor* IGraphics::OpenEditor(const VmdEditorHost* host) {
+  if (mWindow) return nullptr;
+  if (!mDrawLayer) CreateLayers();
+  auto* win = new IGraphicsWin(this, host);
+  return win->Handle();
+}
+
+// ---- Window ----------------------------------------------------------------------------------------------
+
+IGraphicsWin::IGraphicsWin(IGraphics* graphics, const VmdEditorHost* host) : mGraphics(graphics) {
+  if (host) {
+    // A host built against a shorter record leaves the newer callbacks null.
+    const size_t size = std::min<size_t>(host->structSize ? host->structSize : sizeof(VmdEditorHost), sizeof(VmdEditorHost));
+    std::memcpy(&mHost, host, size);
+  }
+  mHost.structSize = sizeof(VmdEditorHost);
+  mHandle.ops = &kEditorOps;
+  mHandle.impl = this;
+  mGraphics->mWindow = this;
+  if (IPlugBase* plug = mGraphics->GetPlug()) plug->MarkEditorThread();
+  mTooltipStyle = TextStyle("Verdana", 12, Color(255, 0, 0, 0), kStyleNormal, kAlignNear);
+  mScreen.resize(mGraphics->Width(), mGraphics->Height());
+  mGraphics->SetAllDirty();
+  Invalidate(Rect(0, 0, mGraphics->Width(), mGraphics->Height()));
+}
+
+IGraphicsWin::~IGraphicsWin() {
+  // The box goes without settling: closing the editor is no commit.
+  mEntry = Entry();
+  SetCapture(false);
+  IGraphics* g = mGraphics;
+  g->mCaptured = -1;
+  g->mHovered = -1;
+  if (g->mEditParam >= 0 && g->GetPlug()) g->GetPlug()->EndHostParamEdit(g->mEditParam);
+  g->mEditParam = -1;
+  g->OnWindowClosed();
+}
+
+void IGraphicsWin::GetInfo(VmdEditorInfo* info) const {
+  info->width = mGraphics->Width();
+  info->height = mGraphics->Height();
+  info->minWidth = IGraphics::kMinWidth;
+  info->minHeight = IGraphics::kMinHeight;
+  info->maxWidth = IGraphics::kMaxWidth;
+  info->maxHeight = IGraphics::kMaxHeight;
+  info->timerMs = 1000 / mGraphics->FPS();
+}
+
+bool IGraphicsWin::SetSize(int32_t width, int32_t height) {
+  mGraphics->Resize(width, height);
+  return true;
+}
+
+void IGraphicsWin::Invalidate(const Rect& r) {
+  if (r.Empty()) return;
+  mInvalid = mInvalid.Union(r);
+  if (mHost.invalidate) mHost.invalidate(mHost.context, r.left, r.top, r.right, r.bottom);
+}
+
+void IGraphicsWin::Paint() {
+  if (mInvalid.Empty()) return;
+  const Rect r = mInvalid;
+  mInvalid = Rect();
+  if (mScreen.getWidth() != mGraphics->Width() || mScreen.getHeight() != mGraphics->Height()) {
+    mScreen.resize(mGraphics->Width(), mGraphics->Height());
+  }
+  mGraphics->Draw(r);
+  if (const LICE_IBitmap* layer = mGraphics->DrawLayer()) {
+    LICE_Blit(&mScreen, layer, r.left, r.top, r.left, r.top, r.W(), r.H(), 1.0f, LICE_BLIT_MODE_COPY);
+  }
+}
+
+void IGraphicsWin::OnTimer() {
+  // While the user types, the editor stands still.
+  if (Editing()) return;
+  IPlugBase* plug = mGraphics->GetPlug();
+  if (plug && plug->TakePostedEditorLayout()) plug->UpdateEditorLayout();
+  const int32_t fps = mGraphics->FPS();
+  for (int32_t i = 0; i < mGraphics->NControls(); ++i) mGraphics->GetControl(i)->OnFrameTick(fps);
+  if (mEntry.open) {
+    if (mEntry.state == kEntryCancel || mEntry.state == kEntryCommit) {
+      SettleEntry(mEntry.state == kEntryCommit);
+      return;
+    }
+    if (mEntry.state == kEntryUpdating) {
+      mEntry.state = kEntryNone;
+      return;
+    }
+  }
+  Rect update;
+  if (!mGraphics->DirtyUnion(&update)) return;
+  if (mEntry.open) update = BoundsWithout(update, mEntry.control ? mEntry.control->GetRECT() : Rect());
+  Invalidate(update);
+  Paint();
+  if (mEntry.open) mEntry.state = kEntryUpdating;
+}
+
+void IGraphicsWin::SetCapture(bool on) {
+  if (on == mCapture) return;
+  mCapture = on;
+  if (mHost.setMouseCapture) mHost.setMouseCapture(mHost.context, on ? 1 : 0);
+}
+
+void IGraphicsWin::PassKey(const VmdEditorEvent& e) {
+  if (mHost.passKey) mHost.passKey(mHost.context, e.type, e.key, e.modifiers);
+}
+
+bool IGraphicsWin::TakesKeys() const {
+  const IPlugBase* plug = mGraphics->GetPlug();
+  if (!plug) return true;
+  const EAPI api = plug->QueryPluginApi();
+  return api == kAPIAAX || api == kAPISA || plug->QueryHostId() != kHostUnknown;
+}
+
+bool IGraphicsWin::OnEvent(const VmdEditorEvent& e) {
+  const MouseMod mod = ModOf(e);
+  const bool pointer = e.type <= VMD_EDITOR_MOUSE_WHEEL;
+  if (pointer) {
+    mCursorX = e.x;
+    mCursorY = e.y;
+  }
+  switch (e.type) {
+    case VMD_EDITOR_MOUSE_MOVE:
+      if (Editing()) return false;
+      if (mod.L || mod.R) {
+        if (mCapture && !mEntry.open) mGraphics->OnMouseDrag(e.x, e.y, mod);
+      } else if (mGraphics->OnMouseOver(e.x, e.y, mod)) {
+        TrackTooltip();
+      }
+      return true;
+
+    case VMD_EDITOR_MOUSE_DOWN:
+      HideTooltip();
+      if (mEntry.open) {
+        if (mEntry.box.Contains(e.x, e.y) && e.button != VMD_MOUSE_MIDDLE) {
+          EntryClick(e.x, e.y, mod.S);
+        } else {
+          // A press outside the box keeps what was typed, as losing the focus does.
+          mEntry.state = kEntryCommit;
+        }
+        // The box took the press; its release reaches no control either.
+        mSwallowRelease |= 1 << e.button;
+        return true;
+      }
+      // The middle button reaches no control: nothing is captured, no press or hold begins.
+      if (e.button == VMD_MOUSE_MIDDLE) return false;
+      SetCapture(true);
+      mGraphics->OnMouseDown(e.x, e.y, mod);
+      return true;
+
+    case VMD_EDITOR_MOUSE_UP:
+      if (mSwallowRelease & (1 << e.button)) {
+        mSwallowRelease &= ~(1 << e.button);
+        return true;
+      }
+      if (e.button == VMD_MOUSE_MIDDLE) return false;
+      SetCapture(false);
+      if (Editing()) return false;
+      mGraphics->OnMouseUp(e.x, e.y, mod);
+      return true;
+
+    case VMD_EDITOR_MOUSE_DOUBLE_CLICK:
+      if (mEntry.open && mEntry.box.Contains(e.x, e.y)) {
+        HideTooltip();
+        mEntry.anchor = 0;
+        mEntry.caret = mEntry.text.size();
+        return true;
+      }
+      if (Editing() || e.button == VMD_MOUSE_MIDDLE) return false;
+      if (mGraphics->OnMouseDoubleClick(e.x, e.y, mod)) SetCapture(true);
+      return true;
+
+    case VMD_EDITOR_MOUSE_WHEEL:
+      if (Editing()) return false;
+      if (mEntry.open) {
+        mEntry.state = kEntryCancel;
+        return true;
+      }
+      mGraphics->OnMouseWheel(e.x, e.y, mod, e.wheelDelta / 120);
+      return true;
+
+    case VMD_EDITOR_MOUSE_HOVER:
+      if (Editing() || !mHoverArmed || !mGraphics->TooltipsEnabled()) return false;
+      mHoverArmed = false;
+      ShowTooltip();
+      return true;
+
+    case VMD_EDITOR_FOCUS_LOST:
+      if (mEntry.open && mEntry.focused) {
+        HideTooltip();
+        mEntry.focused = false;
+        mEntry.state = kEntryCommit;
+        return true;
+      }
+      [[fallthrough]];
+    case VMD_EDITOR_MOUSE_LEAVE:
+      if (Editing()) return false;
+      HideTooltip();
+      mGraphics->OnMouseOut();
+      return true;
+
+    case VMD_EDITOR_KEY_DOWN:
+    case VMD_EDITOR_KEY_UP:
+    case VMD_EDITOR_CHAR: {
+      if (mEntry.open && mEntry.focused) return EntryKey(e);
+      if (e.type == VMD_EDITOR_KEY_UP || !TakesKeys()) {
+        PassKey(e);
+        return false;
+      }
+      int32_t code = -1;
+      if (e.type == VMD_EDITOR_KEY_DOWN) {
+        code = KeyCodeFor(e.key);
+      } else if (e.key == 27) {
+        code = kKeyEscape;
+      } else if (e.key == 13) {
+        code = kKeyEnter;
+      }
+      if (code >= 0 && mGraphics->OnKeyDown(e.x, e.y, code)) return true;
+      PassKey(e);
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---- Tooltips --------------------------------------------------------------------------------------------
+
+void IGraphicsWin::TrackTooltip() {
+  const int32_t hovered = mGraphics->HoveredControlIdx();
+  if (!mGraphics->TooltipsEnabled() || hovered == mTooltipControl) return;
+  mTooltipControl = hovered;
+  if (hovered >= 0) mHoverArmed = true;
+  HideTooltip();
+}
+
+void IGraphicsWin::ShowTooltip() {
+  const IControl* c = mGraphics->GetControl(mTooltipControl);
+  if (!c) return;
+  const char* text = c->GetHelpText();
+  if (!text || !*text) return;
+  mTooltipText = text;
+  mTooltipShown = true;
+  mTooltipX = mCursorX;
+  mTooltipY = mCursorY;
+  ShowOverlayChange(Rect(0, 0, mGraphics->Width(), mGraphics->Height()));
+}
+
+void IGraphicsWin::HideTooltip() {
+  if (!mTooltipShown) return;
+  mTooltipShown = false;
+  ShowOverlayChange(Rect(0, 0, mGraphics->Width(), mGraphics->Height()));
+}
+
+void IGraphicsWin::ShowOverlayChange(const Rect& r) {
+  // Only the picture changes, not the layer: the back-end hears of it, nothing is redrawn.
+  if (mHost.invalidate && !r.Empty()) mHost.invalidate(mHost.context, r.left, r.top, r.right, r.bottom);
+}
+
+void IGraphicsWin::ComposeTooltip(LICE_IBitmap* dest) {
+  LICE_CachedFont* font = mGraphics->FindOrCreateFont(mTooltipStyle);
+  if (!font) return;
+  constexpr int kPad = 4;
+  const int maxText = kTooltipMaxWidth - 2 * kPad;
+  // Greedy word wrap of each paragraph to the tooltip's width.
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= mTooltipText.size()) {
+    size_t nl = mTooltipText.find('\n', start);
+    if (nl == std::string::npos) nl = mTooltipText.size();
+    const std::string para = mTooltipText.substr(start, nl - start);
+    std::string line;
+    size_t i = 0;
+    while (i <= para.size()) {
+      size_t sp = para.find(' ', i);
+      if (sp == std::string::npos) sp = para.size();
+      const std::string word = para.substr(i, sp - i);
+      const std::string trial = line.empty() ? word : line + " " + word;
+      int w = 0, h = 0;
+      font->MeasureText(trial.c_str(), static_cast<int>(trial.size()), &w, &h);
+      if (w > maxText && !line.empty()) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = trial;
+      }
+      i = sp + 1;
+    }
+    lines.push_back(line);
+    start = nl + 1;
+  }
+  int textW = 0;
+  for (const std::string& l : lines) {
+    int w = 0, h = 0;
+    font->MeasureText(l.c_str(), static_cast<int>(l.size()), &w, &h);
+    textW = std::max(textW, std::min(w, maxText));
+  }
+  const int lineH = font->GetLineHeight();
+  const int w = textW + 2 * kPad, h = static_cast<int>(lines.size()) * lineH + 2 * kPad;
+  const int W = dest->getWidth(), H = dest->getHeight();
+  int x = mTooltipX + 2, y = mTooltipY + 20;
+  if (x + w > W) x = W - w;
+  if (y + h > H) y = mTooltipY - h - 4;
+  x = std::max(0, x);
+  y = std::max(0, y);
+  LICE_FillRect(dest, x, y, w, h, LICE_RGBA(255, 255, 225, 255));
+  LICE_DrawRect(dest, x, y, w - 1, h - 1, LICE_RGBA(118, 118, 118, 255));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    LICE_Rect r{x + kPad, y + kPad + static_cast<int>(i) * lineH, x + w - kPad, y + kPad + static_cast<int>(i + 1) * lineH};
+    font->DrawText(dest, lines[i].c_str(), static_cast<int>(lines[i].size()), &r, LICE_DT_LEFT, LICE_RGBA(0, 0, 0, 255));
+  }
+}
+
+// ---- Picture ---------------------------------------------------------------------------------------------
+
+const LICE_IBitmap& IGraphicsWin::Picture() {
+  if (!Editing()) Paint();
+  if (mScreen.getWidth() != mGraphics->Width() || mScreen.getHeight() != mGraphics->Height()) {
+    mScreen.resize(mGraphics->Width(), mGraphics->Height());
+  }
+  LICE_Copy(&mPicture, &mScreen);
+  if (mEntry.open) ComposeEntry(&mPicture);
+  if (mTooltipShown) ComposeTooltip(&mPicture);
+  return mPicture;
+}
+
+void IGraphicsWin::OnEditorResized(int32_t dw, int32_t dh) {
+  mScreen.resize(mGraphics->Width(), mGraphics->Height());
+  if (dw != 0 || dh != 0) {
+    const IPlugBase* plug = mGraphics->GetPlug();
+    const EAPI api = plug ? plug->QueryPluginApi() : kAPISA;
+    if (mHost.resizeWindow) {
+      if (api != kAPIAAX) mHost.resizeWindow(mHost.context, 0, dw, dh);
+      // Hosts of these interfaces size their own frames.
+      if (api != kAPIVST3 && api != kAPIRTAS && api != kAPIAAX) {
+        for (int level = 1; level <= std::min(2, mHost.parentLevels); ++level) {
+          mHost.resizeWindow(mHost.context, level, dw, dh);
+        }
+      }
+    }
+  }
+  Invalidate(Rect(0, 0, mGraphics->Width(), mGraphics->Height()));
+}
+
+int32_t IGraphicsWin::PopupMenu(const std::vector<std::string>& items, int32_t checked, const Rect& rect) {
+  if (!mHost.popupMenu || items.empty()) return -1;
+  HideTooltip();
+  std::vector<const char*> ptrs;
+  ptrs.reserve(items.size());
+  for (const std::string& s : items) ptrs.push_back(s.c_str());
+  const int32_t chosen = mHost.popupMenu(mHost.context, ptrs.data(), static_cast<int32_t>(ptrs.size()), checked,
+                                         rect.left, rect.top, rect.right, rect.bottom);
+  return chosen >= 0 && chosen < static_cast<int32_t>(items.size()) ? chosen : -1;
+}
+
+// ---- Entry box -------------------------------------------------------------------------------------------
+
+void IGraphicsWin::CreateTextEntry(IControl* control, const TextStyle& style, const Rect& rect, const char* text,
+                                   PlugParam* param, bool multiline) {
+  mEntry.multiline = multiline;
+  if (!control || mEntry.open) return;
+  HideTooltip();
+  mEntry.open = true;
+  mEntry.control = control;
+  mEntry.param = param;
+  // The box covers the rectangle with its right column and bottom row.
+  mEntry.box = Rect(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+  mEntry.style = style;
+  mEntry.style.orientation = 0;
+  mEntry.style.quality = kQualityDefault;
+  mEntry.limit = std::max(1, control->TextEntryLength());
+  mEntry.text = text ? text : "";
+  mEntry.anchor = 0;
+  mEntry.caret = mEntry.text.size();
+  mEntry.scrollX = mEntry.scrollY = 0;
+  mEntry.focused = true;
+  mEntry.state = kEntryEditing;
+  ShowOverlayChange(mEntry.box);
+}
+
+bool IGraphicsWin::EntryAccepts(uint32_t cp) const {
+  if (cp < 32 || cp == 127) return false;
+  if (!mEntry.param) return true;
+  if (cp >= '0' && cp <= '9') return true;
+  if (cp == '+' || cp == '-') return true;
+  return cp == '.' && mEntry.param->Type() == PlugParam::kTypeDouble;
+}
+
+void IGraphicsWin::EntryDeleteSelection() {
+  const size_t a = std::min(mEntry.anchor, mEntry.caret), b = std::max(mEntry.anchor, mEntry.caret);
+  mEntry.text.erase(a, b - a);
+  mEntry.caret = mEntry.anchor = a;
+}
+
+void IGraphicsWin::EntryInsert(const std::string& utf8) {
+  const size_t a = std::min(mEntry.anchor, mEntry.caret), b = std::max(mEntry.anchor, mEntry.caret);
+  const size_t after = CountChars(mEntry.text) - CountChars(mEntry.text.substr(a, b - a)) + CountChars(utf8);
+  if (after > static_cast<size_t>(mEntry.limit)) return;
+  EntryDeleteSelection();
+  mEntry.text.insert(mEntry.caret, utf8);
+  mEntry.caret += utf8.size();
+  mEntry.anchor = mEntry.caret;
+}
+
+bool IGraphicsWin::EntryKey(const VmdEditorEvent& e) {
+  HideTooltip();
+  Entry& en = mEntry;
+  if (e.type == VMD_EDITOR_KEY_UP) return true;
+  const bool shift = (e.modifiers & VMD_MOD_SHIFT) != 0;
+  if (e.type == VMD_EDITOR_KEY_DOWN) {
+    switch (e.key) {
+      case VMD_KEY_LEFT: en.caret = PrevBoundary(en.text, en.caret); break;
+      case VMD_KEY_RIGHT: en.caret = NextBoundary(en.text, en.caret); break;
+      case VMD_KEY_HOME: en.caret = 0; break;
+      case VMD_KEY_END: en.caret = en.text.size(); break;
+      case VMD_KEY_DELETE:
+        if (en.anchor == en.caret) en.caret = NextBoundary(en.text, en.caret);
+        EntryDeleteSelection();
+        ShowOverlayChange(en.box);
+        return true;
+      default: return true;
+    }
+    if (!shift) en.anchor = en.caret;
+    ShowOverlayChange(en.box);
+    return true;
+  }
+  const uint32_t cp = static_cast<uint32_t>(e.key);
+  if (cp == 27) {
+    en.state = kEntryCancel;
+  } else if (cp == 13) {
+    if (en.multiline) {
+      EntryInsert("\n");
+    } else {
+      en.state = kEntryCommit;
+    }
+  } else if (cp == 8) {
+    if (en.anchor == en.caret) en.anchor = PrevBoundary(en.text, en.caret);
+    EntryDeleteSelection();
+  } else if (cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF) && EntryAccepts(cp)) {
+    EntryInsert(Encode(cp));
+  }
+  ShowOverlayChange(en.box);
+  return true;
+}
+
+void IGraphicsWin::EntryClick(int32_t x, int32_t y, bool extend) {
+  Entry& en = mEntry;
+  en.focused = true;
+  en.state = kEntryEditing;
+  const std::vector<LineLayout> lines = LayoutEntry();
+  if (lines.empty()) return;
+  size_t li = 0;
+  while (li + 1 < lines.size() && y >= lines[li + 1].y) ++li;
+  const LineLayout& L = lines[li];
+  size_t best = L.begin;
+  int bestDist = std::abs(x - L.x);
+  for (size_t i = NextBoundary(en.text, L.begin); i <= L.end && i > L.begin; i = NextBoundary(en.text, i)) {
+    const int d = std::abs(x - (L.x + MeasureEntry(L.begin, i)));
+    if (d < bestDist) {
+      bestDist = d;
+      best = i;
+    }
+    if (i == L.end) break;
+  }
+  en.caret = best;
+  if (!extend) en.anchor = best;
+  ShowOverlayChange(en.box);
+}
+
+int32_t IGraphicsWin::MeasureEntry(size_t begin, size_t end) {
+  if (end <= begin) return 0;
+  LICE_CachedFont* font = mGraphics->FindOrCreateFont(mEntry.style);
+  if (!font) return 0;
+  int w = 0, h = 0;
+  font->MeasureText(mEntry.text.c_str() + begin, static_cast<int>(end - begin), &w, &h);
+  return w;
+}
+
+std::vector<IGraphicsWin::LineLayout> IGraphicsWin::LayoutEntry() {
+  Entry& en = mEntry;
+  std::vector<LineLayout> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t nl = en.multiline ? en.text.find('\n', start) : std::string::npos;
+    if (nl == std::string::npos) nl = en.text.size();
+    lines.push_back(LineLayout{start, nl, 0, 0});
+    if (nl >= en.text.size()) break;
+    start = nl + 1;
+  }
+  const int lineH = std::max(1, en.style.size);
+  const int avail = std::max(1, en.box.W() - 2);
+  // Scroll so that the caret stays inside the box.
+  size_t caretLine = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (en.caret >= lines[i].begin && en.caret <= lines[i].end) caretLine = i;
+  }
+  const int caretX = MeasureEntry(lines[caretLine].begin, en.caret);
+  if (caretX - en.scrollX > avail - 1) en.scrollX = caretX - avail + 1;
+  if (caretX < en.scrollX) en.scrollX = caretX;
+  const int caretY = static_cast<int>(caretLine) * lineH;
+  if (caretY + lineH - en.scrollY > en.box.H()) en.scrollY = caretY + lineH - en.box.H();
+  if (caretY < en.scrollY) en.scrollY = caretY;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    LineLayout& L = lines[i];
+    const int w = MeasureEntry(L.begin, L.end);
+    int x = en.box.left + 1 - en.scrollX;
+    if (w <= avail && en.scrollX == 0) {
+      if (en.style.align == kAlignCenter) x = en.box.left + 1 + (avail - w) / 2;
+      if (en.style.align == kAlignFar) x = en.box.left + 1 + avail - w;
+    }
+    L.x = x;
+    L.y = en.box.top + static_cast<int>(i) * lineH - en.scrollY;
+  }
+  return lines;
+}
+
+void IGraphicsWin::ComposeEntry(LICE_IBitmap* dest) {
+  Entry& en = mEntry;
+  const Rect& b = en.box;
+  if (b.W() <= 0 || b.H() <= 0) return;
+  LICE_MemBitmap box(b.W(), b.H());
+  LICE_Clear(&box, LICE_RGBA(en.style.entryBackground.R, en.style.entryBackground.G, en.style.entryBackground.B, 255));
+  LICE_CachedFont* font = mGraphics->FindOrCreateFont(en.style);
+  if (font) {
+    const std::vector<LineLayout> lines = LayoutEntry();
+    const int lineH = std::max(1, en.style.size);
+    const size_t s0 = std::min(en.anchor, en.caret), s1 = std::max(en.anchor, en.caret);
+    const LICE_pixel ink = en.style.entryText.Pixel() | 0xFF000000u;
+    for (const LineLayout& L : lines) {
+      const int x = L.x - b.left, y = L.y - b.top;
+      LICE_Rect r{x, y, b.W() + 4096, y + lineH};
+      font->DrawText(&box, en.text.c_str() + L.begin, static_cast<int>(L.end - L.begin), &r, LICE_DT_LEFT | LICE_DT_NOCLIP,
+                     ink);
+      const size_t a = std::max(s0, L.begin), z = std::min(s1, L.end);
+      if (en.focused && a < z) {
+        const int xa = x + MeasureEntry(L.begin, a), xz = x + MeasureEntry(L.begin, z);
+        LICE_FillRect(&box, xa, y, xz - xa, lineH, LICE_RGBA(0, 120, 215, 255));
+        LICE_Rect rs{xa, y, b.W() + 4096, y + lineH};
+        font->DrawText(&box, en.text.c_str() + a, static_cast<int>(z - a), &rs, LICE_DT_LEFT | LICE_DT_NOCLIP,
+                       LICE_RGBA(255, 255, 255, 255));
+      }
+      if (en.focused && s0 == s1 && en.caret >= L.begin && en.caret <= L.end) {
+        const int xc = x + MeasureEntry(L.begin, en.caret);
+        LICE_FillRect(&box, xc, y, 1, lineH, ink);
+      }
+    }
+  }
+  LICE_Blit(dest, &box, b.left, b.top, 0, 0, b.W(), b.H(), 1.0f, LICE_BLIT_MODE_COPY);
+}
+
+void IGraphicsWin::CloseEntry() {
+  const Rect box = mEntry.box;
+  const bool multiline = mEntry.multiline;
+  mEntry = Entry();
+  mEntry.multiline = multiline;
+  ShowOverlayChange(box);
+}
+
+void IGraphicsWin::SettleEntry(bool commit) {
+  IControl* control = mEntry.control;
+  PlugParam* param = mEntry.param;
+  const std::string text = CutUtf8(mEntry.text, kMaxEntryText);
+  // Gone before the value is applied, so whatever the control does next may open a new box.
+  CloseEntry();
+  if (!commit || !control) return;
+  if (!param) {
+    control->OnTextEntered(text.c_str());
+    return;
+  }
+  double v = 0.0;
+  const PlugParam::EParamType type = param->Type();
+  if (type == PlugParam::kTypeBool || type == PlugParam::kTypeEnum) {
+    if (!param->MapDisplayText(text.c_str(), &v)) v = 0.0;
+  } else {
+    v = ParseDecimal(text.c_str());
+    if (param->GetDisplayNegated()) v = -v;
+  }
+  const double lo = param->GetMin(), hi = param->GetMax();
+  v = std::clamp(v, lo, hi);
+  const double norm = hi > lo ? std::pow((v - lo) / (hi - lo), 1.0 / param->GetShape()) : 0.0;
+  control->SetValueFromUser(norm);
+}

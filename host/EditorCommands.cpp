@@ -1,0 +1,257 @@
+#include "host/EditorCommands.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "framework/graphics/HeadlessEditor.h"
+#include "framework/graphics/sdl/SdlEditorWindow.h"
+#include "host/AudioFile.h"
+#include "host/DemoSignal.h"
+#include "host/PluginHost.h"
+#include "lice/lice_png.h"
+
+namespace {
+
+struct EditorOptions {
+  std::string command;
+  std::string plugin;
+  std::string out;
+  std::string state;
+  int width = 0, height = 0;
+  int frames = 1;
+  std::string input;
+};
+
+[[noreturn]] void UsageError(const std::string& message) {
+  std::fprintf(stderr, "varomindel-host: %s\nTry 'varomindel-host --help'.\n", message.c_str());
+  std::exit(2);
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "varomindel-host: %s\n", message.c_str());
+  return 1;
+}
+
+bool ParseInt(const std::string& text, long lo, long hi, int* value) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < lo || v > hi) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+EditorOptions Parse(int argc, char** argv, const std::string& defaultPlugin) {
+  EditorOptions o;
+  o.command = argv[1];
+  const bool render = o.command == "render-editor";
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::printf("See 'varomindel-host --help'.\n");
+      std::exit(0);
+    }
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      if (render || !o.input.empty()) UsageError(o.command + " takes " + (render ? "no file name" : "one file name") +
+                                                 " without an option");
+      o.input = arg;
+      continue;
+    }
+    const bool known = arg == "--plugin" || (render && (arg == "--out" || arg == "--size" || arg == "--state" ||
+                                                        arg == "--frames"));
+    if (!known) UsageError("'" + arg + "' does not go with " + o.command);
+    if (i + 1 >= argc) UsageError(arg + " needs a value");
+    const std::string value = argv[++i];
+    if (arg == "--plugin") o.plugin = value;
+    if (arg == "--out") o.out = value;
+    if (arg == "--state") o.state = value;
+    if (arg == "--frames" && !ParseInt(value, 0, 100000, &o.frames)) UsageError("--frames wants a whole number from 0 to 100000");
+    if (arg == "--size") {
+      const size_t x = value.find('x');
+      if (x == std::string::npos || !ParseInt(value.substr(0, x), 1, 100000, &o.width) ||
+          !ParseInt(value.substr(x + 1), 1, 100000, &o.height)) {
+        UsageError("--size wants WIDTHxHEIGHT, for instance 1280x720");
+      }
+    }
+  }
+  if (render && o.out.empty()) UsageError("render-editor needs --out FILE.png");
+  if (o.plugin.empty()) o.plugin = defaultPlugin;
+  return o;
+}
+
+bool HasEditorCalls(const PluginHost& host) {
+  return host.Ops().structSize >= offsetof(VmdPluginOps, openEditor) + sizeof(void*) && host.Ops().openEditor;
+}
+
+// ---- render-editor ------------------------------------------------------------------------------------------
+
+int RenderEditor(const EditorOptions& o) {
+  std::string error;
+  auto host = PluginHost::Load(o.plugin, &error);
+  if (!host) return Fail(error);
+  if (!o.state.empty() && !host->LoadStateFile(o.state, &error)) return Fail(error);
+  if (!HasEditorCalls(*host)) return Fail(o.plugin + " has no editor calls");
+  VmdPlugin* plugin = host->Plugin();
+  HeadlessEditor editor([&](const VmdEditorHost* h) { return host->Ops().openEditor(plugin, h); });
+  if (!editor.IsOpen()) return Fail("the plug-in has no editor to open");
+  if (o.width > 0) editor.SetSize(o.width, o.height);
+  // The clock moves with the frames, as the timer would.
+  const int32_t period = std::max(1, editor.Info().timerMs);
+  for (int i = 0; i < o.frames; ++i) {
+    editor.AdvanceMs(period);
+    editor.Tick();
+  }
+  const LICE_MemBitmap& picture = editor.Picture();
+  if (!LICE_WritePNG(o.out, &picture, true)) return Fail("cannot write " + o.out);
+  std::printf("Wrote %s (%d x %d, %d frame%s)\n", o.out.c_str(), picture.getWidth(), picture.getHeight(), o.frames,
+              o.frames == 1 ? "" : "s");
+  editor.Close();
+  return 0;
+}
+
+// ---- run ----------------------------------------------------------------------------------------------------
+
+// Plays the input through the plug-in in a loop, in blocks of at most kBlock frames; every buffer is sized
+// before the audio starts.
+class LoopPlayer {
+ public:
+  static constexpr int kBlock = 512;
+
+  LoopPlayer(PluginHost& host, const AudioData& in) : mHost(host), mIn(in) {
+    const int channels = static_cast<int>(in.channels.size());
+    mOut.assign(channels, std::vector<double>(kBlock, 0.0));
+    mInBlock.assign(channels, std::vector<double>(kBlock, 0.0));
+    mInPtr.resize(channels);
+    mOutPtr.resize(channels);
+    for (int ch = 0; ch < channels; ++ch) {
+      mInPtr[ch] = mInBlock[ch].data();
+      mOutPtr[ch] = mOut[ch].data();
+    }
+  }
+
+  // `frames` interleaved stereo frames.
+  void Render(float* out, int frames) {
+    const int channels = static_cast<int>(mIn.channels.size());
+    const int length = mIn.Frames();
+    while (frames > 0) {
+      const int n = std::min(frames, kBlock);
+      for (int i = 0; i < n; ++i) {
+        for (int ch = 0; ch < channels; ++ch) mInBlock[ch][i] = length > 0 ? mIn.channels[ch][mPos] : 0.0;
+        if (length > 0 && ++mPos >= length) mPos = 0;
+      }
+      mHost.Ops().process(mHost.Plugin(), nullptr, 0, mInPtr.data(), mOutPtr.data(), n);
+      mHost.AdvanceTransport(n);
+      if (out) {
+        for (int i = 0; i < n; ++i) {
+          out[2 * i] = static_cast<float>(mOut[0][i]);
+          out[2 * i + 1] = static_cast<float>(mOut[channels > 1 ? 1 : 0][i]);
+        }
+        out += 2 * n;
+      }
+      frames -= n;
+    }
+  }
+
+  static void Callback(void* self, Uint8* stream, int bytes) {
+    static_cast<LoopPlayer*>(self)->Render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+  }
+
+ private:
+  PluginHost& mHost;
+  const AudioData& mIn;
+  int mPos = 0;
+  std::vector<std::vector<double>> mInBlock, mOut;
+  std::vector<const double*> mInPtr;
+  std::vector<double*> mOutPtr;
+};
+
+int Run(const EditorOptions& o) {
+  std::string error;
+  AudioData in;
+  if (o.input.empty()) {
+    in = MakeDemoSignal(48000, 10.0, 0.25);
+  } else {
+    if (!ReadAudioFile(o.input, &in, &error)) return Fail(error);
+    if (in.channels.size() < 1 || in.channels.size() > 2) return Fail(o.input + ": only mono or stereo input");
+  }
+  auto host = PluginHost::Load(o.plugin, &error);
+  if (!host) return Fail(error);
+  if (!HasEditorCalls(*host)) return Fail(o.plugin + " has no editor calls");
+  VmdPlugin* plugin = host->Plugin();
+  const VmdPluginOps& ops = host->Ops();
+  const int mainChannels = static_cast<int>(in.channels.size());
+  ops.setSampleRate(plugin, in.sampleRate);
+  ops.setMaxBlockSize(plugin, LoopPlayer::kBlock);
+  if (!ops.setBusArrangement(plugin, mainChannels, 0)) return Fail("the plug-in does not take this channel count");
+  ops.setProcessing(plugin, 1);
+  host->StartTransport(in.sampleRate);
+
+  auto window = SdlEditorWindow::Open("Varomindel", [&](const VmdEditorHost* h) { return ops.openEditor(plugin, h); },
+                                      &error);
+  if (!window) return Fail(error);
+
+  LoopPlayer player(*host, in);
+  SDL_AudioDeviceID device = 0;
+  std::atomic<bool> stop{false};
+  std::thread silent;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = in.sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = LoopPlayer::kBlock;
+    want.callback = LoopPlayer::Callback;
+    want.userdata = &player;
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+  if (device) {
+    std::printf("Playing %s through %s\n", o.input.empty() ? "the test signal" : o.input.c_str(), host->Path().c_str());
+    SDL_PauseAudioDevice(device, 0);
+  } else {
+    std::printf("No audio device (%s); processing at real-time pace without sound\n", SDL_GetError());
+    silent = std::thread([&] {
+      using Clock = std::chrono::steady_clock;
+      const auto period = std::chrono::duration<double>(static_cast<double>(LoopPlayer::kBlock) / in.sampleRate);
+      auto due = Clock::now();
+      while (!stop.load()) {
+        player.Render(nullptr, LoopPlayer::kBlock);
+        due += std::chrono::duration_cast<Clock::duration>(period);
+        std::this_thread::sleep_until(due);
+      }
+    });
+  }
+  std::fflush(stdout);
+  window->Run();
+  window.reset();
+  // The window and its editor are gone; the audio stops before the plug-in does.
+  if (device) {
+    SDL_CloseAudioDevice(device);
+  } else {
+    stop.store(true);
+    silent.join();
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  host->StopTransport();
+  ops.setProcessing(plugin, 0);
+  return 0;
+}
+
+}  // namespace
+
+bool IsEditorCommand(const char* command) {
+  return std::strcmp(command, "render-editor") == 0 || std::strcmp(command, "run") == 0;
+}
+
+int RunEditorCommand(int argc, char** argv, const std::string& defaultPlugin) {
+  const EditorOptions o = Parse(argc, argv, defaultPlugin);
+  return o.command == "run" ? Run(o) : RenderEditor(o);
+}

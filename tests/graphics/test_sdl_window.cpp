@@ -1,0 +1,153 @@
+// The SDL2 window on SDL's dummy video driver: SDL events become editor events, the timer ticks, pop-up
+// menus are answered from the keyboard, and closing the window ends the loop.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "GraphicsFixture.h"
+#include "framework/PlugParam.h"
+#include "framework/graphics/sdl/SdlEditorWindow.h"
+
+namespace {
+
+class SdlWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    plug = std::make_unique<FakePlug>(kAPISA, &host, 400, 300);
+    g = plug->GetGUI();
+    g->AttachControl(new ProbeControl(plug.get(), Rect(0, 0, 400, 300)));
+    knob = new ProbeControl(plug.get(), Rect(10, 10, 60, 60), kMode);
+    knob->SetEntryDisabled(false);
+    knob->takesKeys = true;
+    g->AttachControl(knob);
+    std::string error;
+    window = SdlEditorWindow::Open("test", [this](const VmdEditorHost* h) { return g->OpenEditor(h); }, &error);
+    ASSERT_TRUE(window) << error;
+  }
+  void TearDown() override {
+    window.reset();
+    plug.reset();
+  }
+  void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+  void Button(Uint32 type, Uint8 button, int x, int y, Uint8 clicks = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.clicks = clicks;
+    e.button.windowID = 1;
+    Push(e);
+  }
+  void Key(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    Push(e);
+  }
+
+  RecordingHost host;
+  std::unique_ptr<FakePlug> plug;
+  IGraphics* g = nullptr;
+  ProbeControl* knob = nullptr;
+  std::unique_ptr<SdlEditorWindow> window;
+};
+
+TEST_F(SdlWindow, MouseEventsReachTheControls) {
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 20, 20);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 20, 20, 2);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 20, 20, 2);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.preciseY = -2.0f;
+  wheel.wheel.y = -2;
+  Push(wheel);
+  ASSERT_TRUE(window->Pump());
+  EXPECT_EQ(knob->log, (std::vector<std::string>{"down 20,20 L", "up 20,20", "dbl 20,20", "up 20,20", "wheel -2"}));
+}
+
+TEST_F(SdlWindow, KeysBecomeKeyCodesAndCharacters) {
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 30;
+  move.motion.y = 30;
+  Push(move);
+  Key(SDL_KEYDOWN, SDLK_a);
+  Key(SDL_KEYDOWN, SDLK_ESCAPE);
+  Key(SDL_KEYDOWN, SDLK_KP_5);
+  Key(SDL_KEYDOWN, SDLK_EQUALS);
+  ASSERT_TRUE(window->Pump());
+  // A, then Escape as its character; the keypad has no code; the main keyboard's plus does.
+  EXPECT_EQ(knob->log, (std::vector<std::string>{"key 15", "key 42", "key 43"}));
+  const struct {
+    SDL_Keycode sym;
+    int32_t key;
+  } map[] = {{SDLK_z, 'Z'},       {SDLK_7, '7'},           {SDLK_SPACE, VMD_KEY_SPACE}, {SDLK_LEFT, VMD_KEY_LEFT},
+             {SDLK_F1, VMD_KEY_F1}, {SDLK_KP_0, VMD_KEY_NUMPAD0}, {SDLK_MINUS, VMD_KEY_MINUS}, {SDLK_CAPSLOCK, 0}};
+  for (const auto& m : map) EXPECT_EQ(SdlEditorWindow::KeyFromSdl(m.sym), m.key) << m.sym;
+}
+
+TEST_F(SdlWindow, TheTimerTicksTheEditor) {
+  const int before = knob->ticks;
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(window->Pump());
+  EXPECT_GE(knob->ticks, before + 2);
+}
+
+TEST_F(SdlWindow, MenusAreAnsweredFromTheKeyboard) {
+  plug->GetParam(kMode)->Set(0.0);
+  // Queued behind the right click, the keys reach the menu it opens.
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 20);
+  Key(SDL_KEYDOWN, SDLK_DOWN);
+  Key(SDL_KEYDOWN, SDLK_DOWN);
+  Key(SDL_KEYDOWN, SDLK_RETURN);
+  ASSERT_TRUE(window->Pump());
+  EXPECT_DOUBLE_EQ(plug->GetParam(kMode)->Value(), 2.0);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 20);
+  Key(SDL_KEYDOWN, SDLK_ESCAPE);
+  ASSERT_TRUE(window->Pump());
+  EXPECT_DOUBLE_EQ(plug->GetParam(kMode)->Value(), 2.0);
+}
+
+TEST_F(SdlWindow, TypingGoesIntoTheEntryBox) {
+  auto* gain = new ProbeControl(plug.get(), Rect(100, 10, 160, 60), kGain);
+  gain->SetEntryDisabled(false);
+  g->AttachControl(gain);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 110, 20);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 110, 20);
+  ASSERT_TRUE(window->Pump());
+  ASSERT_TRUE(g->GetWindow()->EntryOpen());
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "-7.5x");
+  Push(text);
+  Key(SDL_KEYDOWN, SDLK_RETURN);
+  ASSERT_TRUE(window->Pump());
+  EXPECT_EQ(g->GetWindow()->EntryText(), "-7.5");
+  for (int i = 0; i < 4 && g->GetWindow()->EntryOpen(); ++i) window->Pump();
+  EXPECT_NEAR(plug->GetParam(kGain)->Value(), -7.5, 1e-9);
+}
+
+TEST_F(SdlWindow, ClosingTheWindowEndsTheLoop) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  EXPECT_FALSE(window->Pump());
+  EXPECT_FALSE(window->Pump());
+}
+
+TEST_F(SdlWindow, TheWindowFollowsTheEditorsSize) {
+  g->Resize(500, 350);
+  ASSERT_TRUE(window->Pump());
+  SDL_Window* w = nullptr;
+  for (Uint32 id = 1; id < 1000 && !w; ++id) w = SDL_GetWindowFromID(id);
+  ASSERT_NE(w, nullptr);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  EXPECT_EQ(width, 500);
+  EXPECT_EQ(height, 350);
+}
+
+}  // namespace

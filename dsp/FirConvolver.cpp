@@ -9,18 +9,16 @@
 #include <immintrin.h>
 
 #include "dsp/Fft.h"
+#include "dsp/FirMac.h"
 
 namespace {
-
 constexpr int32_t kB = FirConvolver::kBlock;
-constexpr int32_t kSpectrum = 2 * kB;  // doubles per spectrum: 1024 real parts, then 1024 imaginary parts
-constexpr size_t kAlign = 64;
+}  // namespace
 
-// acc[i] = sum over j < count of x[j][i] * k[j][i] for the 1024 slots of split spectra (slot 0 included as if it
-// were a complex bin; the caller puts bins 0 and 1024 right afterwards). Bins run in chunks whose sums stay in
-// registers over all partitions.
-using MacFn = void (*)(double* acc, const double* const* x, const double* const* k, int count);
+namespace fir_internal {
+namespace {
 
+// Bins run in chunks whose sums stay in registers over all partitions.
 void MacSse2(double* acc, const double* const* x, const double* const* k, int count) {
   for (int32_t i = 0; i < kB; i += 4) {
     __m128d r0 = _mm_setzero_pd(), r1 = _mm_setzero_pd(), m0 = _mm_setzero_pd(), m1 = _mm_setzero_pd();
@@ -66,11 +64,23 @@ __attribute__((target("avx2,fma"))) void MacAvx2(double* acc, const double* cons
   }
 }
 
-MacFn ChooseMac() {
+}  // namespace
+
+MacFn BaselineMac() { return MacSse2; }
+
+MacFn WideMac() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? MacAvx2 : MacSse2;
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? MacAvx2 : nullptr;
 }
-const MacFn gMac = ChooseMac();
+
+}  // namespace fir_internal
+
+namespace {
+
+constexpr int32_t kSpectrum = 2 * kB;  // doubles per spectrum: 1024 real parts, then 1024 imaginary parts
+constexpr size_t kAlign = 64;
+
+const fir_internal::MacFn gMac = fir_internal::WideMac() ? fir_internal::WideMac() : fir_internal::BaselineMac();
 
 // Packed spectrum of 2048 real values -> split slots, and back.
 void Split(const double* packed, double* split) {

@@ -13,6 +13,7 @@
 #include "dsp/FilterBank.h"
 #include "dsp/FilterMode.h"
 #include "dsp/FirConvolver.h"
+#include "dsp/FirMac.h"
 
 namespace {
 
@@ -170,6 +171,43 @@ TEST(FirConvolver, MatchesDirectConvolutionDelayedByOnePartition) {
       }
       ASSERT_NEAR(y0[t], e0, 1e-10) << t;
       ASSERT_NEAR(y1[t], e1, 1e-10) << t;
+    }
+  }
+}
+
+// Each instruction-set build of the multiply-accumulate against a plain sum of complex products.
+TEST(FirConvolver, MultiplyAccumulateBuildsAgree) {
+  constexpr int kSlots = 1024;
+  std::vector<fir_internal::MacFn> builds = {fir_internal::BaselineMac()};
+  if (fir_internal::WideMac()) builds.push_back(fir_internal::WideMac());
+  struct Aligned {
+    void operator()(double* p) const { ::operator delete[](p, std::align_val_t(64)); }
+  };
+  auto spectra = [](int count, unsigned seed) {
+    std::unique_ptr<double[], Aligned> p(
+        static_cast<double*>(::operator new[](sizeof(double) * 2 * kSlots * count, std::align_val_t(64))));
+    const std::vector<double> v = Noise(2 * kSlots * count, seed);
+    std::copy(v.begin(), v.end(), p.get());
+    return p;
+  };
+  auto xs = spectra(17, 1), ks = spectra(17, 2), acc = spectra(1, 3);
+  for (int count : {1, 2, 5, 17}) {
+    const double* x[17];
+    const double* k[17];
+    for (int j = 0; j < count; ++j) {
+      x[j] = xs.get() + 2 * kSlots * ((j * 7) % 17);  // any order of ring slots
+      k[j] = ks.get() + 2 * kSlots * j;
+    }
+    for (size_t b = 0; b < builds.size(); ++b) {
+      SCOPED_TRACE(::testing::Message() << "count " << count << " build " << b);
+      builds[b](acc.get(), x, k, count);
+      for (int i = 0; i < kSlots; ++i) {
+        std::complex<double> sum = 0.0;
+        for (int j = 0; j < count; ++j)
+          sum += std::complex<double>(x[j][i], x[j][kSlots + i]) * std::complex<double>(k[j][i], k[j][kSlots + i]);
+        ASSERT_NEAR(acc[i], sum.real(), 1e-13) << i;
+        ASSERT_NEAR(acc[kSlots + i], sum.imag(), 1e-13) << i;
+      }
     }
   }
 }

@@ -18,49 +18,47 @@ constexpr int32_t kB = FirConvolver::kBlock;
 namespace fir_internal {
 namespace {
 
-// Bins run in chunks whose sums stay in registers over all partitions.
+// One partition at a time over all bins: five sequential streams, which the prefetcher follows; the sums (16 KiB)
+// stay in the L1 cache. Running the bins in chunks over all partitions instead needs 4P streams and is slower
+// once P is large.
 void MacSse2(double* acc, const double* const* x, const double* const* k, int count) {
-  for (int32_t i = 0; i < kB; i += 4) {
-    __m128d r0 = _mm_setzero_pd(), r1 = _mm_setzero_pd(), m0 = _mm_setzero_pd(), m1 = _mm_setzero_pd();
-    for (int j = 0; j < count; ++j) {
-      const double* xp = x[j] + i;
-      const double* kp = k[j] + i;
-      const __m128d xr0 = _mm_load_pd(xp), xr1 = _mm_load_pd(xp + 2);
-      const __m128d xi0 = _mm_load_pd(xp + kB), xi1 = _mm_load_pd(xp + kB + 2);
-      const __m128d kr0 = _mm_load_pd(kp), kr1 = _mm_load_pd(kp + 2);
-      const __m128d ki0 = _mm_load_pd(kp + kB), ki1 = _mm_load_pd(kp + kB + 2);
-      r0 = _mm_add_pd(r0, _mm_sub_pd(_mm_mul_pd(xr0, kr0), _mm_mul_pd(xi0, ki0)));
-      r1 = _mm_add_pd(r1, _mm_sub_pd(_mm_mul_pd(xr1, kr1), _mm_mul_pd(xi1, ki1)));
-      m0 = _mm_add_pd(m0, _mm_add_pd(_mm_mul_pd(xr0, ki0), _mm_mul_pd(xi0, kr0)));
-      m1 = _mm_add_pd(m1, _mm_add_pd(_mm_mul_pd(xr1, ki1), _mm_mul_pd(xi1, kr1)));
+  for (int j = 0; j < count; ++j) {
+    const double* xp = x[j];
+    const double* kp = k[j];
+    const bool first = j == 0;
+    for (int32_t i = 0; i < kB; i += 2) {
+      const __m128d xr = _mm_load_pd(xp + i), xi = _mm_load_pd(xp + kB + i);
+      const __m128d kr = _mm_load_pd(kp + i), ki = _mm_load_pd(kp + kB + i);
+      __m128d re = _mm_sub_pd(_mm_mul_pd(xr, kr), _mm_mul_pd(xi, ki));
+      __m128d im = _mm_add_pd(_mm_mul_pd(xr, ki), _mm_mul_pd(xi, kr));
+      if (!first) {
+        re = _mm_add_pd(re, _mm_load_pd(acc + i));
+        im = _mm_add_pd(im, _mm_load_pd(acc + kB + i));
+      }
+      _mm_store_pd(acc + i, re);
+      _mm_store_pd(acc + kB + i, im);
     }
-    _mm_store_pd(acc + i, r0);
-    _mm_store_pd(acc + i + 2, r1);
-    _mm_store_pd(acc + kB + i, m0);
-    _mm_store_pd(acc + kB + i + 2, m1);
   }
 }
 
 __attribute__((target("avx2,fma"))) void MacAvx2(double* acc, const double* const* x, const double* const* k,
                                                   int count) {
-  for (int32_t i = 0; i < kB; i += 8) {
-    __m256d r0 = _mm256_setzero_pd(), r1 = _mm256_setzero_pd(), m0 = _mm256_setzero_pd(), m1 = _mm256_setzero_pd();
-    for (int j = 0; j < count; ++j) {
-      const double* xp = x[j] + i;
-      const double* kp = k[j] + i;
-      const __m256d xr0 = _mm256_load_pd(xp), xr1 = _mm256_load_pd(xp + 4);
-      const __m256d xi0 = _mm256_load_pd(xp + kB), xi1 = _mm256_load_pd(xp + kB + 4);
-      const __m256d kr0 = _mm256_load_pd(kp), kr1 = _mm256_load_pd(kp + 4);
-      const __m256d ki0 = _mm256_load_pd(kp + kB), ki1 = _mm256_load_pd(kp + kB + 4);
-      r0 = _mm256_add_pd(r0, _mm256_fmsub_pd(xr0, kr0, _mm256_mul_pd(xi0, ki0)));
-      r1 = _mm256_add_pd(r1, _mm256_fmsub_pd(xr1, kr1, _mm256_mul_pd(xi1, ki1)));
-      m0 = _mm256_add_pd(m0, _mm256_fmadd_pd(xr0, ki0, _mm256_mul_pd(xi0, kr0)));
-      m1 = _mm256_add_pd(m1, _mm256_fmadd_pd(xr1, ki1, _mm256_mul_pd(xi1, kr1)));
+  for (int j = 0; j < count; ++j) {
+    const double* xp = x[j];
+    const double* kp = k[j];
+    const bool first = j == 0;
+    for (int32_t i = 0; i < kB; i += 4) {
+      const __m256d xr = _mm256_load_pd(xp + i), xi = _mm256_load_pd(xp + kB + i);
+      const __m256d kr = _mm256_load_pd(kp + i), ki = _mm256_load_pd(kp + kB + i);
+      __m256d re = _mm256_fmsub_pd(xr, kr, _mm256_mul_pd(xi, ki));
+      __m256d im = _mm256_fmadd_pd(xr, ki, _mm256_mul_pd(xi, kr));
+      if (!first) {
+        re = _mm256_add_pd(re, _mm256_load_pd(acc + i));
+        im = _mm256_add_pd(im, _mm256_load_pd(acc + kB + i));
+      }
+      _mm256_store_pd(acc + i, re);
+      _mm256_store_pd(acc + kB + i, im);
     }
-    _mm256_store_pd(acc + i, r0);
-    _mm256_store_pd(acc + i + 4, r1);
-    _mm256_store_pd(acc + kB + i, m0);
-    _mm256_store_pd(acc + kB + i + 4, m1);
   }
 }
 

@@ -48,7 +48,7 @@ struct Recording {
     ++t;
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
+    for (int i = 0; i < n && t < kFrames; ++i) Frame();
   }
 
   // The engine's settings as a bank that runs on its own.
@@ -64,7 +64,7 @@ struct Recording {
     return bank;
   }
 
-  // Takes the change made just before, until its switch. duringBuild runs once while the worker builds.
+  // Takes the change made just before, until its switch. duringBuild runs once after the request, before the switch.
   void UntilSwitch(const std::function<void()>& duringBuild = nullptr) {
     epochs.push_back(Snapshot());
     const size_t before = switches.size();
@@ -72,12 +72,14 @@ struct Recording {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (switches.size() == before) {
       ASSERT_LT(std::chrono::steady_clock::now(), end);
+      ASSERT_LT(t, kFrames);
       const int state = engine.WorkerState();
+      // Between the request (the copy is made) and the switch, however fast the worker is.
+      if (state != 0 && duringBuild && !called) {
+        duringBuild();
+        called = true;
+      }
       if (state == 1 || state == 2) {
-        if (duringBuild && !called) {
-          duringBuild();
-          called = true;
-        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         continue;
       }
@@ -163,9 +165,8 @@ TEST(ThreadedFirEngine, EveryIncomingBankContinuesTheConvolution) {
     edit(12);
     editedDuringBuild = true;
   });
-  run.Frames(3000);
   ASSERT_TRUE(editedDuringBuild);
-  run.UntilSwitch();  // the edit made during the build
+  run.UntilSwitch();  // the edit made during the build, taken after the fade
   run.Frames(3000);
   run.ExpectCrossfadeOfReferences();
 }

@@ -247,8 +247,10 @@ double FilterBank::ProcessRecursiveSample(int channel, double x) {
 
 double FilterBank::ProcessFirSample(int channel, double x) { return fir_->ProcessSample(channel, x); }
 
-// Host blocks of any size fill the 1024-sample partitions piece by piece.
-void FilterBank::ProcessFirBlock(int frames, double* left, double* right) {
+// Host blocks of any size fill the 1024-sample partitions piece by piece. Without produce (a bypassed bank) the
+// input history is kept current and the audio is left as it is, so that leaving bypass continues the
+// convolution instead of starting from silence or from the audio of before the bypass.
+void FilterBank::ProcessFirBlock(int frames, double* left, double* right, bool produce) {
   FirConvolver& fir = *fir_;
   firStereo_ = right != nullptr;
   const bool ms = midSide_ && right;
@@ -256,65 +258,33 @@ void FilterBank::ProcessFirBlock(int frames, double* left, double* right) {
     int n = std::min(frames - done, static_cast<int>(fir.Room(0)));
     if (right) n = std::min(n, static_cast<int>(fir.Room(1)));
     double* l = left + done;
+    double* r = right ? right + done : nullptr;
     double* in0 = fir.Input(0);
-    const double* out0 = fir.Output(0);
-    if (!right) {
+    double* in1 = right ? fir.Input(1) : nullptr;
+    if (ms) {
       for (int i = 0; i < n; ++i) {
-        in0[i] = l[i];
-        l[i] = out0[i];
+        in0[i] = (l[i] + r[i]) * 0.5;
+        in1[i] = (l[i] - r[i]) * 0.5;
       }
-      fir.Advance(0, n, true);
     } else {
-      double* r = right + done;
-      double* in1 = fir.Input(1);
-      const double* out1 = fir.Output(1);
+      std::copy(l, l + n, in0);
+      if (right) std::copy(r, r + n, in1);
+    }
+    if (produce) {
+      const double* out0 = fir.Output(0);
+      const double* out1 = right ? fir.Output(1) : nullptr;
       if (ms) {
         for (int i = 0; i < n; ++i) {
-          in0[i] = (l[i] + r[i]) * 0.5;
-          in1[i] = (l[i] - r[i]) * 0.5;
-          const double m = out0[i], s = out1[i];
-          l[i] = m + s;
-          r[i] = m - s;
+          l[i] = out0[i] + out1[i];
+          r[i] = out0[i] - out1[i];
         }
       } else {
-        for (int i = 0; i < n; ++i) {
-          in0[i] = l[i];
-          in1[i] = r[i];
-          l[i] = out0[i];
-          r[i] = out1[i];
-        }
+        std::copy(out0, out0 + n, l);
+        if (right) std::copy(out1, out1 + n, r);
       }
-      fir.Advance(0, n, true);
-      fir.Advance(1, n, true);
     }
-    done += n;
-  }
-}
-
-// A bypassed FIR bank keeps its input history current (without producing output), so that leaving bypass
-// continues the convolution instead of starting from silence or from the audio of before the bypass.
-void FilterBank::TrackFirBlock(int frames, const double* left, const double* right) {
-  FirConvolver& fir = *fir_;
-  firStereo_ = right != nullptr;
-  const bool ms = midSide_ && right;
-  for (int done = 0; done < frames;) {
-    int n = std::min(frames - done, static_cast<int>(fir.Room(0)));
-    if (right) n = std::min(n, static_cast<int>(fir.Room(1)));
-    const double* l = left + done;
-    double* in0 = fir.Input(0);
-    if (!right) {
-      std::copy(l, l + n, in0);
-      fir.Advance(0, n, false);
-    } else {
-      const double* r = right + done;
-      double* in1 = fir.Input(1);
-      for (int i = 0; i < n; ++i) {
-        in0[i] = ms ? (l[i] + r[i]) * 0.5 : l[i];
-        in1[i] = ms ? (l[i] - r[i]) * 0.5 : r[i];
-      }
-      fir.Advance(0, n, false);
-      fir.Advance(1, n, false);
-    }
+    fir.Advance(0, n, produce);
+    if (right) fir.Advance(1, n, produce);
     done += n;
   }
 }
@@ -330,7 +300,7 @@ void FilterBank::CopyConvolutionState(const FilterBank& outgoing) {
 
 void FilterBank::ProcessFrame(double& left, double* right) {
   if (bypass_) {
-    if (firMode_) TrackFirBlock(1, &left, right);
+    if (firMode_) ProcessFirBlock(1, &left, right, false);
     return;
   }
   if (firMode_) firStereo_ = right != nullptr;
@@ -347,11 +317,11 @@ void FilterBank::ProcessFrame(double& left, double* right) {
 
 void FilterBank::ProcessBlock(int frames, double* left, double* right) {
   if (bypass_) {
-    if (firMode_) TrackFirBlock(frames, left, right);
+    if (firMode_) ProcessFirBlock(frames, left, right, false);
     return;
   }
   if (firMode_)
-    ProcessFirBlock(frames, left, right);
+    ProcessFirBlock(frames, left, right, true);
   else
     ProcessRecursiveBlock(frames, left, right);
 }

@@ -75,8 +75,7 @@ private:
 
   void PrepareChain();
   void ProcessRecursiveBlock(int frames, double* left, double* right);
-  void ProcessFirBlock(int frames, double* left, double* right);
-  void TrackFirBlock(int frames, const double* left, const double* right);
+  void ProcessFirBlock(int frames, double* left, double* right, bool produce);
   double ProcessRecursiveSample(int channel, double x);
   double ProcessFirSample(int channel, double x);
   void BuildFirKernel();

@@ -8,6 +8,8 @@
 // KernelBuild times a FIR rebuild with the designs already in place (what remains is the kernel build) per length
 // and filter count; "literal_x" is how much longer it would take evaluating all L magnitudes instead of L/2 - 1.
 //
+// Switch times the hand-over of the convolution state at a bank switch.
+//
 // Mac times the multiply-accumulate over P partitions: the baseline build, the wide build and a plain loop.
 // Suggested run:
 //   taskset -c 3 bench_fir --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -310,6 +312,35 @@ BENCHMARK(BM_KernelBuild)
     ->ArgsProduct({{kLinearPhaseLow, kLinearPhaseMedium, kLinearPhaseHigh}, {100}, {20}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The hand-over at a switch, on the audio thread: the history copied (or turned into mid/side) and the current
+// output block recomputed through the incoming kernel. "pair_x" is its cost over that of a 1024-sample pair of
+// blocks.
+void BM_Switch(benchmark::State& state) {
+  const FilterModeInfo info = GetFilterModeInfo(static_cast<int>(state.range(0)));
+  const bool convert = state.range(1) != 0;
+  const auto list = FilterSet(10, 8);
+  Own outgoing(info.firLength, list), incoming(info.firLength, list);
+  incoming.bank.SetMidSide(convert);
+  std::vector<double> l = Noise(kBlock, 1), r = Noise(kBlock, 2);
+  const auto pairStart = Clock::now();
+  constexpr int kPairs = 200;
+  for (int i = 0; i < 2 * kPairs; ++i) outgoing.Block(l.data(), r.data());
+  const double pair = std::chrono::duration<double>(Clock::now() - pairStart).count() / kPairs;
+  double seconds = 0;
+  int64_t count = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    incoming.bank.CopyConvolutionState(outgoing.bank);
+    benchmark::ClobberMemory();
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(s);
+    seconds += s;
+    ++count;
+  }
+  state.counters["pair_x"] = seconds / double(std::max<int64_t>(count, 1)) / pair;
+}
+BENCHMARK(BM_Switch)->ArgNames({"mode", "midside"})->ArgsProduct({{kLinearPhaseLow, kLinearPhaseMedium, kLinearPhaseHigh}, {0, 1}})->UseManualTime();
 
 // The multiply-accumulate alone over P partitions. "build" 0 is the baseline, 1 the wide build, 2 a plain loop.
 void BM_Mac(benchmark::State& state) {

@@ -9,7 +9,6 @@
 #include <immintrin.h>
 
 #include "dsp/Fft.h"
-#include "dsp/FirMac.h"
 
 namespace {
 constexpr int32_t kB = FirConvolver::kBlock;
@@ -78,8 +77,6 @@ namespace {
 constexpr int32_t kSpectrum = 2 * kB;  // doubles per spectrum: 1024 real parts, then 1024 imaginary parts
 constexpr size_t kAlign = 64;
 
-const fir_internal::MacFn gMac = fir_internal::WideMac() ? fir_internal::WideMac() : fir_internal::BaselineMac();
-
 // Packed spectrum of 2048 real values -> split slots, and back.
 void Split(const double* packed, double* split) {
   for (int32_t i = 0; i < kB; ++i) {
@@ -105,7 +102,8 @@ FirConvolver::Buffer FirConvolver::Allocate(size_t doubles) {
 }
 
 FirConvolver::FirConvolver()
-    : kernels_(Allocate(size_t{2} * kMaxPartitions * kSpectrum)),
+    : mac_(fir_internal::WideMac() ? fir_internal::WideMac() : fir_internal::BaselineMac()),
+      kernels_(Allocate(size_t{2} * kMaxPartitions * kSpectrum)),
       ring_(Allocate(size_t{2} * kMaxPartitions * kSpectrum)),
       input_{Allocate(2 * kB), Allocate(2 * kB)},
       output_{Allocate(kB), Allocate(kB)},
@@ -199,7 +197,7 @@ void FirConvolver::ComputeOutput(int channel) {
     slot = slot == 0 ? partitions_ - 1 : slot - 1;
   }
   double* acc = accumulator_.get();
-  gMac(acc, x, k, partitions_);
+  mac_(acc, x, k, partitions_);
   // Bins 0 and 1024 are real and share slot 0.
   double dc = 0.0, nyquist = 0.0;
   for (int32_t j = 0; j < partitions_; ++j) {

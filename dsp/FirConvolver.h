@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dsp/FilterMode.h"
+#include "dsp/FirMac.h"
 
 class FirConvolver {
 public:
@@ -71,10 +72,10 @@ public:
     if (counter_[channel] == kBlock) CompletePartition(channel, produce);
   }
 
-  // Takes other's input history (of the same length); with toMidSide / fromMidSide the two channels' histories
-  // are turned from left/right into mid/side or back. Then recomputes the output blocks through this
-  // convolver's kernels. False (nothing taken) when other has another length, or a conversion is asked for
-  // while its two channels stand at different points.
+  // Takes other's input history (of the same length); kToMidSide and kFromMidSide turn the two channels'
+  // histories from left/right into mid/side or back. Then recomputes the output blocks through this convolver's
+  // kernels. False (nothing taken) when other has another length, or a conversion is asked for while its two
+  // channels stand at different points.
   enum class Domain { kSame, kToMidSide, kFromMidSide };
   bool TakeHistory(const FirConvolver& other, Domain domain);
 
@@ -96,6 +97,7 @@ private:
   int32_t taps_ = kMaxTaps;
   int32_t partitions_ = kMaxPartitions;
   int kernelCount_ = 1;
+  fir_internal::MacFn mac_;
   int32_t counter_[2] = {0, 0};
   int32_t ringPos_[2] = {0, 0};
 

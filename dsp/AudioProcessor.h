@@ -11,6 +11,7 @@
 
 #include "dsp/Filter.h"
 #include "dsp/FilterBank.h"
+#include "dsp/FilterMode.h"
 
 class AudioProcessor {
 public:
@@ -37,6 +38,13 @@ public:
   void SetMidSide(bool on) { midSide_ = on; listChanged_ = true; }
   void SetFirSwitch(bool on) { firSwitch_ = on; listChanged_ = true; }
   void SetFirLength(int n) { firLength_ = n; listChanged_ = true; }
+  // "Filter mode": the FIR switch (mode > 0) and the mode's FIR length together. The delay and the latency to
+  // report come from GetFilterModeInfo.
+  void SetFilterMode(int mode) {
+    const FilterModeInfo info = GetFilterModeInfo(mode);
+    SetFirSwitch(info.firLength > 0);
+    SetFirLength(info.firLength);
+  }
   void SetSoloIndex(int index) { soloIndex_ = index; listChanged_ = true; }  // 1-based; -1 none
   void MarkListChanged() { listChanged_ = true; }
   // "Transition time" and "Transition hold" in ms; a crossfade under way keeps its pace.

@@ -126,16 +126,13 @@ struct FilterBank::Chain {
   }
 };
 
-FilterBank::FilterBank() : chain_(std::make_unique<Chain>()) { filters_.reserve(kMaxFilters); }
+FilterBank::FilterBank() : chain_(std::make_unique<Chain>()), fir_(std::make_unique<FirConvolver>()) {
+  filters_.reserve(kMaxFilters);
+}
 
 FilterBank::~FilterBank() = default;
 
-void FilterBank::SetFirLength(int n) {
-  firLength_ = std::clamp(n, 2048, 32768);
-  firSpectrumLength_ = firLength_ / 2;
-  firTaps_ = firSpectrumLength_ + 1;
-  firPartitions_ = (firTaps_ + 1023) / 1024;
-}
+void FilterBank::SetFirLength(int n) { fir_->SetLength(n); }
 
 void FilterBank::CopyFilters(const std::vector<std::unique_ptr<Filter>>& user) {
   filters_.resize(user.size());
@@ -160,7 +157,20 @@ void FilterBank::Rebuild(const FilterBank* donor) {
       c.Design();
   }
   PrepareChain();
+  if (firMode_) {
+    BuildFirKernel();
+    fir_->Clear();
+  }
   changedForDrawing_.store(true);
+}
+
+void FilterBank::BuildFirKernel() {
+  bool two = false;
+  for (const Filter& f : filters_) two = two || (f.enabled && f.channel != kBothChannels);
+  fir_->SetKernelCount(two ? 2 : 1);
+  const double l = fir_->SpectrumLength();
+  for (int kernel = 0; kernel < fir_->KernelCount(); ++kernel)
+    fir_->BuildKernel(kernel, [&](int32_t j) { return ResponseMagnitude(kernel, j / l); });
 }
 
 bool FilterBank::TakesPart(const Filter& f, int position, int channel) const {
@@ -235,15 +245,65 @@ double FilterBank::ProcessRecursiveSample(int channel, double x) {
   return x;
 }
 
-// The convolution path is not in yet: the FIR modes run the recursive stages.
-double FilterBank::ProcessFirSample(int channel, double x) { return ProcessRecursiveSample(channel, x); }
-void FilterBank::ProcessFirBlock(int frames, double* left, double* right) {
-  ProcessRecursiveBlock(frames, left, right);
+double FilterBank::ProcessFirSample(int channel, double x) { return fir_->ProcessSample(channel, x); }
+
+// Host blocks of any size fill the 1024-sample partitions piece by piece. Without produce (a bypassed bank) the
+// input history is kept current and the audio is left as it is, so that leaving bypass continues the
+// convolution instead of starting from silence or from the audio of before the bypass.
+void FilterBank::ProcessFirBlock(int frames, double* left, double* right, bool produce) {
+  FirConvolver& fir = *fir_;
+  firStereo_ = right != nullptr;
+  const bool ms = midSide_ && right;
+  for (int done = 0; done < frames;) {
+    int n = std::min(frames - done, static_cast<int>(fir.Room(0)));
+    if (right) n = std::min(n, static_cast<int>(fir.Room(1)));
+    double* l = left + done;
+    double* r = right ? right + done : nullptr;
+    double* in0 = fir.Input(0);
+    double* in1 = right ? fir.Input(1) : nullptr;
+    if (ms) {
+      for (int i = 0; i < n; ++i) {
+        in0[i] = (l[i] + r[i]) * 0.5;
+        in1[i] = (l[i] - r[i]) * 0.5;
+      }
+    } else {
+      std::copy(l, l + n, in0);
+      if (right) std::copy(r, r + n, in1);
+    }
+    if (produce) {
+      const double* out0 = fir.Output(0);
+      const double* out1 = right ? fir.Output(1) : nullptr;
+      if (ms) {
+        for (int i = 0; i < n; ++i) {
+          l[i] = out0[i] + out1[i];
+          r[i] = out0[i] - out1[i];
+        }
+      } else {
+        std::copy(out0, out0 + n, l);
+        if (right) std::copy(out1, out1 + n, r);
+      }
+    }
+    fir.Advance(0, n, produce);
+    if (right) fir.Advance(1, n, produce);
+    done += n;
+  }
 }
-void FilterBank::CopyConvolutionState(const FilterBank&) {}
+
+void FilterBank::CopyConvolutionState(const FilterBank& outgoing) {
+  if (!firMode_ || !outgoing.firMode_) return;
+  // A mono history is channel 0 in either domain.
+  FirConvolver::Domain domain = FirConvolver::Domain::kSame;
+  if (outgoing.firStereo_ && outgoing.midSide_ != midSide_)
+    domain = midSide_ ? FirConvolver::Domain::kToMidSide : FirConvolver::Domain::kFromMidSide;
+  if (fir_->TakeHistory(*outgoing.fir_, domain)) firStereo_ = outgoing.firStereo_;
+}
 
 void FilterBank::ProcessFrame(double& left, double* right) {
-  if (bypass_) return;
+  if (bypass_) {
+    if (firMode_) ProcessFirBlock(1, &left, right, false);
+    return;
+  }
+  if (firMode_) firStereo_ = right != nullptr;
   if (midSide_ && right) {
     const double m = ProcessSample(0, (left + *right) * 0.5);
     const double s = ProcessSample(1, (left - *right) * 0.5);
@@ -256,9 +316,12 @@ void FilterBank::ProcessFrame(double& left, double* right) {
 }
 
 void FilterBank::ProcessBlock(int frames, double* left, double* right) {
-  if (bypass_) return;
+  if (bypass_) {
+    if (firMode_) ProcessFirBlock(frames, left, right, false);
+    return;
+  }
   if (firMode_)
-    ProcessFirBlock(frames, left, right);
+    ProcessFirBlock(frames, left, right, true);
   else
     ProcessRecursiveBlock(frames, left, right);
 }

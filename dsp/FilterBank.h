@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/Filter.h"
+#include "dsp/FirConvolver.h"
 
 class FilterBank {
 public:
@@ -27,10 +28,13 @@ public:
   bool MidSide() const { return midSide_; }
   bool FirMode() const { return firMode_; }
   int SoloIndex() const { return soloIndex_; }
-  int FirLength() const { return firLength_; }
-  int FirTaps() const { return firTaps_; }
-  int FirPartitions() const { return firPartitions_; }
-  int FirSpectrumLength() const { return firSpectrumLength_; }
+  int FirLength() const { return fir_->Length(); }
+  int FirTaps() const { return fir_->Taps(); }
+  int FirPartitions() const { return fir_->Partitions(); }
+  int FirSpectrumLength() const { return fir_->SpectrumLength(); }
+  // The kernel build gives channel 1 its own kernel when an enabled copy acts on one channel only.
+  bool TwoKernels() const { return fir_->KernelCount() == 2; }
+  const FirConvolver& Fir() const { return *fir_; }
 
   // Makes the copies match the user list (rate truncated to whole hertz; the soloed copy designs its inverse).
   // Never allocates up to kMaxFilters. Rebuild follows before the bank processes again.
@@ -41,7 +45,8 @@ public:
 
   // One sample of audio channel 0 or 1.
   double ProcessSample(int channel, double x);
-  // One frame in place; right null for a mono frame.
+  // One frame in place; right null for a mono frame. A bypassed bank leaves the audio as it is; in a FIR mode it
+  // still feeds the input history, which the bank that follows it continues.
   void ProcessFrame(double& left, double* right);
   // Frames in place, the same as ProcessFrame on each frame in turn; right null for mono.
   void ProcessBlock(int frames, double* left, double* right);
@@ -50,7 +55,9 @@ public:
   // 0 when the result is not a number.
   double ResponseMagnitude(int channel, double f) const;
 
-  // Hands the convolution state over at a switch into this bank.
+  // Hands the convolution state over at a switch into this bank: when both run FIR at the same length, this bank
+  // continues outgoing's input history (turned into this bank's mid/side domain) through its own kernels, so the
+  // convolution goes on without a gap. Otherwise the state stays as the rebuild cleared it.
   void CopyConvolutionState(const FilterBank& outgoing);
 
   const std::vector<Filter>& Filters() const { return filters_; }
@@ -68,22 +75,21 @@ private:
 
   void PrepareChain();
   void ProcessRecursiveBlock(int frames, double* left, double* right);
-  void ProcessFirBlock(int frames, double* left, double* right);
+  void ProcessFirBlock(int frames, double* left, double* right, bool produce);
   double ProcessRecursiveSample(int channel, double x);
   double ProcessFirSample(int channel, double x);
+  void BuildFirKernel();
   bool TakesPart(const Filter& f, int position, int channel) const;
 
   bool firMode_ = false;
   int32_t soloIndex_ = 0;
-  int32_t firLength_ = 32768;
-  int32_t firTaps_ = 16385;
-  int32_t firPartitions_ = 17;
-  int32_t firSpectrumLength_ = 16384;
   std::vector<Filter> filters_;
   bool bypass_ = false;
   bool midSide_ = false;
+  bool firStereo_ = true;  // the FIR history was last fed a right channel too
 
   std::unique_ptr<Chain> chain_;
+  std::unique_ptr<FirConvolver> fir_;
   std::atomic<int> readers_{0};
   std::atomic<bool> changedForDrawing_{false};
 };

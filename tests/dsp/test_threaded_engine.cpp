@@ -178,10 +178,11 @@ TEST(ThreadedEngine, EveryRequestEndsInASwitch) {
   }
 }
 
-// Stopping while the worker rebuilds lets the rebuild finish, then joins.
+// Stopping while the worker rebuilds lets the rebuild finish, then joins. A loaded machine may let a rebuild
+// finish before the test sees it running, so it tries again.
 TEST(ThreadedEngine, StopDuringARebuild) {
   bool caught = false;
-  for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+  for (int attempt = 0; attempt < 200 && !caught; ++attempt) {
     auto rig = std::make_unique<Rig>(kMaxFilters, kLegendre, 20);
     std::vector<double> l(64), r(64);
     double* bufs[2] = {l.data(), r.data()};

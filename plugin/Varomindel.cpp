@@ -11,8 +11,11 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   // Every other member has its start value from the class definition.
   AppendParams(kAppendedParams);
   // Editor graphics object (1024 x 600, 25 frames per second, the module instance) is created here.
-  // Filter engine is created here, then its worker thread is started.
-  // Output stage is created here, on zeroed memory.
+  mEngine = std::make_unique<AudioProcessor>();
+  mEngine->RunWorkerThread();
+  mPost = std::make_unique<AudioPostProcessor>();
+  // The analyser view will take these rings over; until it exists the plug-in owns them.
+  mCapture = std::make_unique<AnalyserCapture>();
   mGainProtection = std::make_unique<GainProtection>();
   ApplySampleRate();
   // Initial editor layout for 1024 x 600: all-in-one off, display mode 0, menu mask 0xFFFF, meter shown.
@@ -32,7 +35,11 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
 Varomindel::~Varomindel() {
   // The send channel this instance owns is released here.
   mGainProtection.reset();
-  // The engine's worker thread is stopped and joined here, then the engine and the output stage are deleted.
+  // The worker reads the filter list, so it is joined before the engine goes.
+  mEngine->StopWorkerThread();
+  mEngine.reset();
+  mPost.reset();
+  mCapture.reset();
   // The look is destroyed here.
 }
 
@@ -89,6 +96,11 @@ void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   if (nMain == 0) return;
   for (int i = 0; i < nMain; ++i) std::copy(inputs[main[i]], inputs[main[i]] + nFrames, outputs[main[i]]);
 }
+
+void Varomindel::ApplyChannelRequests() {}
+void Varomindel::PublishFilterList() {}
+void Varomindel::SendOutput(int, const double*, const double*) {}
+void Varomindel::FeedMeter(double, double) {}
 
 void Varomindel::EditorResized(int width, int height) {
   if (width != mLayout.width || height != mLayout.height) {

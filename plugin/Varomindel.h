@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/AudioPostProcessor.h"
+#include "dsp/AudioProcessor.h"
 #include "framework/IPlugBase.h"
+#include "plugin/AnalyserCapture.h"
 #include "platform/Guid.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/GainProtection.h"
@@ -49,9 +52,20 @@ public:
   const Guid& LearnTargetId() const { return mLearnTargetId; }
   int32_t LearnTargetProperty() const { return mLearnTargetProperty; }
   bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
+  AudioProcessor& Engine() { return *mEngine; }
+  const AudioProcessor& Engine() const { return *mEngine; }
+  AudioPostProcessor& PostProcessor() { return *mPost; }
+  const AudioPostProcessor& PostProcessor() const { return *mPost; }
+  AnalyserCapture& Capture() { return *mCapture; }
+  const AnalyserCapture& Capture() const { return *mCapture; }
 
 private:
   void NameBuses();
+  // Audio-path hooks whose consumers arrive with the send/receive channels and the level meter.
+  void ApplyChannelRequests();
+  void PublishFilterList();
+  void SendOutput(int frames, const double* left, const double* right);
+  void FeedMeter(double left, double right);
 
   // Members in the order they are set up; the editor, analyser, meter, preset manager, look, filter engine
   // and output stage join them with their subsystems.
@@ -74,4 +88,8 @@ private:
   bool mMidiOn = true;  // the first parameter push brings the parameter's default
   Guid mLearnTargetId{};
   int32_t mLearnTargetProperty = 0;
+  std::unique_ptr<AudioProcessor> mEngine;
+  std::unique_ptr<AudioPostProcessor> mPost;
+  // The analyser's capture rings; the analyser view reads them through the plug-in.
+  std::unique_ptr<AnalyserCapture> mCapture;
 };

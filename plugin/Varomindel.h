@@ -14,6 +14,7 @@
 #include "plugin/GainProtection.h"
 #include "plugin/MidiMapping.h"
 #include "plugin/Params.h"
+#include "plugin/StateChunk.h"
 
 class Varomindel : public IPlugBase {
 public:
@@ -27,6 +28,13 @@ public:
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void EditorResized(int width, int height) override;
   void UpdateEditorLayout() override;
+  // Pushes a parameter's value to its consumer (ParamDispatch.cpp).
+  void HandleParamChange(int index, bool fromHost, bool fromRestore, bool changed) override;
+  // The "ZMSR" state chunk and the parameter filters around it (State.cpp).
+  bool WriteState(ChunkBuffer* chunk) override;
+  int ReadState(const ChunkBuffer* chunk, int startPos) override;
+  bool ShouldRestoreParam(int index, double value) override;
+  bool IsParamReportedToHost(int index) override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();
@@ -52,6 +60,13 @@ public:
   const Guid& LearnTargetId() const { return mLearnTargetId; }
   int32_t LearnTargetProperty() const { return mLearnTargetProperty; }
   bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
+  // Carried by the state chunk until the editor's name inputs, the analyser's link store and the preset
+  // manager take them over.
+  const StateChannelNames& ChannelNames() const { return mChannelNames; }
+  const StateLinkGroups& LinkGroups() const { return mLinkGroups; }
+  const std::array<char, kStatePresetCodeLength + 1>& PresetCode() const { return mPresetCode; }
+  // The preset manager's "UI LOCK" switch.
+  void SetUiLock(bool on) { mUiLock = on; }
   AudioProcessor& Engine() { return *mEngine; }
   const AudioProcessor& Engine() const { return *mEngine; }
   AudioPostProcessor& PostProcessor() { return *mPost; }
@@ -88,6 +103,12 @@ private:
   bool mMidiOn = true;  // the first parameter push brings the parameter's default
   Guid mLearnTargetId{};
   int32_t mLearnTargetProperty = 0;
+  StateChannelNames mChannelNames = DefaultStateChannelNames();
+  StateLinkGroups mLinkGroups{};
+  std::array<char, kStatePresetCodeLength + 1> mPresetCode{};
+  bool mUiLock = false;
+  // The parameter dispatch's handlers (ParamDispatch.cpp).
+  friend class ParamDispatch;
   std::unique_ptr<AudioProcessor> mEngine;
   std::unique_ptr<AudioPostProcessor> mPost;
   // The analyser's capture rings; the analyser view reads them through the plug-in.

@@ -22,10 +22,56 @@ LockedStereoBuffer& AnalyserCapture::Buffer(Ring ring) {
   return postCapture_;
 }
 
-bool AnalyserCapture::CaptureInput(int, const double*, const double*, const double*, const double*) {
-  return false;
+namespace {
+inline double Clamp1(double x) { return x < -1.0 ? -1.0 : x > 1.0 ? 1.0 : x; }
+}  // namespace
+
+bool AnalyserCapture::CaptureInput(int frames, const double* left, const double* right, const double* sideLeft,
+                                   const double* sideRight) {
+  StereoBufferLock pre(preCapture_);
+  StereoBufferLock side(sideChainCapture_);
+  if (!pre || !side) return false;
+  const int32_t wrap = pre.size < side.size ? pre.size : side.size;
+  int32_t pos = captureWritePos_.load(std::memory_order_relaxed);
+  for (int i = 0; i < frames; ++i) {
+    if (pos >= wrap || pos < 0) pos = 0;
+    pre.left[pos] = Clamp1(left[i]);
+    pre.right[pos] = Clamp1(right[i]);
+    side.left[pos] = sideLeft ? Clamp1(sideLeft[i]) : 0.0;
+    side.right[pos] = sideRight ? Clamp1(sideRight[i]) : 0.0;
+    ++pos;
+    captureWritePos_.store(pos, std::memory_order_relaxed);
+    lastCaptureWritePos_.store(pos, std::memory_order_relaxed);
+  }
+  return true;
 }
 
-bool AnalyserCapture::CaptureOutput(int, const double*, const double*) { return false; }
+bool AnalyserCapture::CaptureOutput(int frames, const double* left, const double* right) {
+  StereoBufferLock post(postCapture_);
+  if (!post) return false;
+  int32_t pos = postWritePos_.load(std::memory_order_relaxed);
+  for (int i = 0; i < frames; ++i) {
+    if (pos >= post.size || pos < 0) pos = 0;
+    post.left[pos] = Clamp1(left[i]);
+    post.right[pos] = Clamp1(right[i]);
+    ++pos;
+    postWritePos_.store(pos, std::memory_order_relaxed);
+  }
+  return true;
+}
 
-bool AnalyserCapture::ReadRing(Ring, int32_t, int32_t, double*, double*) { return false; }
+bool AnalyserCapture::ReadRing(Ring ring, int32_t end, int32_t n, double* left, double* right) {
+  StereoBufferLock lock(Buffer(ring));
+  if (!lock || n < 0 || lock.size < n) return false;
+  // A position from before a resize may lie past the new end.
+  end %= lock.size;
+  if (end < 0) end += lock.size;
+  int32_t s = end - n;
+  while (s < 0) s += lock.size;
+  for (int32_t i = 0; i < n; ++i) {
+    left[i] = lock.left[s];
+    right[i] = lock.right[s];
+    if (++s == lock.size) s = 0;
+  }
+  return true;
+}

@@ -63,11 +63,14 @@ void Varomindel::DeclareParams() { DeclareParamTable(Params(), mPalette); }
 void Varomindel::ApplySampleRate() {
   const int rate = static_cast<int>(GetSampleRate());
   mSampleRate = rate;
-  // Analyser view: analysis rate max(rate, 44100), buffers, smoothing rates, full redraw.
+  mCapture->SetSampleRate(rate);
+  mCapture->ResizeRings();
+  // Analyser view: its other buffers, smoothing rates and a full redraw.
   // Level meter: rate and its rate-dependent lengths, accumulators cleared.
   mGainProtection->ApplySampleRate(rate);
-  // Filter engine: rate, every filter clamped to 10 .. rate/2 - 1 Hz and marked dirty, crossfade timing.
-  // Output stage: rate, crossfade timing, changed flag.
+  // Every filter clamped to 10 .. rate/2 - 1 Hz and marked dirty; crossfade and hold follow the rate.
+  mEngine->SetSampleRate(rate);
+  mPost->SetSampleRate(rate);
   mHostTime.mTempo = std::trunc(QueryHostTempo());
   QueryHostTimeInfo(&mHostTime);
 }
@@ -80,27 +83,6 @@ void Varomindel::ResetProcessing(bool switchingOff) {
   LockGuard lock(Mutex());
   if (!switchingOff) ApplySampleRate();
 }
-
-void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-  // Main channels: the first two connected inputs whose output of the same index is connected.
-  int main[2] = {-1, -1};
-  int nMain = 0;
-  for (int ch = 0; ch < NInChannels() && nMain < 2; ++ch) {
-    if (IsInChannelConnected(ch) && IsOutChannelConnected(ch)) main[nMain++] = ch;
-  }
-  if (mLatencyPending) {
-    mLatencyPending = false;
-    ChangeLatency(mLatency);
-  }
-  QueryHostTimeInfo(&mHostTime);
-  if (nMain == 0) return;
-  for (int i = 0; i < nMain; ++i) std::copy(inputs[main[i]], inputs[main[i]] + nFrames, outputs[main[i]]);
-}
-
-void Varomindel::ApplyChannelRequests() {}
-void Varomindel::PublishFilterList() {}
-void Varomindel::SendOutput(int, const double*, const double*) {}
-void Varomindel::FeedMeter(double, double) {}
 
 void Varomindel::EditorResized(int width, int height) {
   if (width != mLayout.width || height != mLayout.height) {

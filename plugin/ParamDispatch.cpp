@@ -19,7 +19,7 @@ constexpr uint8_t kNotFromHost = kFromEditor | kFromRestore;
 constexpr uint8_t kNotOnRestore = kFromEditor | kFromHost;
 constexpr uint8_t kEditorOnly = kFromEditor;
 
-// FIR partition size per filter mode; the zero-phase modes (4..6) report it plus one block as latency.
+// FIR partition size per filter mode; the zero-phase modes (4..6) report it plus 1024 samples as latency.
 constexpr int kFirPartition[kNumFilterModes] = {0, 2048, 4096, 8192, 2048, 4096, 8192};
 constexpr int kFirLatencyExtra = 1024;
 
@@ -127,11 +127,6 @@ public:
     // The analyser view reallocates its analysis buffers here once it exists.
   }
 
-  static void OnNyquistMode(Varomindel& plug, int) {
-    plug.mCapture->ResizeRings();
-    // The analyser view reallocates its buffers and redraws its view here once it exists.
-  }
-
   static void OnMidSide(Varomindel& plug, int index) {
     plug.mEngine->SetMidSide(On(plug, index));
     // The analyser's lanes follow here once it exists.
@@ -193,6 +188,7 @@ public:
   // ---- Consumers that later parts of the system bring: the value stays in the parameter ---------------------
   static void OnAnalyserWindow(Varomindel&, int) {}       // analyser: window function and its table
   static void OnAnalyserTilt(Varomindel&, int) {}         // analyser: tilt curve
+  static void OnNyquistMode(Varomindel&, int) {}          // analyser: buffers for the new range, view changed
   static void OnAnalyserLanes(Varomindel&, int) {}        // analyser: lanes changed
   static void OnAnalyserView(Varomindel&, int) {}         // analyser: view changed
   static void OnSyncToReceives(Varomindel&, int) {}       // analyser: receive offsets measured again

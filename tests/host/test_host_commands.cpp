@@ -335,4 +335,34 @@ TEST_F(HostCommandsTest, StateWithFiltersIsSavedAgainByteForByteAndFiltersTheAud
   EXPECT_LT(cutEnergy, plainEnergy * 1e-4);  // more than 40 dB down
 }
 
+TEST_F(HostCommandsTest, ProcessGivesTheSameAudioForAnyBlockSizeAndReportsTheLatency) {
+  ASSERT_EQ(Host("demo --out '" + Path("demo.wav") + "'").status, 0);
+  // ZERO LATENCY with a filter, a gain and the gain protection at work: the block size changes nothing.
+  const std::string settings = "--set 'Filter frequency 1=1000' --set Gain=6 --set 'Gain protection at=-6' ";
+  std::vector<uint8_t> first;
+  for (int block : {1, 7, 333, 512, 100000}) {
+    const std::string out = Path("block" + std::to_string(block) + ".wav");
+    const HostRun run = Host("process --block " + std::to_string(block) + " " + settings + "'" + Path("demo.wav") +
+                             "' '" + out + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Latency: 0 samples"), std::string::npos) << run.out;
+    if (first.empty()) {
+      first = ReadBytes(out);
+    } else {
+      EXPECT_EQ(ReadBytes(out), first) << block;
+    }
+  }
+  const struct {
+    const char* mode;
+    const char* latency;
+  } modes[] = {{"ZERO PHASE LOW", "Latency: 3072 samples"}, {"ZERO PHASE HIGH", "Latency: 9216 samples"},
+               {"LINEAR PHASE MEDIUM", "Latency: 0 samples"}};
+  for (const auto& m : modes) {
+    const HostRun run = Host(std::string("process --block 1 --set 'Filter mode=") + m.mode + "' '" +
+                             Path("demo.wav") + "' '" + Path("fir.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(m.latency), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "plugin/AnalyserCapture.h"
 
+#include <algorithm>
+
 AnalyserCapture::AnalyserCapture() { ResizeRings(); }
 
 void AnalyserCapture::SetFftSize(int32_t n) {
@@ -33,13 +35,19 @@ bool AnalyserCapture::CaptureInput(int frames, const double* left, const double*
   if (!pre || !side) return false;
   const int32_t wrap = pre.size < side.size ? pre.size : side.size;
   int32_t pos = captureWritePos_.load(std::memory_order_relaxed);
-  for (int i = 0; i < frames; ++i) {
+  // In runs up to the ring's end; readers see the position once per run (they read the ring only under its
+  // lock, which this block holds throughout).
+  for (int i = 0; i < frames;) {
     if (pos >= wrap || pos < 0) pos = 0;
-    pre.left[pos] = Clamp1(left[i]);
-    pre.right[pos] = Clamp1(right[i]);
-    side.left[pos] = sideLeft ? Clamp1(sideLeft[i]) : 0.0;
-    side.right[pos] = sideRight ? Clamp1(sideRight[i]) : 0.0;
-    ++pos;
+    const int run = std::min(frames - i, wrap - pos);
+    for (int k = 0; k < run; ++k) {
+      pre.left[pos + k] = Clamp1(left[i + k]);
+      pre.right[pos + k] = Clamp1(right[i + k]);
+      side.left[pos + k] = sideLeft ? Clamp1(sideLeft[i + k]) : 0.0;
+      side.right[pos + k] = sideRight ? Clamp1(sideRight[i + k]) : 0.0;
+    }
+    i += run;
+    pos += run;
     captureWritePos_.store(pos, std::memory_order_relaxed);
     lastCaptureWritePos_.store(pos, std::memory_order_relaxed);
   }
@@ -50,11 +58,15 @@ bool AnalyserCapture::CaptureOutput(int frames, const double* left, const double
   StereoBufferLock post(postCapture_);
   if (!post) return false;
   int32_t pos = postWritePos_.load(std::memory_order_relaxed);
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames;) {
     if (pos >= post.size || pos < 0) pos = 0;
-    post.left[pos] = Clamp1(left[i]);
-    post.right[pos] = Clamp1(right[i]);
-    ++pos;
+    const int run = std::min(frames - i, post.size - pos);
+    for (int k = 0; k < run; ++k) {
+      post.left[pos + k] = Clamp1(left[i + k]);
+      post.right[pos + k] = Clamp1(right[i + k]);
+    }
+    i += run;
+    pos += run;
     postWritePos_.store(pos, std::memory_order_relaxed);
   }
   return true;

@@ -8,13 +8,23 @@ constexpr double kNeperPerDb = 0.1151292546497;        // ln 10 / 20
 }  // namespace
 
 void GainProtection::Process(int frames, double* left, double* right) {
+  auto peakAt = [&](int i) { return right ? std::fmax(std::fabs(left[i]), std::fabs(right[i])) : std::fabs(left[i]); };
+  // A non-finite peak would drive the gain to -inf and the release to inf - inf; it is not a level.
+  auto over = [&](double peak) { return peak > threshold && std::isfinite(peak); };
+  // exp() of the same gain gives the same factor; hold and idle keep the gain for many frames.
+  double factorGain = 0.0, factor = 1.0;
   for (int i = 0; i < frames; ++i) {
+    if (state == kIdle && gain == 0.0 && step == 0.0) {
+      // Idle at unity changes nothing until a peak goes over the level.
+      if (enabled == 0.0) return;
+      while (i < frames && !over(peakAt(i))) ++i;
+      if (i == frames) return;
+    }
     double& l = left[i];
     double* r = right ? right + i : nullptr;
     if (enabled != 0.0) {
-      const double peak = r ? std::fmax(std::fabs(l), std::fabs(*r)) : std::fabs(l);
-      // A non-finite peak would drive the gain to -inf and the release to inf - inf; it is not a level.
-      if (peak > threshold && std::isfinite(peak)) {
+      const double peak = peakAt(i);
+      if (over(peak)) {
         const double desired = level - std::log(peak) * kDbPerNeper;
         const double reference = state == kAttack ? target : gain;
         if (desired < reference) {
@@ -37,7 +47,10 @@ void GainProtection::Process(int frames, double* left, double* right) {
     // Idle never reads the counter; left running it would overflow after 2^31 samples.
     if (state != kIdle) ++counter;
     if (gain != 0.0) {
-      const double factor = std::exp(gain * kNeperPerDb);
+      if (gain != factorGain) {
+        factorGain = gain;
+        factor = std::exp(gain * kNeperPerDb);
+      }
       l *= factor;
       if (r) *r *= factor;
     }

@@ -215,4 +215,19 @@ TEST(ProcessTest, ASampleRateChangeReachesTheEngineAndTheOutputStage) {
   }
 }
 
+TEST(ProcessTest, GainProtectionBringsASixDbOverSineDownToTheDefaultLevel) {
+  ProcessRig rig;  // the parameters' defaults: protection on at 0 dB
+  rig.Settle();
+  const double reduction = -20.0 * std::log10(2.0);
+  for (int i = 0; i < 2000; ++i) rig.In(0)[i] = rig.In(1)[i] = 2.0 * std::cos(M_PI * 0.5 * i);
+  rig.Process(2000);
+  // Linear in dB over the 220 frames of the attack, then held at the level.
+  for (int i = 0; i < 220; i += 2) {
+    const double gain = reduction * (i + 1) / 220.0;
+    ASSERT_NEAR(std::fabs(rig.Out(0)[i]), 2.0 * std::pow(10.0, gain / 20.0), 1e-9) << i;
+  }
+  for (int i = 220; i < 2000; i += 2) ASSERT_NEAR(std::fabs(rig.Out(1)[i]), 1.0, 1e-9) << i;
+  EXPECT_EQ(rig.plug->GetGainProtection().state, GainProtection::kHold);
+}
+
 }  // namespace

@@ -339,17 +339,21 @@ TEST_F(HostCommandsTest, ProcessGivesTheSameAudioForAnyBlockSizeAndReportsTheLat
   ASSERT_EQ(Host("demo --out '" + Path("demo.wav") + "'").status, 0);
   // ZERO LATENCY with a filter, a gain and the gain protection at work: the block size changes nothing.
   const std::string settings = "--set 'Filter frequency 1=1000' --set Gain=6 --set 'Gain protection at=-6' ";
-  std::vector<uint8_t> first;
+  std::vector<double> first;
   for (int block : {1, 7, 333, 512, 100000}) {
     const std::string out = Path("block" + std::to_string(block) + ".wav");
     const HostRun run = Host("process --block " + std::to_string(block) + " " + settings + "'" + Path("demo.wav") +
                              "' '" + out + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("Latency: 0 samples"), std::string::npos) << run.out;
+    // Samples, not bytes: the file's peak chunk carries the time it was written.
+    SF_INFO info;
+    const std::vector<double> samples = ReadWav(out, &info);
+    ASSERT_FALSE(samples.empty());
     if (first.empty()) {
-      first = ReadBytes(out);
+      first = samples;
     } else {
-      EXPECT_EQ(ReadBytes(out), first) << block;
+      EXPECT_EQ(samples, first) << block;
     }
   }
   const struct {

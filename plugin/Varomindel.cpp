@@ -61,7 +61,8 @@ void Varomindel::NameBuses() {
 void Varomindel::DeclareParams() { DeclareParamTable(Params(), mPalette); }
 
 void Varomindel::ApplySampleRate() {
-  const int rate = static_cast<int>(GetSampleRate());
+  // A host rate below 1 Hz would truncate to 0, at which no filter can be designed.
+  const int rate = std::max(1, static_cast<int>(GetSampleRate()));
   mSampleRate = rate;
   mCapture->SetSampleRate(rate);
   mCapture->ResizeRings();

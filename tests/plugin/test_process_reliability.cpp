@@ -183,7 +183,7 @@ TEST(ProcessReliabilityTest, HostileInputNeverReachesTheOutputAsNonFiniteOrSubno
 }
 
 TEST(ProcessReliabilityTest, RatesTooLowForTheProtectionCountsStayFinite) {
-  for (double rate : {8000.0, 1000.0, 199.0, 100.0, 50.0}) {
+  for (double rate : {8000.0, 1000.0, 199.0, 100.0, 50.0, 10.0, 1.0, 0.5}) {
     SCOPED_TRACE(rate);
     ProcessRig rig(rate);
     rig.AddFilter(kLowCut, 20.0);

@@ -67,7 +67,9 @@ TEST(ProcessTest, ChannelsAreMappedByConnection) {
       EXPECT_EQ(capture.LastCaptureWritePos(), 64);
       // A mono instance stores its one output channel in both halves of the post ring.
       const RingTail post = Tail(*rig.plug, Ring::kPost, 64);
-      if (c.preL == c.preR) EXPECT_EQ(post.left, post.right);
+      if (c.preL == c.preR) {
+        EXPECT_EQ(post.left, post.right);
+      }
     }
     EXPECT_EQ(rig.Out(0)[10] != -9.0, c.out0);
     EXPECT_EQ(rig.Out(1)[10] != -9.0, c.out1);

@@ -22,10 +22,12 @@ TEST(ThreadedAudioCaptureTest, ReadersAndEditsRunBesideTheAudioThread) {
   rig.Set(kGainProtectionOn, 0.0);
   rig.AddFilter(kBand, 1000.0, 6.0, 2.0);
 
-  std::atomic<bool> done{false};
+  // The audio thread runs until the editor side has done its share (or a generous cap), however the two
+  // threads are scheduled.
+  std::atomic<bool> stop{false}, done{false};
   std::atomic<int> blocks{0};
   std::thread audio([&] {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1000000 && !stop.load(); ++i) {
       rig.Process(1 + i % 700);
       blocks.store(i + 1);
     }
@@ -34,7 +36,7 @@ TEST(ThreadedAudioCaptureTest, ReadersAndEditsRunBesideTheAudioThread) {
 
   AnalyserCapture& capture = rig.plug->Capture();
   std::vector<double> left(65536), right(65536);
-  int reads = 0, sizeChanges = 0;
+  int reads = 0, sizeChanges = 0, strays = 0;
   const double expected[3][2] = {{0.5, -0.5}, {0.25, 0.25}, {0.0, 0.0}};
   while (!done.load()) {
     for (Ring ring : {Ring::kPre, Ring::kSideChain}) {
@@ -42,8 +44,7 @@ TEST(ThreadedAudioCaptureTest, ReadersAndEditsRunBesideTheAudioThread) {
       if (capture.ReadRing(ring, capture.CaptureWritePos(), n, left.data(), right.data())) {
         const double* want = expected[ring == Ring::kPre ? 0 : 1];
         for (int i = 0; i < n; ++i) {
-          ASSERT_TRUE(left[i] == want[0] || left[i] == 0.0) << left[i];
-          ASSERT_TRUE(right[i] == want[1] || right[i] == 0.0) << right[i];
+          if (!(left[i] == want[0] || left[i] == 0.0) || !(right[i] == want[1] || right[i] == 0.0)) ++strays;
         }
         ++reads;
       }
@@ -53,8 +54,8 @@ TEST(ThreadedAudioCaptureTest, ReadersAndEditsRunBesideTheAudioThread) {
       DrawingBank bank(rig.plug->Engine());
       (void)bank->ResponseMagnitude(0, 0.01);
     }
-    // The editor changes the FFT size and edits a filter, each through the framework lock.
-    if (blocks.load() / 200 != sizeChanges) {
+    // The editor changes the FFT size and edits a filter, each through the framework lock, every 50 blocks.
+    if (blocks.load() >= 50 * (sizeChanges + 1)) {
       ++sizeChanges;
       rig.plug->SetParamFromEditor(kFftSize, rig.plug->GetParam(kFftSize)->ToNormalized(sizeChanges % 10));
       IPlugBase::LockGuard lock(rig.plug->Mutex());
@@ -62,10 +63,12 @@ TEST(ThreadedAudioCaptureTest, ReadersAndEditsRunBesideTheAudioThread) {
       f->frequency = 200.0 + 50.0 * sizeChanges;
       f->dirty = 1;
     }
+    if (sizeChanges >= 20 && reads >= 20) stop.store(true);
   }
   audio.join();
-  EXPECT_GT(reads, 0);
-  EXPECT_GT(sizeChanges, 5);
+  EXPECT_EQ(strays, 0);
+  EXPECT_GE(reads, 20);
+  EXPECT_GE(sizeChanges, 20);
 }
 
 }  // namespace

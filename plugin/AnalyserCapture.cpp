@@ -25,7 +25,8 @@ LockedStereoBuffer& AnalyserCapture::Buffer(Ring ring) {
 }
 
 namespace {
-inline double Clamp1(double x) { return x < -1.0 ? -1.0 : x > 1.0 ? 1.0 : x; }
+// Into -1 .. 1; NaN (from an unchecked side chain) is stored as silence, not as a value the analysis can't use.
+inline double Clamp1(double x) { return x >= -1.0 ? (x <= 1.0 ? x : 1.0) : (x < -1.0 ? -1.0 : 0.0); }
 }  // namespace
 
 bool AnalyserCapture::CaptureInput(int frames, const double* left, const double* right, const double* sideLeft,

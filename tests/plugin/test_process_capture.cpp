@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "ProcessRig.h"
@@ -104,6 +105,23 @@ TEST(AnalyserCaptureTest, WritesWrapAndReadsComeBackInOrder) {
   capture.Buffer(Ring::kSideChain).Resize(40);
   ASSERT_TRUE(capture.CaptureInput(1, left.data() + 7, right.data() + 7, nullptr, nullptr));
   EXPECT_EQ(capture.CaptureWritePos(), 1);
+}
+
+TEST(AnalyserCaptureTest, EverySampleIsStoredWithinFullScale) {
+  AnalyserCapture capture;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double in[] = {1.7, -2.0, 0.5, nan, inf, -inf, -1.0, 1.0};
+  const double stored[] = {1.0, -1.0, 0.5, 0.0, 1.0, -1.0, -1.0, 1.0};
+  ASSERT_TRUE(capture.CaptureInput(8, in, in, in, in));
+  ASSERT_TRUE(capture.CaptureOutput(8, in, in));
+  double l[8], r[8];
+  for (Ring ring : {Ring::kPre, Ring::kSideChain, Ring::kPost}) {
+    ASSERT_TRUE(capture.ReadRing(ring, 8, 8, l, r));
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(l[i], stored[i]) << i;
+      EXPECT_EQ(r[i], stored[i]) << i;
+    }
+  }
 }
 
 TEST(AnalyserCaptureTest, AnEmptyRingIsNeverWrittenThrough) {

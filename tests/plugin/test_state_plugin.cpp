@@ -177,7 +177,7 @@ ChunkContent Sample(const Varomindel& plug, uint32_t version = kStateVersion) {
 void ExpectFiltersAre(const Varomindel& plug, const ChunkContent& c, bool idsKept, const std::string& label) {
   const AudioProcessor& engine = plug.Engine();
   ASSERT_EQ(engine.FilterCount(), static_cast<int>(c.filters.size())) << label;
-  std::set<std::vector<uint8_t>> ids;
+  std::set<std::string> ids;
   for (int i = 0; i < engine.FilterCount(); ++i) {
     const Filter& f = *engine.Filters()[i];
     const auto& want = c.filters[i];
@@ -195,7 +195,7 @@ void ExpectFiltersAre(const Varomindel& plug, const ChunkContent& c, bool idsKep
     const bool same = std::memcmp(f.identifier.bytes, stored.data(), 16) == 0;
     EXPECT_EQ(same, idsKept) << label << " " << i;
     EXPECT_FALSE(f.identifier.IsZero()) << label << " " << i;
-    ids.insert(std::vector<uint8_t>(f.identifier.bytes, f.identifier.bytes + 16));
+    ids.insert(std::string(reinterpret_cast<const char*>(f.identifier.bytes), 16));
   }
   EXPECT_EQ(ids.size(), c.filters.size()) << label << ": identifiers are distinct";
 }

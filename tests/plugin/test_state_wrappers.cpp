@@ -37,8 +37,10 @@ ByteVector OwnChunk(Varomindel& plug) {
 }
 
 ByteVector Vst2Form(const ByteVector& chunk) {
-  ByteVector wrapped = {'p', 'f', 'f', 't', 0x00, 0x00, 0x01, 0x00};
-  wrapped.insert(wrapped.end(), chunk.begin(), chunk.end());
+  static const uint8_t kHeader[8] = {'p', 'f', 'f', 't', 0x00, 0x00, 0x01, 0x00};
+  ByteVector wrapped(sizeof kHeader + chunk.size());
+  std::copy(std::begin(kHeader), std::end(kHeader), wrapped.begin());
+  std::copy(chunk.begin(), chunk.end(), wrapped.begin() + sizeof kHeader);
   return wrapped;
 }
 

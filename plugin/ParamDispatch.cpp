@@ -39,7 +39,11 @@ public:
   static void Dispatch(Varomindel& plug, int index, bool fromHost, bool fromRestore);
 
   // ---- Helpers ------------------------------------------------------------------------------------------
-  static double Value(const Varomindel& plug, int index) { return plug.GetParam(index)->Value(); }
+  // Every index the routes name exists; the check keeps the optimiser from assuming otherwise.
+  static double Value(const Varomindel& plug, int index) {
+    const PlugParam* param = plug.GetParam(index);
+    return param ? param->Value() : 0.0;
+  }
   // Switches hold exactly 0 or 1.
   static bool On(const Varomindel& plug, int index) { return Value(plug, index) == 1.0; }
   // Enum and int values are truncated.
@@ -60,9 +64,26 @@ public:
     // The layout engine applies the layout here.
   }
 
-  // Mirrors of the output settings into the channel this instance sends on; they arrive with the
-  // send/receive channels.
-  static void MirrorIntoSendRecord(Varomindel&, int) {}
+  // The output settings mirrored into the channel this instance sends on, while it sends. Host automation
+  // arrives on the audio thread, which never waits for a channel: each mirror is one atomic value, stored
+  // under the record lock when it is free and without it when it is not.
+  static void MirrorIntoSendRecord(Varomindel& plug, int index) {
+    SendChannel* channel = plug.SendingRecord();
+    if (!channel) return;
+    const std::unique_lock<std::mutex> lock(channel->RecordLock(), std::try_to_lock);
+    const double value = Value(plug, index);
+    switch (index) {
+      case kPhaseOn: channel->SetMirror(ChannelSetting::kPhase, value); break;
+      case kMonoOn: channel->SetMirror(ChannelSetting::kMono, value); break;
+      case kOutputGain: channel->SetMirror(ChannelSetting::kGain, value); break;
+      case kSwapLROn: channel->SetMirror(ChannelSetting::kSwap, value); break;
+      case kMixShift: channel->SetShift(value); break;
+      case kAudioSoloOn: channel->SetMirror(ChannelSetting::kAudioSolo, value); break;
+      case kAudioMuteOn: channel->SetMirror(ChannelSetting::kMute, value); break;
+      case kMixPan: channel->SetMirror(ChannelSetting::kPan, value); break;
+      default: break;
+    }
+  }
 
   // Linked filters follow an edited one; arrives with the analyser's link groups.
   static void PropagateToLinked(Varomindel&, const Filter&, int /*property*/, double /*oldValue*/) {}
@@ -129,8 +150,18 @@ public:
 
   static void OnMidSide(Varomindel& plug, int index) {
     plug.mEngine->SetMidSide(On(plug, index));
-    // The analyser's lanes follow here once it exists.
+    plug.mReceives.MarkLanesChanged();
   }
+
+  static void OnAnalyserLanes(Varomindel& plug, int) { plug.mReceives.MarkLanesChanged(); }
+
+  // On every change, to 0 as well: each receive slot is lined up again on the analyser's next frame.
+  static void OnSyncToReceives(Varomindel& plug, int) {
+    plug.mReceives.ResetOffsets();
+    plug.mReceives.MarkLanesChanged();
+  }
+
+  static void OnChannelSend(Varomindel& plug, int index) { plug.ChangeSendChannel(Int(plug, index)); }
 
   static void OnAllInOne(Varomindel& plug, int) {
     // The tab panel takes the all-in-one flag and is marked dirty here once it exists.
@@ -189,12 +220,9 @@ public:
   static void OnAnalyserWindow(Varomindel&, int) {}       // analyser: window function and its table
   static void OnAnalyserTilt(Varomindel&, int) {}         // analyser: tilt curve
   static void OnNyquistMode(Varomindel&, int) {}          // analyser: buffers for the new range, view changed
-  static void OnAnalyserLanes(Varomindel&, int) {}        // analyser: lanes changed
   static void OnAnalyserView(Varomindel&, int) {}         // analyser: view changed
-  static void OnSyncToReceives(Varomindel&, int) {}       // analyser: receive offsets measured again
   static void OnDisplayResolution(Varomindel&, int) {}    // editor: resize to width x height
   static void OnLook(Varomindel&, int) {}                 // look: main, secondary, view and back colours
-  static void OnChannelSend(Varomindel&, int) {}          // channel table: release, claim or refuse
   static void OnMeterScale(Varomindel&, int) {}           // level meter: top position and size indices
   static void OnPanel(Varomindel&, int) {}                // tab panel: the selected page
   static void OnFilterNumber(Varomindel&, int) {}         // selected filter
@@ -323,6 +351,27 @@ void ParamDispatch::Dispatch(Varomindel& plug, int index, bool fromHost, bool fr
   if (route.withoutLock) lock.unlock();
   const uint8_t source = fromHost ? kFromHost : fromRestore ? kFromRestore : kFromEditor;
   if (route.sources & source) route.handler(plug, index);
+}
+
+void Varomindel::WriteAutomationParam(const Filter& filter, int property) {
+  const int block = filter.automationChannel;
+  if (block < 1 || block > kNumAutomationBlocks || property < 0 || property >= kNumFilterProperties) return;
+  const int index = AutomationParamIndex(block, property);
+  const PlugParam* param = GetParam(index);
+  double normalized = 0.0;
+  switch (property) {
+    case kPropEnabled: normalized = filter.enabled ? 1.0 : 0.0; break;
+    case kPropFrequency: normalized = param->ToNormalized(filter.frequency); break;
+    case kPropGain: normalized = param->ToNormalized(IsGainType(filter.type) ? filter.gain : 0.0); break;
+    case kPropChannel: normalized = param->ToNormalized(filter.channel); break;
+    case kPropQuality: normalized = param->ToNormalized(IsQualityType(filter.type) ? filter.quality : 0.0); break;
+    case kPropRipple: normalized = param->ToNormalized(filter.ripple); break;
+    case kPropType: normalized = param->ToNormalized(filter.type); break;
+    case kPropModel: normalized = param->ToNormalized(filter.model); break;
+    case kPropOrder: normalized = param->ToNormalized(filter.order); break;
+    default: break;  // the dummy property writes 0
+  }
+  SetParamFromEditor(index, normalized);
 }
 
 void Varomindel::HandleParamChange(int index, bool fromHost, bool fromRestore, bool /*changed*/) {

@@ -14,6 +14,7 @@
 #include "plugin/GainProtection.h"
 #include "plugin/MidiMapping.h"
 #include "plugin/Params.h"
+#include "plugin/SendChannel.h"
 #include "plugin/StateChunk.h"
 
 class Varomindel : public IPlugBase {
@@ -35,6 +36,7 @@ public:
   int ReadState(const ChunkBuffer* chunk, int startPos) override;
   bool ShouldRestoreParam(int index, double value) override;
   bool IsParamReportedToHost(int index) override;
+  bool GetSharedChannelInfo(int channel, VmdChannelInfo* info) override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();
@@ -74,6 +76,17 @@ public:
   AnalyserCapture& Capture() { return *mCapture; }
   const AnalyserCapture& Capture() const { return *mCapture; }
 
+  // Send/receive channels (Channels.cpp). The channel this instance owns, 0 for none.
+  int OwnedSendChannel() const { return mOwnedChannel.load(std::memory_order_relaxed); }
+  // A publication that did not get the channel's lock on the audio thread waits for a later block.
+  bool PublicationPending() const { return mPublishPending; }
+  // The channel receive slot 1 .. 8 names, whether in use or not; null for "NONE".
+  SendChannel* ReceivedChannel(int slot) const;
+  ReceiveSlots& Receives() { return mReceives; }
+  // Writes one setting of the filter into its automation block's parameter, through the host
+  // (ParamDispatch.cpp). A filter without an automation channel writes nothing.
+  void WriteAutomationParam(const Filter& filter, int property);
+
 private:
   void NameBuses();
   // Audio-path hooks whose consumers arrive with the send/receive channels and the level meter.
@@ -81,6 +94,18 @@ private:
   void PublishFilterList();
   void SendOutput(int frames, const double* left, const double* right);
   void FeedMeter(double left, double right);
+  // "Channel send" from the editor or a restore: release, claim, or refuse and snap back.
+  void ChangeSendChannel(int wanted);
+  bool ClaimSendChannel(int number);
+  void ReleaseSendChannel();
+  void ReleaseSendChannelOnDestroy();
+  // The owned channel while it is in use, else null.
+  SendChannel* SendingRecord() const;
+  ChannelMirrors CurrentMirrors() const;
+  void PublishFilterListLocked(SendChannel& channel);
+  void ApplySettingRequests(SendChannel& channel);
+  void ApplyFilterRequests(SendChannel& channel);
+  void SelectAddedFilter(int number);
 
   // Members in the order they are set up; the editor, analyser, meter, preset manager, look, filter engine
   // and output stage join them with their subsystems.
@@ -113,4 +138,8 @@ private:
   std::unique_ptr<AudioPostProcessor> mPost;
   // The analyser's capture rings; the analyser view reads them through the plug-in.
   std::unique_ptr<AnalyserCapture> mCapture;
+  // Written under the framework lock; atomic for readers outside it.
+  std::atomic<int> mOwnedChannel{0};
+  bool mPublishPending = false;
+  ReceiveSlots mReceives;
 };

@@ -56,12 +56,12 @@ struct JsonValue {
   bool boolean = false;
   double number = 0.0;
   std::string text;
-  std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in file order
+  std::vector<JsonValue> items;      // an array's values; an object's values, in file order
+  std::vector<std::string> keys;     // an object's keys, one per item
 
   const JsonValue* Find(const std::string& key) const {
-    for (const auto& [name, value] : members) {
-      if (name == key) return &value;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return &items[i];
     }
     return nullptr;
   }
@@ -242,8 +242,9 @@ private:
       if (mPos >= mText.size() || mText[mPos] != ':') return Fail("expected ':'");
       ++mPos;
       SkipSpace();
-      value->members.emplace_back(std::move(key), JsonValue{});
-      if (!Value(&value->members.back().second, depth + 1)) return false;
+      value->keys.push_back(std::move(key));
+      value->items.emplace_back();
+      if (!Value(&value->items.back(), depth + 1)) return false;
       SkipSpace();
       if (mPos >= mText.size()) return Fail("unterminated object");
       const char c = mText[mPos++];
@@ -298,7 +299,9 @@ bool ReadChanges(const JsonValue* value, const std::string& where,
     *error = where + ": wants an object of parameter names and values";
     return false;
   }
-  for (const auto& [name, v] : value->members) {
+  for (size_t i = 0; i < value->keys.size(); ++i) {
+    const std::string& name = value->keys[i];
+    const JsonValue& v = value->items[i];
     if (v.kind == JsonValue::kString) {
       changes->emplace_back(name, v.text);
     } else if (v.kind == JsonValue::kNumber) {
@@ -364,9 +367,9 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
   const auto known = [](const auto& keys, const std::string& key) {
     return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; });
   };
-  for (const auto& member : root.members) {
-    if (!known(kTopKeys, member.first)) {
-      *error = path + ": unknown key \"" + member.first + "\"";
+  for (const std::string& key : root.keys) {
+    if (!known(kTopKeys, key)) {
+      *error = path + ": unknown key \"" + key + "\"";
       return false;
     }
   }
@@ -391,9 +394,9 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
       *error = where + ": wants an object";
       return false;
     }
-    for (const auto& member : object.members) {
-      if (!known(kInstanceKeys, member.first)) {
-        *error = where + ": unknown key \"" + member.first + "\"";
+    for (const std::string& key : object.keys) {
+      if (!known(kInstanceKeys, key)) {
+        *error = where + ": unknown key \"" + key + "\"";
         return false;
       }
     }

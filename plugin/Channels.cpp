@@ -82,10 +82,14 @@ bool Varomindel::ClaimSendChannel(int number) {
   // Allocated before anything changes, so a failure leaves the owned channel as it is.
   std::unique_ptr<ChannelFilter[]> filters(new (std::nothrow) ChannelFilter[kChannelFilterCapacity]());
   if (!filters) return false;
-  // Tested and taken under the channel's lock: of two instances only one gets it.
-  std::lock_guard<std::mutex> lock(channel->RecordLock());
-  if (channel->InUse()) return false;
+  // Tested and reserved under the channel's lock: of two instances only one gets it. The old channel is
+  // released in between, under its own lock alone.
+  {
+    std::lock_guard<std::mutex> lock(channel->RecordLock());
+    if (!channel->ReserveLocked()) return false;
+  }
   ReleaseSendChannel();
+  std::lock_guard<std::mutex> lock(channel->RecordLock());
   channel->ClaimLocked(mChannelNames[0].data(), CurrentMirrors(), std::move(filters));
   PublishFilterListLocked(*channel);
   channel->SetChangeCounterLocked(0);

@@ -148,8 +148,15 @@ bool SendChannel::SetColour(int32_t colour) {
 
 // ---- The owner ----------------------------------------------------------------------------------------------
 
+bool SendChannel::ReserveLocked() {
+  if (inUse_.load(std::memory_order_relaxed) || reserved_) return false;
+  reserved_ = true;
+  return true;
+}
+
 void SendChannel::ClaimLocked(const char* name, const ChannelMirrors& mirrors,
                               std::unique_ptr<ChannelFilter[]> filters) {
+  reserved_ = false;
   audio_.Resize(kSendRingSize);
   CopyName(name_, name);
   filters_ = std::move(filters);

@@ -135,8 +135,11 @@ public:
 
   // ---- The owner. Every *Locked call needs the record lock held by the caller. --------------------------------
   std::mutex& RecordLock() { return recordLock_; }
-  // Takes the channel: ring, name, the given filter storage (kChannelFilterCapacity records), mirrors, no
-  // requests. It is not in use until MarkInUseLocked, after the first publication.
+  // Tests and reserves a free channel for one claimant, which then claims it under a second hold of the lock
+  // (so that it need not hold two channels' locks at once). False when it is in use or reserved.
+  bool ReserveLocked();
+  // Takes the reserved channel: ring, name, the given filter storage (kChannelFilterCapacity records), mirrors,
+  // no requests. It is not in use until MarkInUseLocked, after the first publication.
   void ClaimLocked(const char* name, const ChannelMirrors& mirrors, std::unique_ptr<ChannelFilter[]> filters);
   void MarkInUseLocked() { inUse_.store(1, std::memory_order_release); }
   // Frees the ring and the filters and resets everything but the write index.
@@ -163,6 +166,7 @@ private:
   ChannelFilter* PublishedFilterLocked(int index);
 
   std::atomic<uint8_t> inUse_{0};
+  bool reserved_ = false;
   char name_[kChannelNameSize] = "-";
   LockedStereoBuffer audio_;
   std::atomic<int32_t> writeIndex_{0};  // written under the audio lock

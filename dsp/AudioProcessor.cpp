@@ -25,10 +25,17 @@ private:
 // request at its next poll.
 constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
 
+const Filter kFreshFilter{};
+
 }  // namespace
 
 AudioProcessor::AudioProcessor() {
   filters_.reserve(kMaxFilters);
+  spares_.reserve(kMaxFilters);
+  for (int i = 0; i < kMaxFilters; ++i) spares_.push_back(std::make_unique<Filter>());
+  const FilterId seed = NewFilterId();
+  std::seed_seq sequence(seed.bytes, seed.bytes + sizeof seed.bytes);
+  idSource_.seed(sequence);
   UpdateTiming();
 }
 
@@ -37,9 +44,12 @@ AudioProcessor::~AudioProcessor() { StopWorkerThread(); }
 int AudioProcessor::AddFilter(bool enabled, int order, int model, int type, int channel, double frequency,
                               double quality, double gain, double ripple, bool locked, int automationChannel,
                               const FilterId* identifier) {
-  if (FilterCount() >= kMaxFilters) return -1;
-  auto filter = std::make_unique<Filter>();
-  const FilterId id = identifier ? *identifier : NewFilterId();
+  if (FilterCount() >= kMaxFilters || spares_.empty()) return -1;
+  std::unique_ptr<Filter> filter = std::move(spares_.back());
+  spares_.pop_back();
+  // A spare may carry a removed filter's settings and state.
+  *filter = kFreshFilter;
+  const FilterId id = identifier ? *identifier : NewFilterId(idSource_);
   filter->SetAll(sampleRate_, enabled, order, model, type, channel, frequency, quality, gain, ripple, locked,
                  automationChannel, &id);
   filters_.push_back(std::move(filter));
@@ -50,6 +60,7 @@ int AudioProcessor::AddFilter(bool enabled, int order, int model, int type, int 
 bool AudioProcessor::RemoveFilter(int index) {
   listChanged_ = true;
   if (index < 0 || index >= FilterCount()) return false;
+  spares_.push_back(std::move(filters_[index]));
   filters_.erase(filters_.begin() + index);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -23,9 +24,10 @@ public:
 
   // The user list. Every call below that reads or edits it runs under the framework lock.
   // -1 when the list is full; otherwise the new filter's index. A fresh identifier when none is given.
+  // Takes a filter made in advance and never allocates, so the audio thread may add (channel requests).
   int AddFilter(bool enabled, int order, int model, int type, int channel, double frequency, double quality,
                 double gain, double ripple, bool locked, int automationChannel, const FilterId* identifier = nullptr);
-  // False for a bad index; marks the list changed either way.
+  // False for a bad index; marks the list changed either way. The filter goes back to the spares unfreed.
   bool RemoveFilter(int index);
   int FilterCount() const { return static_cast<int>(filters_.size()); }
   // Callers may edit the filter directly and set its dirty flag when the design must change.
@@ -100,6 +102,10 @@ private:
   const FilterBank* rebuildDonor_ = nullptr;
 
   std::vector<std::unique_ptr<Filter>> filters_;
+  // kMaxFilters filters between them: the list and the spares it takes from and gives back to.
+  std::vector<std::unique_ptr<Filter>> spares_;
+  // Identifiers for added filters, seeded at construction (seeding allocates, drawing does not).
+  std::mt19937_64 idSource_;
   bool bypass_ = false;
   bool midSide_ = false;
   bool firSwitch_ = false;

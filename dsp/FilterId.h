@@ -16,14 +16,8 @@ struct FilterId {
   friend bool operator==(const FilterId&, const FilterId&) = default;
 };
 
-// A fresh random identifier. Never all zero: a zero identifier would collide with every unset one.
-inline FilterId NewFilterId() {
-  thread_local std::mt19937_64 engine = [] {
-    std::random_device device;
-    std::seed_seq seed{static_cast<uint64_t>(device()), static_cast<uint64_t>(device()),
-                       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count())};
-    return std::mt19937_64(seed);
-  }();
+// A fresh identifier from `engine`. Never all zero: a zero identifier would collide with every unset one.
+inline FilterId NewFilterId(std::mt19937_64& engine) {
   FilterId id;
   do {
     for (int i = 0; i < 16; i += 8) {
@@ -32,4 +26,15 @@ inline FilterId NewFilterId() {
     }
   } while (id.IsZero());
   return id;
+}
+
+// A fresh random identifier from a generator seeded once per thread (the seeding allocates).
+inline FilterId NewFilterId() {
+  thread_local std::mt19937_64 engine = [] {
+    std::random_device device;
+    std::seed_seq seed{static_cast<uint64_t>(device()), static_cast<uint64_t>(device()),
+                       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count())};
+    return std::mt19937_64(seed);
+  }();
+  return NewFilterId(engine);
 }

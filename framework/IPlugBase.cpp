@@ -92,6 +92,7 @@ bool IPlugBase::IsParamReportedToHost(int) { return true; }
 bool IPlugBase::ShouldRestoreParam(int, double) { return true; }
 void IPlugBase::EditorResized(int, int) {}
 void IPlugBase::UpdateEditorLayout() {}
+bool IPlugBase::GetSharedChannelInfo(int, VmdChannelInfo*) { return false; }
 
 void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   for (int ch = 0; ch < NOutChannels(); ++ch) {

@@ -16,6 +16,7 @@
 
 class IGraphics;
 class IEditorGraphics;
+struct VmdChannelInfo;
 
 // What the plug-in is; fixed for the object's life.
 struct IPlugConfig {
@@ -113,6 +114,9 @@ public:
   virtual bool ShouldRestoreParam(int idx, double value);
   virtual void EditorResized(int width, int height);
   virtual void UpdateEditorLayout();
+  // Send/receive channel `channel` of this plug-in file, as the host interface reports it; false when the
+  // plug-in has no such channel.
+  virtual bool GetSharedChannelInfo(int channel, VmdChannelInfo* info);
 
   // ---- Identity -----------------------------------------------------------------------------------
   const IPlugConfig& Config() const { return mConfig; }

@@ -94,6 +94,12 @@ int32_t OpSetState(VmdPlugin* plugin, int32_t kind, const uint8_t* data, int64_t
   if (!data || size < 0) return 0;
   return Guarded(0, [&] { return W(plugin)->SetState(kind, data, size) ? 1 : 0; });
 }
+void OpEditParam(VmdPlugin* plugin, int32_t index, double normalized) {
+  GuardedVoid([&] { W(plugin)->Plug()->SetParamFromEditor(index, std::clamp(normalized, 0.0, 1.0)); });
+}
+int32_t OpGetChannelInfo(VmdPlugin* plugin, int32_t channel, VmdChannelInfo* info) {
+  return info ? Guarded(0, [&] { return W(plugin)->Plug()->GetSharedChannelInfo(channel, info) ? 1 : 0; }) : 0;
+}
 
 VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
   return Guarded(static_cast<VmdEditor*>(nullptr), [&]() -> VmdEditor* {
@@ -107,7 +113,7 @@ const VmdPluginOps kPluginOps = {
     OpSetBusArrangement,  OpGetParamCount,     OpGetParamInfo,      OpGetParamText,     OpGetParamNormalized,
     OpSetParamNormalized, OpGetParamDisplay,   OpNormalizedToValue, OpValueToNormalized, OpSetSampleRate,
     OpSetMaxBlockSize,    OpSetProcessing,     OpProcess,           OpGetLatency,       OpGetState,
-    OpSetState,           OpOpenEditor,
+    OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,
 };
 
 int KindOf(PlugParam::EParamType type) {

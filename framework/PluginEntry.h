@@ -266,6 +266,18 @@ typedef struct VmdEvent {
 
 enum { VMD_STATE_PROGRAM = 0, VMD_STATE_BANK = 1 };
 
+/* One send/receive channel of a plug-in file as its instances see it. */
+typedef struct VmdChannelInfo {
+  int32_t inUse;        /* 1 while an instance owns the channel */
+  int32_t ownedHere;    /* 1 when the instance asked is that owner */
+  char name[40];        /* zero-terminated */
+  int32_t colour;       /* 0x00BBGGRR */
+  int32_t filterCount;  /* filters the owner publishes */
+  int32_t changeCounter;
+  int32_t audioFrames;  /* samples per side of the sent-audio ring; 0 when none */
+  double peak;          /* largest magnitude in that ring */
+} VmdChannelInfo;
+
 typedef struct VmdPluginOps {
   uint32_t structSize;  /* sizeof(VmdPluginOps) of the plug-in: later operations are appended */
   void (*destroy)(VmdPlugin* plugin);
@@ -315,6 +327,13 @@ typedef struct VmdPluginOps {
   /* Opens the editor with the host's callbacks (copied; `host` may go afterwards). NULL when the plug-in
    * has no editor or it is open already. Close it with its own close before destroying the plug-in. */
   VmdEditor* (*openEditor)(VmdPlugin* plugin, const VmdEditorHost* host);
+  /* What a test host does in place of a user at the plug-in's editor. */
+  /* A change made in the plug-in's own editor to its parameter `index` (the plug-in's index, 0 .. 302 in
+   * every interface): the plug-in applies it as its editor would and tells the host through paramChanged. */
+  void (*editParam)(VmdPlugin* plugin, int32_t index, double normalized);
+  /* Send/receive channel `channel` (1 .. 255) of this plug-in file, as a receiving instance reads it.
+   * 1 on success, 0 for a number outside 1 .. 255. */
+  int32_t (*getChannelInfo)(VmdPlugin* plugin, int32_t channel, VmdChannelInfo* info);
 } VmdPluginOps;
 
 struct VmdPlugin {

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,32 @@ int PluginHost::FindParam(const std::string& name) const {
 }
 
 bool PluginHost::SetParamFromText(int index, const std::string& text, std::string* error) {
+  double normalized = 0.0;
+  if (!NormalizedFromText(index, text, &normalized, error)) return false;
+  mPlugin->ops->setParamNormalized(mPlugin, index, normalized);
+  return true;
+}
+
+bool PluginHost::EditParamFromText(int index, const std::string& text, std::string* error) {
+  if (mPlugin->ops->structSize < offsetof(VmdPluginOps, editParam) + sizeof mPlugin->ops->editParam) {
+    *error = mPath + " has no editor operation";
+    return false;
+  }
+  double normalized = 0.0;
+  if (!NormalizedFromText(index, text, &normalized, error)) return false;
+  mPlugin->ops->editParam(mPlugin, index, normalized);
+  return true;
+}
+
+bool PluginHost::ChannelInfo(int channel, VmdChannelInfo* info) const {
+  if (mPlugin->ops->structSize < offsetof(VmdPluginOps, getChannelInfo) + sizeof mPlugin->ops->getChannelInfo) {
+    return false;
+  }
+  return mPlugin->ops->getChannelInfo(mPlugin, channel, info) != 0;
+}
+
+bool PluginHost::NormalizedFromText(int index, const std::string& text, double* normalized,
+                                    std::string* error) const {
   VmdParamInfo info;
   if (!mPlugin->ops->getParamInfo(mPlugin, index, &info)) {
     *error = "no parameter " + std::to_string(index);
@@ -138,7 +165,7 @@ bool PluginHost::SetParamFromText(int index, const std::string& text, std::strin
     *error = "\"" + text + "\" is neither a number nor a text of \"" + info.name + "\"";
     return false;
   }
-  mPlugin->ops->setParamNormalized(mPlugin, index, mPlugin->ops->valueToNormalized(mPlugin, index, value));
+  *normalized = mPlugin->ops->valueToNormalized(mPlugin, index, value);
   return true;
 }
 

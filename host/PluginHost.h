@@ -28,6 +28,11 @@ public:
   int FindParam(const std::string& name) const;
   // Sets a parameter from a real value or one of its display texts, as a host change.
   bool SetParamFromText(int index, const std::string& text, std::string* error);
+  // The same change as the plug-in's own editor makes it (which the host cannot do to every parameter).
+  bool EditParamFromText(int index, const std::string& text, std::string* error);
+  // Send/receive channel `channel` of this plug-in file as this instance sees it; false for a number
+  // outside 1 .. 255 or a plug-in file without channels.
+  bool ChannelInfo(int channel, VmdChannelInfo* info) const;
   // Reads a state file: the plug-in's bare chunk, the chunk as an interface wraps it, or a preset file
   // (256-byte header, then the chunk). The chunk is handed over in this interface's form.
   bool LoadStateFile(const std::string& path, std::string* error);
@@ -43,6 +48,7 @@ public:
 
 private:
   PluginHost() = default;
+  bool NormalizedFromText(int index, const std::string& text, double* normalized, std::string* error) const;
   static void OnParamChanged(void* context, int32_t index, double normalized);
   static void OnLatencyChanged(void* context, int32_t samples);
   static int32_t OnGetTimeInfo(void* context, VmdTimeInfo* info);

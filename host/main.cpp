@@ -20,6 +20,7 @@
 #include "host/EditorCommands.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
+#include "host/Session.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ Commands:
       Shows the editor in a window and plays IN (or the test signal of demo) through the plug-in
       in a loop to the audio device; without one it processes at the same pace, silently. Closing
       the window ends it.
+  session [--json] FILE
+      Runs several instances in one process, in lockstep block by block, each with its own
+      plug-in file, state, settings, input and output, as the JSON file FILE describes (below),
+      and prints per instance the channel it sends on and the channels it receives, with the
+      filters each channel publishes.
 
 Options:
   --plugin FILE      plug-in file to load (default: Varomindel-vst3.so next to this program)
@@ -69,6 +75,7 @@ Options:
   -h, --help         this text
 
 Exit status: 0 success, 1 failure, 2 wrong usage.
+
 )";
 
 struct Options {
@@ -94,25 +101,33 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-std::string DefaultPluginPath() {
+void PrintUsage() {
+  std::fputs(kUsage, stdout);
+  std::fputs(kSessionFormatHelp, stdout);
+}
+
+// The folder of this program, where the plug-in files lie.
+std::string ProgramDir() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path dir = error ? std::filesystem::current_path() : self.parent_path();
-  return (dir / "Varomindel-vst3.so").string();
+  return (error ? std::filesystem::current_path() : self.parent_path()).string();
 }
+
+std::string DefaultPluginPath() { return (std::filesystem::path(ProgramDir()) / "Varomindel-vst3.so").string(); }
 
 Options Parse(int argc, char** argv) {
   Options options;
   if (argc < 2) UsageError("no command given");
   options.command = argv[1];
   if (options.command == "-h" || options.command == "--help") {
-    std::fputs(kUsage, stdout);
+    PrintUsage();
     std::exit(0);
   }
-  static const std::set<std::string> kCommands = {"info", "params", "process", "save-state", "demo"};
+  static const std::set<std::string> kCommands = {"info", "params", "process", "save-state", "demo", "session"};
   if (!kCommands.count(options.command)) UsageError("unknown command '" + options.command + "'");
   const std::set<std::string> allowed = [&]() -> std::set<std::string> {
     if (options.command == "info" || options.command == "params") return {"--plugin", "--json"};
+    if (options.command == "session") return {"--json"};
     if (options.command == "process") return {"--plugin", "--state", "--set", "--sidechain", "--block", "--rate"};
     if (options.command == "save-state") return {"--plugin", "--state", "--set", "--rate", "--out"};
     return {"--plugin", "--out"};
@@ -120,7 +135,7 @@ Options Parse(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
+      PrintUsage();
       std::exit(0);
     }
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
@@ -153,9 +168,11 @@ Options Parse(int argc, char** argv) {
       }
     }
   }
-  const size_t wanted = options.command == "process" ? 2 : 0;
+  const size_t wanted = options.command == "process" ? 2 : options.command == "session" ? 1 : 0;
   if (options.positional.size() != wanted) {
-    UsageError(options.command + (wanted ? " wants IN and OUT" : " takes no file names without an option"));
+    UsageError(options.command + (wanted == 2   ? " wants IN and OUT"
+                                  : wanted == 1 ? " wants FILE"
+                                                : " takes no file names without an option"));
   }
   if (options.command == "save-state" && options.out.empty()) UsageError("save-state needs --out FILE");
   if (options.plugin.empty()) options.plugin = DefaultPluginPath();
@@ -599,5 +616,6 @@ int main(int argc, char** argv) {
   if (options.command == "params") return CommandParams(options);
   if (options.command == "process") return CommandProcess(options);
   if (options.command == "save-state") return CommandSaveState(options);
+  if (options.command == "session") return RunSession(options.positional[0], options.json, ProgramDir());
   return CommandDemo(options);
 }

@@ -23,6 +23,9 @@ struct GainProtection {
   double step = 0.0;           // dB per sample
   int32_t state = kIdle;
 
+  // Limits the frames in place (right null for mono): detection, gain ramp, then the state change, per frame.
+  void Process(int frames, double* left, double* right);
+
   // New rate: the three sample counts follow; the running state is kept.
   void ApplySampleRate(int rate) {
     sampleRate = rate;

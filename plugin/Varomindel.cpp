@@ -13,8 +13,11 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   AppendParams(kAppendedParams);
   // Held here until attached, so a failing step in between does not leak it.
   auto graphics = std::make_unique<IGraphics>(this, 1024, 600, 25);
-  // Filter engine is created here, then its worker thread is started.
-  // Output stage is created here, on zeroed memory.
+  mEngine = std::make_unique<AudioProcessor>();
+  mEngine->RunWorkerThread();
+  mPost = std::make_unique<AudioPostProcessor>();
+  // The analyser view will take these rings over; until it exists the plug-in owns them.
+  mCapture = std::make_unique<AnalyserCapture>();
   mGainProtection = std::make_unique<GainProtection>();
   ApplySampleRate();
   // Initial editor layout for 1024 x 600: all-in-one off, display mode 0, menu mask 0xFFFF, meter shown.
@@ -35,7 +38,11 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
 Varomindel::~Varomindel() {
   // The send channel this instance owns is released here.
   mGainProtection.reset();
-  // The engine's worker thread is stopped and joined here, then the engine and the output stage are deleted.
+  // The worker reads the filter list, so it is joined before the engine goes.
+  mEngine->StopWorkerThread();
+  mEngine.reset();
+  mPost.reset();
+  mCapture.reset();
   // The look is destroyed here.
 }
 
@@ -57,13 +64,17 @@ void Varomindel::NameBuses() {
 void Varomindel::DeclareParams() { DeclareParamTable(Params(), mPalette); }
 
 void Varomindel::ApplySampleRate() {
-  const int rate = static_cast<int>(GetSampleRate());
+  // A host rate below 1 Hz would truncate to 0, at which no filter can be designed.
+  const int rate = std::max(1, static_cast<int>(GetSampleRate()));
   mSampleRate = rate;
-  // Analyser view: analysis rate max(rate, 44100), buffers, smoothing rates, full redraw.
+  mCapture->SetSampleRate(rate);
+  mCapture->ResizeRings();
+  // Analyser view: its other buffers, smoothing rates and a full redraw.
   // Level meter: rate and its rate-dependent lengths, accumulators cleared.
   mGainProtection->ApplySampleRate(rate);
-  // Filter engine: rate, every filter clamped to 10 .. rate/2 - 1 Hz and marked dirty, crossfade timing.
-  // Output stage: rate, crossfade timing, changed flag.
+  // Every filter clamped to 10 .. rate/2 - 1 Hz and marked dirty; crossfade and hold follow the rate.
+  mEngine->SetSampleRate(rate);
+  mPost->SetSampleRate(rate);
   mHostTime.mTempo = std::trunc(QueryHostTempo());
   QueryHostTimeInfo(&mHostTime);
 }
@@ -75,22 +86,6 @@ void Varomindel::InstallFactoryPresets() {
 void Varomindel::ResetProcessing(bool switchingOff) {
   LockGuard lock(Mutex());
   if (!switchingOff) ApplySampleRate();
-}
-
-void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-  // Main channels: the first two connected inputs whose output of the same index is connected.
-  int main[2] = {-1, -1};
-  int nMain = 0;
-  for (int ch = 0; ch < NInChannels() && nMain < 2; ++ch) {
-    if (IsInChannelConnected(ch) && IsOutChannelConnected(ch)) main[nMain++] = ch;
-  }
-  if (mLatencyPending) {
-    mLatencyPending = false;
-    ChangeLatency(mLatency);
-  }
-  QueryHostTimeInfo(&mHostTime);
-  if (nMain == 0) return;
-  for (int i = 0; i < nMain; ++i) std::copy(inputs[main[i]], inputs[main[i]] + nFrames, outputs[main[i]]);
 }
 
 void Varomindel::EditorResized(int width, int height) {

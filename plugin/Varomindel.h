@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/AudioPostProcessor.h"
+#include "dsp/AudioProcessor.h"
 #include "framework/IPlugBase.h"
+#include "plugin/AnalyserCapture.h"
 #include "platform/Guid.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/GainProtection.h"
 #include "plugin/MidiMapping.h"
 #include "plugin/Params.h"
+#include "plugin/SendChannel.h"
+#include "plugin/StateChunk.h"
 
 class Varomindel : public IPlugBase {
 public:
@@ -24,6 +29,14 @@ public:
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void EditorResized(int width, int height) override;
   void UpdateEditorLayout() override;
+  // Pushes a parameter's value to its consumer (ParamDispatch.cpp).
+  void HandleParamChange(int index, bool fromHost, bool fromRestore, bool changed) override;
+  // The "ZMSR" state chunk and the parameter filters around it (State.cpp).
+  bool WriteState(ChunkBuffer* chunk) override;
+  int ReadState(const ChunkBuffer* chunk, int startPos) override;
+  bool ShouldRestoreParam(int index, double value) override;
+  bool IsParamReportedToHost(int index) override;
+  bool GetSharedChannelInfo(int channel, VmdChannelInfo* info) override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();
@@ -49,9 +62,50 @@ public:
   const Guid& LearnTargetId() const { return mLearnTargetId; }
   int32_t LearnTargetProperty() const { return mLearnTargetProperty; }
   bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
+  // Carried by the state chunk until the editor's name inputs, the analyser's link store and the preset
+  // manager take them over.
+  const StateChannelNames& ChannelNames() const { return mChannelNames; }
+  const StateLinkGroups& LinkGroups() const { return mLinkGroups; }
+  const std::array<char, kStatePresetCodeLength + 1>& PresetCode() const { return mPresetCode; }
+  // The preset manager's "UI LOCK" switch.
+  void SetUiLock(bool on) { mUiLock = on; }
+  AudioProcessor& Engine() { return *mEngine; }
+  const AudioProcessor& Engine() const { return *mEngine; }
+  AudioPostProcessor& PostProcessor() { return *mPost; }
+  const AudioPostProcessor& PostProcessor() const { return *mPost; }
+  AnalyserCapture& Capture() { return *mCapture; }
+  const AnalyserCapture& Capture() const { return *mCapture; }
+
+  // Send/receive channels (Channels.cpp). The channel this instance owns, 0 for none.
+  int OwnedSendChannel() const { return mOwnedChannel.load(std::memory_order_relaxed); }
+  // A publication that did not get the channel's lock on the audio thread waits for a later block.
+  bool PublicationPending() const { return mPublishPending; }
+  // The channel receive slot 1 .. 8 names, whether in use or not; null for "NONE".
+  SendChannel* ReceivedChannel(int slot) const;
+  ReceiveSlots& Receives() { return mReceives; }
+  // Writes one setting of the filter into its automation block's parameter, through the host
+  // (ParamDispatch.cpp). A filter without an automation channel writes nothing.
+  void WriteAutomationParam(const Filter& filter, int property);
 
 private:
   void NameBuses();
+  // Audio-path hooks whose consumers arrive with the send/receive channels and the level meter.
+  void ApplyChannelRequests();
+  void PublishFilterList();
+  void SendOutput(int frames, const double* left, const double* right);
+  void FeedMeter(double left, double right);
+  // "Channel send" from the editor or a restore: release, claim, or refuse and snap back.
+  void ChangeSendChannel(int wanted);
+  bool ClaimSendChannel(int number);
+  void ReleaseSendChannel();
+  void ReleaseSendChannelOnDestroy();
+  // The owned channel while it is in use, else null.
+  SendChannel* SendingRecord() const;
+  ChannelMirrors CurrentMirrors() const;
+  void PublishFilterListLocked(SendChannel& channel);
+  void ApplySettingRequests(SendChannel& channel);
+  void ApplyFilterRequests(SendChannel& channel);
+  void SelectAddedFilter(int number);
 
   // Members in the order they are set up; the editor, analyser, meter, preset manager, look, filter engine
   // and output stage join them with their subsystems.
@@ -74,4 +128,18 @@ private:
   bool mMidiOn = true;  // the first parameter push brings the parameter's default
   Guid mLearnTargetId{};
   int32_t mLearnTargetProperty = 0;
+  StateChannelNames mChannelNames = DefaultStateChannelNames();
+  StateLinkGroups mLinkGroups{};
+  std::array<char, kStatePresetCodeLength + 1> mPresetCode{};
+  bool mUiLock = false;
+  // The parameter dispatch's handlers (ParamDispatch.cpp).
+  friend class ParamDispatch;
+  std::unique_ptr<AudioProcessor> mEngine;
+  std::unique_ptr<AudioPostProcessor> mPost;
+  // The analyser's capture rings; the analyser view reads them through the plug-in.
+  std::unique_ptr<AnalyserCapture> mCapture;
+  // Written under the framework lock; atomic for readers outside it.
+  std::atomic<int> mOwnedChannel{0};
+  bool mPublishPending = false;
+  ReceiveSlots mReceives;
 };

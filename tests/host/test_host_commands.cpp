@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,124 @@ TEST_F(HostCommandsTest, DemoNeedsNoInput) {
   double peak = 0;
   for (double s : out) peak = std::max(peak, std::fabs(s));
   EXPECT_GT(peak, 0.1);
+}
+
+// Two filter records as the plug-in writes them (gain and quality only where the type uses them, ripple 0.1 for
+// models without one): a HIGH CUT at 1 kHz, order 8, and a BAND at 2 kHz.
+std::vector<uint8_t> FilterRecords() {
+  std::vector<uint8_t> out;
+  const auto u32 = [&](uint32_t v) {
+    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<uint8_t>(v >> s));
+  };
+  const auto f64 = [&](double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int s = 0; s < 64; s += 8) out.push_back(static_cast<uint8_t>(bits >> s));
+  };
+  const struct {
+    double frequency, gain;
+    int32_t channel;
+    double quality, ripple;
+    int32_t type, model, order, automation;
+  } filters[] = {{1000.0, 0.0, 2, 0.0, 0.1, 1, 0, 8, 0}, {2000.0, 6.0, 0, 2.0, 1.0, 5, 1, 2, 3}};
+  for (const auto& f : filters) {
+    out.push_back('Y');
+    out.push_back('N');
+    f64(f.frequency);
+    f64(f.gain);
+    u32(f.channel);
+    f64(f.quality);
+    f64(f.ripple);
+    u32(f.type);
+    u32(f.model);
+    u32(f.order);
+    f64(0.0);
+    u32(f.automation);
+    f64(0.0);
+    f64(0.0);
+    for (int i = 0; i < 16; ++i) out.push_back(static_cast<uint8_t>(0x21 * (f.type + 1) + i));
+  }
+  return out;
+}
+
+TEST_F(HostCommandsTest, StateWithFiltersIsSavedAgainByteForByteAndFiltersTheAudio) {
+  // The plug-in's own default state, with two filters put in front of its channel names.
+  ASSERT_EQ(Host("save-state --set Gain=-2.5 --out '" + Path("default.bin") + "'").status, 0);
+  const std::vector<uint8_t> defaults = ReadBytes(Path("default.bin"));
+  ASSERT_EQ(defaults.size(), 2736u);
+  std::vector<uint8_t> state(defaults.begin(), defaults.begin() + 12);
+  state.insert(state.end(), {2, 0, 0, 0});
+  const std::vector<uint8_t> records = FilterRecords();
+  state.insert(state.end(), records.begin(), records.end());
+  state.insert(state.end(), defaults.begin() + 16, defaults.end());
+  WriteBytes(Path("filters.bin"), state);
+
+  for (const std::string& file : {kVst3, kAax}) {
+    ASSERT_EQ(Host("save-state --plugin '" + file + "' --state '" + Path("filters.bin") + "' --out '" + Path("again.bin") + "'").status, 0);
+    EXPECT_EQ(ReadBytes(Path("again.bin")), state) << file;
+  }
+  ASSERT_EQ(Host("save-state --plugin '" + kVst2 + "' --state '" + Path("filters.bin") + "' --out '" + Path("vst2.bin") + "'").status, 0);
+  const std::vector<uint8_t> wrapped = ReadBytes(Path("vst2.bin"));
+  ASSERT_EQ(wrapped.size(), state.size() + 8);
+  EXPECT_TRUE(std::equal(state.begin(), state.end(), wrapped.begin() + 8));
+
+  // A 5 kHz tone through the 1 kHz HIGH CUT loses most of its level once the filters have faded in.
+  std::vector<double> tone;
+  for (int i = 0; i < 44100; ++i) {
+    const double s = 0.5 * std::sin(2.0 * std::numbers::pi * 5000.0 * i / 44100.0);
+    tone.push_back(s);
+    tone.push_back(s);
+  }
+  WriteWav(Path("tone.wav"), 44100, 2, tone);
+  ASSERT_EQ(Host("process '" + Path("tone.wav") + "' '" + Path("plain.wav") + "'").status, 0);
+  const HostRun filtered = Host("process --state '" + Path("filters.bin") + "' '" + Path("tone.wav") + "' '" + Path("cut.wav") + "'");
+  ASSERT_EQ(filtered.status, 0) << filtered.out;
+  SF_INFO info;
+  const std::vector<double> plain = ReadWav(Path("plain.wav"), &info);
+  const std::vector<double> cut = ReadWav(Path("cut.wav"), &info);
+  ASSERT_EQ(plain.size(), tone.size());
+  ASSERT_EQ(cut.size(), tone.size());
+  double plainEnergy = 0, cutEnergy = 0;
+  for (size_t i = tone.size() / 2; i < tone.size(); ++i) {
+    plainEnergy += plain[i] * plain[i];
+    cutEnergy += cut[i] * cut[i];
+  }
+  EXPECT_GT(plainEnergy, 1000.0);
+  EXPECT_LT(cutEnergy, plainEnergy * 1e-4);  // more than 40 dB down
+}
+
+TEST_F(HostCommandsTest, ProcessGivesTheSameAudioForAnyBlockSizeAndReportsTheLatency) {
+  ASSERT_EQ(Host("demo --out '" + Path("demo.wav") + "'").status, 0);
+  // ZERO LATENCY with a filter, a gain and the gain protection at work: the block size changes nothing.
+  const std::string settings = "--set 'Filter frequency 1=1000' --set Gain=6 --set 'Gain protection at=-6' ";
+  std::vector<double> first;
+  for (int block : {1, 7, 333, 512, 100000}) {
+    const std::string out = Path("block" + std::to_string(block) + ".wav");
+    const HostRun run = Host("process --block " + std::to_string(block) + " " + settings + "'" + Path("demo.wav") +
+                             "' '" + out + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Latency: 0 samples"), std::string::npos) << run.out;
+    // Samples, not bytes: the file's peak chunk carries the time it was written.
+    SF_INFO info;
+    const std::vector<double> samples = ReadWav(out, &info);
+    ASSERT_FALSE(samples.empty());
+    if (first.empty()) {
+      first = samples;
+    } else {
+      EXPECT_EQ(samples, first) << block;
+    }
+  }
+  const struct {
+    const char* mode;
+    const char* latency;
+  } modes[] = {{"ZERO PHASE LOW", "Latency: 3072 samples"}, {"ZERO PHASE HIGH", "Latency: 9216 samples"},
+               {"LINEAR PHASE MEDIUM", "Latency: 0 samples"}};
+  for (const auto& m : modes) {
+    const HostRun run = Host(std::string("process --block 1 --set 'Filter mode=") + m.mode + "' '" +
+                             Path("demo.wav") + "' '" + Path("fir.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(m.latency), std::string::npos) << run.out;
+  }
 }
 
 }  // namespace

@@ -187,12 +187,14 @@ TEST(PluginFilesTest, AudioPassesAndStateHasTheInterfaceForm) {
     plugin->ops->setSampleRate(plugin, 48000.0);
     plugin->ops->setMaxBlockSize(plugin, 256);
     std::vector<double> left(1000), right(1000), outL(1000), outR(1000);
+    // The output stage fades in from silence over its first 50 ms.
+    const double* in[2] = {left.data(), right.data()};
+    double* out[2] = {outL.data(), outR.data()};
+    for (int k = 0; k < 4; ++k) plugin->ops->process(plugin, nullptr, 0, in, out, 1000);
     for (int i = 0; i < 1000; ++i) {
       left[i] = 0.001 * i;
       right[i] = -0.0005 * i;
     }
-    const double* in[2] = {left.data(), right.data()};
-    double* out[2] = {outL.data(), outR.data()};
     plugin->ops->process(plugin, nullptr, 0, in, out, 1000);
     EXPECT_EQ(outL, left) << file;
     EXPECT_EQ(outR, right) << file;

@@ -139,10 +139,15 @@ TEST(VaromindelTest, BlockCopiesTheMainInputAndReportsPendingLatency) {
   plug->SetInChannelConnected(2, true);  // side chain: no connected output 2
   plug->SetOutChannelConnected(0, true);
   plug->SetOutChannelConnected(1, true);
+  // The output stage fades in from silence over its first 50 ms.
+  std::vector<double> silence(4096, 0.0), sink(4096);
+  double* silentIns[4] = {silence.data(), silence.data(), silence.data(), silence.data()};
+  double* sinks[2] = {sink.data(), sink.data()};
+  plug->HostProcess(silentIns, sinks, 4096);
   std::vector<std::vector<double>> in(4, std::vector<double>(16)), out(2, std::vector<double>(16, -1.0));
   for (int i = 0; i < 16; ++i) {
-    in[0][i] = 0.25 * i;
-    in[1][i] = -0.5 * i;
+    in[0][i] = 0.1 * i;
+    in[1][i] = -0.05 * i;
     in[2][i] = 7.0;
   }
   double* ins[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};

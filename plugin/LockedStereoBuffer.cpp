@@ -1,0 +1,44 @@
+#include "plugin/LockedStereoBuffer.h"
+
+#include <algorithm>
+#include <new>
+
+LockedStereoBuffer::~LockedStereoBuffer() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  left_.reset();
+  right_.reset();
+  size_.store(0, std::memory_order_relaxed);
+}
+
+bool LockedStereoBuffer::Lock(double*& left, double*& right, int32_t& size) {
+  mutex_.lock();
+  const int32_t n = size_.load(std::memory_order_relaxed);
+  if (n < 1) {
+    mutex_.unlock();
+    left = right = nullptr;
+    size = 0;
+    return false;
+  }
+  left = left_.get();
+  right = right_.get();
+  size = n;
+  return true;
+}
+
+void LockedStereoBuffer::Resize(int32_t n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (n == size_.load(std::memory_order_relaxed)) return;
+  left_.reset();
+  right_.reset();
+  size_.store(0, std::memory_order_relaxed);
+  if (n <= 0) return;
+  // An allocation that fails leaves the buffer empty; every user checks the lock's result.
+  std::unique_ptr<double[]> left(new (std::nothrow) double[static_cast<size_t>(n)]);
+  std::unique_ptr<double[]> right(new (std::nothrow) double[static_cast<size_t>(n)]);
+  if (!left || !right) return;
+  std::fill_n(left.get(), n, 0.0);
+  std::fill_n(right.get(), n, 0.0);
+  left_ = std::move(left);
+  right_ = std::move(right);
+  size_.store(n, std::memory_order_relaxed);
+}

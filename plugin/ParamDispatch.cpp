@@ -1,0 +1,379 @@
+// Varomindel::HandleParamChange: every parameter change, from the editor, the host or a restore, is routed by
+// index group to one handler that pushes the value to its consumer. Who may change what is part of the route.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <mutex>
+
+#include "plugin/FreezeAllFlag.h"
+#include "plugin/Varomindel.h"
+
+namespace {
+
+// Where a change comes from; a route names the sources it takes.
+enum ParamSource : uint8_t { kFromEditor = 1, kFromHost = 2, kFromRestore = 4 };
+constexpr uint8_t kAnySource = kFromEditor | kFromHost | kFromRestore;
+constexpr uint8_t kNotFromHost = kFromEditor | kFromRestore;
+constexpr uint8_t kNotOnRestore = kFromEditor | kFromHost;
+constexpr uint8_t kEditorOnly = kFromEditor;
+
+// FIR partition size per filter mode; the zero-phase modes (4..6) report it plus 1024 samples as latency.
+constexpr int kFirPartition[kNumFilterModes] = {0, 2048, 4096, 8192, 2048, 4096, 8192};
+constexpr int kFirLatencyExtra = 1024;
+
+}  // namespace
+
+class ParamDispatch {
+public:
+  using Handler = void (*)(Varomindel& plug, int index);
+
+  struct Route {
+    ParamRange range;
+    uint8_t sources;   // ParamSource bits that reach the handler
+    bool withoutLock;  // touches only editor objects: the framework lock is let go at once
+    Handler handler;
+  };
+
+  static void Dispatch(Varomindel& plug, int index, bool fromHost, bool fromRestore);
+
+  // ---- Helpers ------------------------------------------------------------------------------------------
+  // Every index the routes name exists; the check keeps the optimiser from assuming otherwise.
+  static double Value(const Varomindel& plug, int index) {
+    const PlugParam* param = plug.GetParam(index);
+    return param ? param->Value() : 0.0;
+  }
+  // Switches hold exactly 0 or 1.
+  static bool On(const Varomindel& plug, int index) { return Value(plug, index) == 1.0; }
+  // Enum and int values are truncated.
+  static int Int(const Varomindel& plug, int index) { return static_cast<int>(Value(plug, index)); }
+
+  // What a button set "from the user side" does to its parameter: only a change reaches the host and the
+  // dispatch. The button itself is marked dirty here once the editor exists.
+  static void SetFromUserSide(Varomindel& plug, int index, double normalized) {
+    if (plug.GetParam(index)->GetNormalized() != normalized) plug.SetParamFromEditor(index, normalized);
+  }
+
+  // Layout passes run on the editor's thread; from any other thread the request waits for its next tick.
+  static void RequestLayout(Varomindel& plug) {
+    if (!plug.IsEditorThread()) {
+      plug.PostEditorLayout();
+      return;
+    }
+    // The layout engine applies the layout here.
+  }
+
+  // The output settings mirrored into the channel this instance sends on, while it sends. Host automation
+  // arrives on the audio thread, which never waits for a channel: each mirror is one atomic value, stored
+  // under the record lock when it is free and without it when it is not.
+  static void MirrorIntoSendRecord(Varomindel& plug, int index) {
+    SendChannel* channel = plug.SendingRecord();
+    if (!channel) return;
+    const std::unique_lock<std::mutex> lock(channel->RecordLock(), std::try_to_lock);
+    const double value = Value(plug, index);
+    switch (index) {
+      case kPhaseOn: channel->SetMirror(ChannelSetting::kPhase, value); break;
+      case kMonoOn: channel->SetMirror(ChannelSetting::kMono, value); break;
+      case kOutputGain: channel->SetMirror(ChannelSetting::kGain, value); break;
+      case kSwapLROn: channel->SetMirror(ChannelSetting::kSwap, value); break;
+      case kMixShift: channel->SetShift(value); break;
+      case kAudioSoloOn: channel->SetMirror(ChannelSetting::kAudioSolo, value); break;
+      case kAudioMuteOn: channel->SetMirror(ChannelSetting::kMute, value); break;
+      case kMixPan: channel->SetMirror(ChannelSetting::kPan, value); break;
+      default: break;
+    }
+  }
+
+  // Linked filters follow an edited one; arrives with the analyser's link groups.
+  static void PropagateToLinked(Varomindel&, const Filter&, int /*property*/, double /*oldValue*/) {}
+
+  // ---- Consumers that exist ------------------------------------------------------------------------------
+  static void OnBypass(Varomindel& plug, int index) {
+    const bool on = On(plug, index);
+    plug.mBypass = on;
+    // The level meter takes the bypass state and redraws here once it exists.
+    plug.mEngine->SetBypass(on);
+    plug.mPost->SetBypass(on);
+  }
+
+  static void OnFreeze(Varomindel& plug, int index) { plug.mFreeze = On(plug, index); }
+
+  // Every switch-on from the editor flips the process-wide flag; switching off does nothing.
+  static void OnFreezeAllToggle(Varomindel& plug, int index) {
+    if (On(plug, index)) FreezeAllFlag::Toggle();
+  }
+
+  static void OnAutomationBlock(Varomindel& plug, int index);
+
+  static void OnFilterMode(Varomindel& plug, int index) {
+    const int mode = std::clamp(Int(plug, index), 0, kNumFilterModes - 1);
+    const int partition = kFirPartition[mode];
+    const int latency = mode >= kZeroPhaseLow ? partition + kFirLatencyExtra : 0;
+    plug.mEngine->SetFirSwitch(mode > kZeroLatency);
+    plug.mEngine->SetFirLength(4 * partition);
+    plug.mCapture->SetAnalysisDelay(mode > kZeroLatency ? partition + kFirLatencyExtra : 0);
+    // Reported at the start of the next block. A mode that comes back to the reported latency before then
+    // withdraws the pending report, so the host never hears a latency the plug-in no longer has.
+    plug.mLatency = latency;
+    plug.mLatencyPending = latency != plug.GetLatency();
+  }
+
+  static void OnOutputStage(Varomindel& plug, int index) {
+    MirrorIntoSendRecord(plug, index);
+    AudioPostProcessor& post = *plug.mPost;
+    switch (index) {
+      case kPhaseOn: post.SetPhase(On(plug, index)); break;
+      case kMonoOn: post.SetMono(On(plug, index)); break;
+      case kOutputGain: post.SetGain(Value(plug, index)); break;
+      case kSwapLROn: post.SetSwap(On(plug, index)); break;
+      default: break;
+    }
+  }
+
+  static void OnGainProtection(Varomindel& plug, int index) {
+    GainProtection& protection = *plug.mGainProtection;
+    if (index == kGainProtectionOn) {
+      protection.enabled = On(plug, index) ? 1.0 : 0.0;
+    } else {
+      protection.level = Value(plug, index);
+      protection.threshold = std::exp(0.1151292546497 * protection.level);
+    }
+  }
+
+  static void OnFftSize(Varomindel& plug, int index) {
+    const int value = Int(plug, index);
+    const int n = value >= 0 && value <= 9 ? 128 << value : 2048;
+    plug.mCapture->SetFftSize(n);
+    // The analyser view reallocates its analysis buffers here once it exists.
+  }
+
+  static void OnMidSide(Varomindel& plug, int index) {
+    plug.mEngine->SetMidSide(On(plug, index));
+    plug.mReceives.MarkLanesChanged();
+  }
+
+  static void OnAnalyserLanes(Varomindel& plug, int) { plug.mReceives.MarkLanesChanged(); }
+
+  // On every change, to 0 as well: each receive slot is lined up again on the analyser's next frame.
+  static void OnSyncToReceives(Varomindel& plug, int) {
+    plug.mReceives.ResetOffsets();
+    plug.mReceives.MarkLanesChanged();
+  }
+
+  static void OnChannelSend(Varomindel& plug, int index) { plug.ChangeSendChannel(Int(plug, index)); }
+
+  static void OnAllInOne(Varomindel& plug, int) {
+    // The tab panel takes the all-in-one flag and is marked dirty here once it exists.
+    RequestLayout(plug);
+  }
+
+  static void OnShowRmsMeter(Varomindel& plug, int index) {
+    plug.mMeterShown = On(plug, index);
+    RequestLayout(plug);
+    // The analyser view redraws its view here once it exists.
+  }
+
+  static void OnTransition(Varomindel& plug, int index) {
+    if (index == kTransitionTime) {
+      plug.mEngine->SetTransitionTime(Value(plug, index));
+    } else {
+      plug.mEngine->SetTransitionHold(Value(plug, index));
+    }
+  }
+
+  // Shift and audio solo are only mirrored; mute and pan also drive the output stage.
+  static void OnMix(Varomindel& plug, int index) {
+    MirrorIntoSendRecord(plug, index);
+    if (index == kAudioMuteOn) plug.mPost->SetMute(On(plug, index));
+    if (index == kMixPan) plug.mPost->SetPan(Value(plug, index));
+  }
+
+  static void OnMidiOn(Varomindel& plug, int index) { plug.mMidiOn = On(plug, index); }
+
+  // Learn and clear exclude each other: arming one releases the other's button.
+  static void OnMidiLearnSwitch(Varomindel& plug, int index) {
+    const bool on = On(plug, index);
+    if (index == kMidiLearnOn) {
+      plug.mLearn = on;
+      if (on) {
+        SetFromUserSide(plug, kMidiClearOn, 0.0);
+        plug.mClear = false;
+      }
+    } else {
+      plug.mClear = on;
+      if (on) {
+        SetFromUserSide(plug, kMidiLearnOn, 0.0);
+        plug.mLearn = false;
+      }
+    }
+  }
+
+  static void OnMidiClearAll(Varomindel& plug, int) {
+    for (MidiMapping& mapping : plug.mMidiMappings) mapping = MidiMapping{};
+    SetFromUserSide(plug, kMidiLearnOn, 0.0);
+    SetFromUserSide(plug, kMidiClearOn, 0.0);
+    // The filter info window applies and refreshes its fields here once it exists.
+  }
+
+  // ---- Consumers that later parts of the system bring: the value stays in the parameter ---------------------
+  static void OnAnalyserWindow(Varomindel&, int) {}       // analyser: window function and its table
+  static void OnAnalyserTilt(Varomindel&, int) {}         // analyser: tilt curve
+  static void OnNyquistMode(Varomindel&, int) {}          // analyser: buffers for the new range, view changed
+  static void OnAnalyserView(Varomindel&, int) {}         // analyser: view changed
+  static void OnDisplayResolution(Varomindel&, int) {}    // editor: resize to width x height
+  static void OnLook(Varomindel&, int) {}                 // look: main, secondary, view and back colours
+  static void OnMeterScale(Varomindel&, int) {}           // level meter: top position and size indices
+  static void OnPanel(Varomindel&, int) {}                // tab panel: the selected page
+  static void OnFilterNumber(Varomindel&, int) {}         // selected filter
+  static void OnDirect(Varomindel&, int) {}               // filter info window: own or received filter
+  static void OnCurrent(Varomindel&, int) {}              // selected filter's settings
+  static void OnTrackControl(Varomindel&, int) {}         // track window: own lane or received channel
+
+  static constexpr Route kRoutes[] = {
+      {{kBypass, kBypass}, kAnySource, false, OnBypass},
+      {{kFreeze, kFreeze}, kAnySource, false, OnFreeze},
+      {{kFreezeAllToggle, kFreezeAllToggle}, kEditorOnly, false, OnFreezeAllToggle},
+      {AutomationBlockParams, kNotOnRestore, false, OnAutomationBlock},
+      {{kFilterMode, kFilterMode}, kAnySource, false, OnFilterMode},
+      {{kPhaseOn, kMonoOn}, kAnySource, false, OnOutputStage},
+      {{kGainProtectionOn, kGainProtectionAt}, kAnySource, false, OnGainProtection},
+      {{kOutputGain, kSwapLROn}, kAnySource, false, OnOutputStage},
+      {{kAnalyserWindow, kAnalyserWindow}, kAnySource, true, OnAnalyserWindow},
+      {{kFftSize, kFftSize}, kNotFromHost, false, OnFftSize},
+      {{kAnalyserTilt, kAnalyserTilt}, kAnySource, true, OnAnalyserTilt},
+      {{kNyquistMode, kNyquistMode}, kAnySource, false, OnNyquistMode},
+      {{kDisplayWidth, kDisplayHeight}, kNotFromHost, false, OnDisplayResolution},
+      {{kAllInOne, kAllInOne}, kAnySource, false, OnAllInOne},
+      {{kTwoChannelsOn, kTwoChannelsOn}, kAnySource, false, OnAnalyserLanes},
+      {{kMidSideOn, kMidSideOn}, kAnySource, false, OnMidSide},
+      {{kVerticalTop, kSpectrumRight}, kAnySource, false, OnAnalyserView},
+      {ColorParams, kAnySource, true, OnLook},
+      {{kSyncToReceives, kSyncToReceives}, kAnySource, false, OnSyncToReceives},
+      {{kChannelSend, kChannelSend}, kNotFromHost, false, OnChannelSend},
+      {{kSendSoloOn, ReceiveSlotParams.last}, kAnySource, false, OnAnalyserLanes},
+      {{kShowRmsMeter, kShowRmsMeter}, kAnySource, false, OnShowRmsMeter},
+      {{kRmsTopDb, kRmsDbSize}, kAnySource, false, OnMeterScale},
+      {TransitionParams, kAnySource, false, OnTransition},
+      {{kParallelOn, kMonoMixAverageSum}, kAnySource, false, OnAnalyserLanes},
+      {{kMixShift, kMixPan}, kAnySource, false, OnMix},
+      {{kMidiOn, kMidiOn}, kAnySource, false, OnMidiOn},
+      {{kPanel, kPanel}, kAnySource, false, OnPanel},
+      {FilterNumberParam, kEditorOnly, false, OnFilterNumber},
+      {DirectParams, kEditorOnly, false, OnDirect},
+      {CurrentParams, kEditorOnly, false, OnCurrent},
+      {TrackControlParams, kEditorOnly, false, OnTrackControl},
+      {{kMidiLearnOn, kMidiClearOn}, kNotFromHost, false, OnMidiLearnSwitch},
+      {{kMidiClearAll, kMidiClearAll}, kEditorOnly, false, OnMidiClearAll},
+  };
+
+  // Route number per parameter index, -1 where no route exists; built once at compile time.
+  static constexpr std::array<int8_t, kNumParams> BuildRouteTable() {
+    std::array<int8_t, kNumParams> table{};
+    table.fill(-1);
+    for (size_t r = 0; r < std::size(kRoutes); ++r) {
+      for (int i = kRoutes[r].range.first; i <= kRoutes[r].range.last; ++i) table[static_cast<size_t>(i)] = static_cast<int8_t>(r);
+    }
+    return table;
+  }
+  static constexpr bool RoutesAreDisjoint() {
+    int covered = 0;
+    for (const Route& route : kRoutes) covered += route.range.Count();
+    int mapped = 0;
+    for (int8_t r : BuildRouteTable()) mapped += r >= 0;
+    return covered == mapped;
+  }
+};
+
+static_assert(ParamDispatch::RoutesAreDisjoint(), "a parameter index has two routes");
+
+namespace {
+constexpr std::array<int8_t, kNumParams> kRouteOfIndex = ParamDispatch::BuildRouteTable();
+}
+
+void ParamDispatch::OnAutomationBlock(Varomindel& plug, int index) {
+  const int block = AutomationBlockOfParam(index);
+  const int property = AutomationPropertyOfParam(index);
+  const double value = Value(plug, index);
+  const int whole = static_cast<int>(value);
+  for (const auto& owned : plug.mEngine->Filters()) {
+    Filter& f = *owned;
+    if (f.automationChannel != block) continue;
+    const auto assign = [&f](auto& field, auto newValue) {
+      if (field == newValue) return;
+      field = newValue;
+      f.dirty = 1;
+    };
+    switch (property) {
+      case kPropEnabled: {
+        const uint8_t before = f.enabled;
+        assign(f.enabled, static_cast<uint8_t>(value == 1.0 ? 1 : 0));
+        PropagateToLinked(plug, f, property, before);
+        break;
+      }
+      case kPropFrequency: {
+        const double before = f.frequency;
+        assign(f.frequency, std::min(std::max(value, kMinFilterFrequency), f.sampleRate * 0.5 - 1.0));
+        PropagateToLinked(plug, f, property, before);
+        break;
+      }
+      case kPropGain: {
+        const double before = f.gain;
+        f.SetGain(value);
+        PropagateToLinked(plug, f, property, before);
+        break;
+      }
+      case kPropChannel: assign(f.channel, whole); break;
+      case kPropQuality: f.SetQuality(value); break;
+      case kPropRipple: {
+        // Only the Chebyshev models use a ripple; the others are held at the lowest one.
+        const bool chebyshev = f.model == kChebyshev1 || f.model == kChebyshev2;
+        assign(f.ripple, std::clamp(chebyshev ? value : 0.0, kMinRipple, kMaxRipple));
+        break;
+      }
+      case kPropType: assign(f.type, whole); break;
+      case kPropModel: assign(f.model, whole); break;
+      case kPropOrder: assign(f.order, std::clamp(whole, 1, kMaxFilterOrder)); break;
+      default: break;  // the dummy property
+    }
+  }
+  // The editor's selected-filter controls show the new settings here once they exist.
+}
+
+void ParamDispatch::Dispatch(Varomindel& plug, int index, bool fromHost, bool fromRestore) {
+  // Toggling the modified parameter from inside the dispatch must not come back in.
+  if (index == kModifiedParam) return;
+  if (index < 0 || index >= kNumParams) return;
+  const int8_t routeNumber = kRouteOfIndex[static_cast<size_t>(index)];
+  std::unique_lock<FrameworkMutex> lock(plug.Mutex());
+  if (routeNumber < 0) return;
+  const Route& route = kRoutes[static_cast<size_t>(routeNumber)];
+  if (route.withoutLock) lock.unlock();
+  const uint8_t source = fromHost ? kFromHost : fromRestore ? kFromRestore : kFromEditor;
+  if (route.sources & source) route.handler(plug, index);
+}
+
+void Varomindel::WriteAutomationParam(const Filter& filter, int property) {
+  const int block = filter.automationChannel;
+  if (block < 1 || block > kNumAutomationBlocks || property < 0 || property >= kNumFilterProperties) return;
+  const int index = AutomationParamIndex(block, property);
+  const PlugParam* param = GetParam(index);
+  double normalized = 0.0;
+  switch (property) {
+    case kPropEnabled: normalized = filter.enabled ? 1.0 : 0.0; break;
+    case kPropFrequency: normalized = param->ToNormalized(filter.frequency); break;
+    case kPropGain: normalized = param->ToNormalized(IsGainType(filter.type) ? filter.gain : 0.0); break;
+    case kPropChannel: normalized = param->ToNormalized(filter.channel); break;
+    case kPropQuality: normalized = param->ToNormalized(IsQualityType(filter.type) ? filter.quality : 0.0); break;
+    case kPropRipple: normalized = param->ToNormalized(filter.ripple); break;
+    case kPropType: normalized = param->ToNormalized(filter.type); break;
+    case kPropModel: normalized = param->ToNormalized(filter.model); break;
+    case kPropOrder: normalized = param->ToNormalized(filter.order); break;
+    default: break;  // the dummy property writes 0
+  }
+  SetParamFromEditor(index, normalized);
+}
+
+void Varomindel::HandleParamChange(int index, bool fromHost, bool fromRestore, bool /*changed*/) {
+  ParamDispatch::Dispatch(*this, index, fromHost, fromRestore);
+}

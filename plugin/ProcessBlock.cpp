@@ -1,0 +1,95 @@
+// The audio path of one host block: channel mapping, captures, filter engine, output stage, gain protection.
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+#include "plugin/FreezeAllFlag.h"
+#include "plugin/Varomindel.h"
+
+namespace {
+
+// Flush-to-zero and denormals-are-zero for the block; the host's control word comes back afterwards.
+class DenormalGuard {
+public:
+#if defined(__SSE2__)
+  DenormalGuard() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
+  ~DenormalGuard() { _mm_setcsr(saved_); }
+
+private:
+  unsigned saved_;
+#endif
+};
+
+// Main input into the output. NaN and infinity would stay in the filters' state for good, and a subnormal is
+// silence anyway, so every such sample enters the path as 0.
+void CopyInput(const double* in, double* out, int frames) {
+  for (int i = 0; i < frames; ++i) out[i] = std::isnormal(in[i]) ? in[i] : 0.0;
+}
+
+}  // namespace
+
+void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+  const DenormalGuard denormals;
+  // Main: connected inputs whose output of the same index is connected; side chain: connected inputs
+  // without one.
+  int main[2] = {-1, -1}, side[2] = {-1, -1};
+  int nMain = 0, nSide = 0;
+  for (int ch = 0; ch < NInChannels() && ch < 4; ++ch) {
+    if (!IsInChannelConnected(ch)) continue;
+    if (IsOutChannelConnected(ch)) {
+      if (nMain < 2) main[nMain++] = ch;
+    } else if (nSide < 2) {
+      side[nSide++] = ch;
+    }
+  }
+  if (mLatencyPending) {
+    mLatencyPending = false;
+    ChangeLatency(mLatency);
+  }
+  QueryHostTimeInfo(&mHostTime);
+  if (nMain == 0 || nFrames <= 0) return;
+
+  double* left = outputs[main[0]];
+  double* right = nMain == 2 ? outputs[main[1]] : nullptr;
+  CopyInput(inputs[main[0]], left, nFrames);
+  if (right) CopyInput(inputs[main[1]], right, nFrames);
+  // With one main channel the right-hand roles take the left channel.
+  const double* rightOrLeft = right ? right : left;
+  double* mainOuts[2] = {left, right};
+
+  if (!mBypass) {
+    if (!mFreeze) {
+      const double* sideLeft = nSide > 0 ? inputs[side[0]] : nullptr;
+      const double* sideRight = nSide > 1 ? inputs[side[1]] : sideLeft;
+      mCapture->CaptureInput(nFrames, left, rightOrLeft, sideLeft, sideRight);
+    }
+    ApplyChannelRequests();
+  }
+  const bool switched = mEngine->ProcessBlock(nFrames, nMain, mainOuts);
+  if (!mBypass && switched) PublishFilterList();
+  mPost->ProcessBlock(nFrames, nMain, mainOuts);
+  if (mBypass) return;
+
+  mGainProtection->Process(nFrames, left, right);
+  if (mMeterShown && !mFreeze && !FreezeAllFlag::IsSet()) {
+    for (int i = 0; i < nFrames; ++i) FeedMeter(left[i], rightOrLeft[i]);
+  }
+  if (mFreeze) return;
+  mCapture->CaptureOutput(nFrames, left, rightOrLeft);
+  SendOutput(nFrames, left, rightOrLeft);
+}
+
+// Requests that receiving instances leave in this instance's send channel; they arrive with the channel table.
+void Varomindel::ApplyChannelRequests() {}
+
+// Publishes the filter list of the bank just switched to into the send channel; arrives with the channel table.
+void Varomindel::PublishFilterList() {}
+
+// The block's clamped output into the send channel's ring; arrives with the channel table.
+void Varomindel::SendOutput(int, const double*, const double*) {}
+
+// One output frame into the level meter's accumulators; arrives with the meter.
+void Varomindel::FeedMeter(double, double) {}

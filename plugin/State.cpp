@@ -1,0 +1,109 @@
+// The plug-in's side of the "ZMSR" state chunk: what it copies into the codec and takes back out of it, and which
+// parameters a restore applies and a preset load reports.
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "plugin/Varomindel.h"
+
+namespace {
+
+StateFilterRecord RecordOf(const Filter& f) {
+  StateFilterRecord record;
+  record.enabled = f.enabled != 0;
+  record.locked = f.locked != 0;
+  record.frequency = f.frequency;
+  record.gain = f.gain;
+  record.channel = f.channel;
+  record.quality = f.quality;
+  record.ripple = f.ripple;
+  record.type = f.type;
+  record.model = f.model;
+  record.order = f.order;
+  record.automationChannel = f.automationChannel;
+  std::memcpy(record.id.data(), f.identifier.bytes, record.id.size());
+  record.hasId = true;
+  return record;
+}
+
+StateMidiMapping RecordOf(const MidiMapping& m) {
+  StateMidiMapping record;
+  record.inUse = m.inUse != 0;
+  record.reserved = m.reserved;
+  record.id = m.filterId;
+  record.property = m.property;
+  record.controller = m.controller;
+  return record;
+}
+
+MidiMapping MappingOf(const StateMidiMapping& record) {
+  MidiMapping m;
+  m.inUse = record.inUse ? 1 : 0;
+  m.reserved = record.reserved;
+  m.filterId = record.id;
+  m.property = record.property;
+  m.controller = record.controller;
+  return m;
+}
+
+}  // namespace
+
+bool Varomindel::WriteState(ChunkBuffer* chunk) {
+  // The audio thread adds and removes filters under this lock (channel requests).
+  LockGuard lock(Mutex());
+  StateChunk state;
+  state.header.presetCode = mPresetCode;
+  state.filters.reserve(static_cast<size_t>(mEngine->FilterCount()));
+  for (const auto& filter : mEngine->Filters()) state.filters.push_back(RecordOf(*filter));
+  state.channelNames = mChannelNames;
+  state.linkGroups = mLinkGroups;
+  for (size_t i = 0; i < mMidiMappings.size(); ++i) state.midiMappings[i] = RecordOf(mMidiMappings[i]);
+
+  std::vector<uint8_t> bytes;
+  ::WriteStateChunk(state, bytes);
+  const int before = chunk->Size();
+  chunk->PutBytes(bytes.data(), static_cast<int>(bytes.size()));
+  SerializeParams(chunk);
+  // Success is this chunk arriving, not whatever a wrapper put in front of it.
+  return chunk->Size() > before;
+}
+
+int Varomindel::ReadState(const ChunkBuffer* chunk, int startPos) {
+  const std::span<const uint8_t> bytes(chunk->Data(), static_cast<size_t>(chunk->Size()));
+  int pos = startPos;
+  {
+    // The audio thread never processes a half-restored filter list.
+    LockGuard lock(Mutex());
+    // Sections a chunk does not carry (or that it cuts off) keep what this instance has.
+    StateChunk state;
+    state.channelNames = mChannelNames;
+    state.linkGroups = mLinkGroups;
+    for (size_t i = 0; i < mMidiMappings.size(); ++i) state.midiMappings[i] = RecordOf(mMidiMappings[i]);
+    pos = ::ReadStateChunk(bytes, startPos, state);
+    if (pos == startPos) return startPos;  // not a chunk of ours: nothing restored
+
+    mPresetCode = state.header.presetCode;
+    // The preset manager shows the preset this code names (its header only) here once it exists.
+    while (mEngine->FilterCount() > 0) mEngine->RemoveFilter(mEngine->FilterCount() - 1);
+    mEngine->MarkListChanged();
+    for (const StateFilterRecord& r : state.filters) {
+      FilterId id;
+      std::memcpy(id.bytes, r.id.data(), sizeof id.bytes);
+      mEngine->AddFilter(r.enabled, r.order, r.model, r.type, r.channel, r.frequency, r.quality, r.gain, r.ripple,
+                         r.locked, r.automationChannel, r.hasId ? &id : nullptr);
+    }
+    mChannelNames = state.channelNames;
+    if (state.hasLinkGroups) mLinkGroups = state.linkGroups;
+    if (state.hasMidiMappings) {
+      for (size_t i = 0; i < mMidiMappings.size(); ++i) mMidiMappings[i] = MappingOf(state.midiMappings[i]);
+    }
+  }
+  // The values of the stored parameters, then every parameter through the dispatch.
+  pos = UnserializeParams(chunk, pos);
+  // The filter "Filter nr." names is selected here once the selection exists.
+  return pos;
+}
+
+bool Varomindel::ShouldRestoreParam(int index, double value) { return ::ShouldRestoreParam(index, value, mUiLock); }
+
+bool Varomindel::IsParamReportedToHost(int index) { return ::IsParamReportedToHost(index); }

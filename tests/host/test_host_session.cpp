@@ -75,7 +75,8 @@ protected:
     const std::vector<uint8_t> defaults((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GT(defaults.size(), 16u);
     std::vector<uint8_t> state(defaults.begin(), defaults.begin() + 12);
-    state.insert(state.end(), {2, 0, 0, 0});
+    // The filter count, 2 (one byte at a time: GCC 12 misreads an initialiser-list insert).
+    for (const uint8_t byte : {2, 0, 0, 0}) state.push_back(byte);
     for (const auto& [type, frequency] : {std::pair{0, 20.0}, std::pair{1, 20000.0}}) {
       uint8_t record[94] = {'Y', 'N'};
       const auto put = [&record](int at, const auto& value) { std::memcpy(record + at, &value, sizeof value); };

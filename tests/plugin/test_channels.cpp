@@ -639,7 +639,7 @@ TEST_F(ChannelsTest, TheOwnersOutputArrivesClampedInTheRingUnlessFrozenOrBypasse
     rig.In(1)[i] = i % 2 ? -3.0 : -0.5;
   }
   rig.Process(kFrames);
-  std::vector<double> left(kFrames), right(kFrames);
+  std::vector<double> left(4096), right(4096);
   int32_t end = -1;
   ASSERT_TRUE(received.ReadNewestAudio(kFrames, left.data(), right.data(), &end));
   EXPECT_EQ(end, start + kFrames);
@@ -658,8 +658,17 @@ TEST_F(ChannelsTest, TheOwnersOutputArrivesClampedInTheRingUnlessFrozenOrBypasse
     Automate(a, param, 0.0);
   }
   // The ring wraps at its end.
-  for (int rest = kSendRingSize - received.WriteIndex() + 300; rest > 0; rest -= 4096) rig.Process(std::min(rest, 4096));
-  EXPECT_EQ(received.WriteIndex(), 300);
+  int last = 0;
+  for (int rest = kSendRingSize - received.WriteIndex() + 300; rest > 0; rest -= last) {
+    last = std::min(rest, 4096);
+    rig.Process(last);
+  }
+  ASSERT_EQ(received.WriteIndex(), 300);
+  ASSERT_GT(last, 300);
+  // The last block, read back across the end of the ring.
+  ASSERT_TRUE(received.ReadAudio(300, last, left.data(), right.data()));
+  for (int i = 0; i < last; ++i) ASSERT_EQ(left[static_cast<size_t>(i)], std::clamp(rig.Out(0)[i], -1.0, 1.0)) << i;
+  EXPECT_FALSE(received.ReadAudio(300, kSendRingSize + 1, left.data(), right.data()));
   Edit(a, kChannelSend, 0);
   EXPECT_FALSE(received.ReadNewestAudio(16, left.data(), right.data()));
 }

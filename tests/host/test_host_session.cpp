@@ -2,53 +2,23 @@
 // file, run as a user runs it.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "HostProgram.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kHost = VAROMINDEL_HOST_BIN;
-
-struct HostRun {
-  int status = -1;
-  std::string out;
-};
-
-class HostSessionTest : public ::testing::Test {
+class HostSessionTest : public HostProgramTest {
 protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("VAROMINDEL_TEST_TMP");
-    mScratch = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "host_session";
-    fs::create_directories(mScratch / "appdata");
-    setenv("VAROMINDEL_APPDATA", (mScratch / "appdata").c_str(), 1);
-  }
-
-  std::string Path(const std::string& name) const { return (mScratch / name).string(); }
-
-  static HostRun Host(const std::string& args) {
-    HostRun run;
-    const std::string command = "'" + kHost + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
+  HostSessionTest() : HostProgramTest("host_session") {}
 
   void WriteText(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
 
@@ -100,8 +70,6 @@ protected:
     const size_t end = report.find("{\"name\":\"", start + 1);
     return report.substr(start, end == std::string::npos ? std::string::npos : end - start);
   }
-
-  fs::path mScratch;
 };
 
 TEST_F(HostSessionTest, InstancesOfOneFileShareChannelsAndOtherFilesDoNot) {

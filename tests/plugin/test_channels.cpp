@@ -14,23 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "ChannelSupport.h"
 #include "ProcessRig.h"
 #include "plugin/FreezeAllFlag.h"
 #include "plugin/StateChunk.h"
 
 namespace {
-
-SendChannel& Channel(int number) { return *SendChannelTable::Instance().Channel(number); }
-
-// A change made in the instance's own editor, in the parameter's units.
-void Edit(Varomindel& plug, int index, double value) {
-  plug.SetParamFromEditor(index, plug.GetParam(index)->ToNormalized(value));
-}
-
-// Host automation, in the parameter's units.
-void Automate(Varomindel& plug, int index, double value) {
-  plug.HostSetParam(index, plug.GetParam(index)->ToNormalized(value));
-}
 
 double Value(const Varomindel& plug, int index) { return plug.GetParam(index)->Value(); }
 

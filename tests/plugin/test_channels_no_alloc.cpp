@@ -7,57 +7,11 @@
 #include <new>
 #include <random>
 
+#include "CountingAllocator.h"
+#include "ChannelSupport.h"
 #include "ProcessRig.h"
 
 namespace {
-// Only the thread that plays the audio thread counts, and only inside a block.
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-std::atomic<long> gFrees{0};
-
-void* Allocate(std::size_t n, std::size_t alignment) {
-  if (tCounting) ++gAllocations;
-  const std::size_t size = (n + alignment - 1) / alignment * alignment;
-  if (void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, size ? size : alignment)
-                                                      : std::malloc(n ? n : 1))
-    return p;
-  throw std::bad_alloc();
-}
-
-void Free(void* p) {
-  if (p && tCounting) ++gFrees;
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n, alignof(std::max_align_t)); }
-void* operator new[](std::size_t n) { return Allocate(n, alignof(std::max_align_t)); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n, alignof(std::max_align_t));
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-
-namespace {
-
-void Edit(Varomindel& plug, int index, double value) {
-  plug.SetParamFromEditor(index, plug.GetParam(index)->ToNormalized(value));
-}
 
 TEST(ChannelsNoAllocTest, RequestsPublicationsAndSendingNeverAllocateOnTheAudioThread) {
   ProcessRig owner(48000.0);
@@ -75,8 +29,7 @@ TEST(ChannelsNoAllocTest, RequestsPublicationsAndSendingNeverAllocateOnTheAudioT
   }
   owner.Settle();
   Edit(*owner.plug, kChannelSend, 7);
-  receiver.plug->HostSetParam(ReceiveSlotParamIndex(1, kReceiveChannelField),
-                              receiver.plug->GetParam(kFirstReceiveSlotParam)->ToNormalized(7));
+  Automate(*receiver.plug, ReceiveSlotParamIndex(1, kReceiveChannelField), 7);
   SendChannel& channel = *receiver.plug->ReceivedChannel(1);
   ASSERT_TRUE(channel.InUse());
 
@@ -104,9 +57,10 @@ TEST(ChannelsNoAllocTest, RequestsPublicationsAndSendingNeverAllocateOnTheAudioT
       default: break;
     }
     const int frames = 64 + static_cast<int>(rng() % 2000);
-    tCounting = true;
-    owner.Process(frames, static_cast<int>(rng() % (ProcessRig::kMaxFrames - 2100)));
-    tCounting = false;
+    {
+      const Counted counted;
+      owner.Process(frames, static_cast<int>(rng() % (ProcessRig::kMaxFrames - 2100)));
+    }
     ASSERT_EQ(gAllocations.load(), 0) << "round " << round;
     ASSERT_EQ(gFrees.load(), 0) << "round " << round;
     maxCount = std::max(maxCount, owner.plug->Engine().FilterCount());

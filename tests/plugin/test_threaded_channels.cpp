@@ -9,19 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "ChannelSupport.h"
 #include "ProcessRig.h"
 
 namespace {
-
-SendChannel& Channel(int number) { return *SendChannelTable::Instance().Channel(number); }
-
-void Edit(Varomindel& plug, int index, double value) {
-  plug.SetParamFromEditor(index, plug.GetParam(index)->ToNormalized(value));
-}
-
-void Automate(Varomindel& plug, int index, double value) {
-  plug.HostSetParam(index, plug.GetParam(index)->ToNormalized(value));
-}
 
 // What a receiver's editor and analyser do to a channel, over and over until told to stop: every read and every
 // request the receiving side has. Counts the frames in which the channel showed a list.

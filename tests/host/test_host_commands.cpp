@@ -265,7 +265,7 @@ TEST_F(HostCommandsTest, StateWithFiltersIsSavedAgainByteForByteAndFiltersTheAud
   const std::vector<uint8_t> defaults = ReadBytes(Path("default.bin"));
   ASSERT_EQ(defaults.size(), 2736u);
   std::vector<uint8_t> state(defaults.begin(), defaults.begin() + 12);
-  state.insert(state.end(), {2, 0, 0, 0});
+  for (const uint8_t byte : {2, 0, 0, 0}) state.push_back(byte);  // GCC 12 misreads an initialiser-list insert
   const std::vector<uint8_t> records = FilterRecords();
   state.insert(state.end(), records.begin(), records.end());
   state.insert(state.end(), defaults.begin() + 16, defaults.end());

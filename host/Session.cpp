@@ -336,7 +336,7 @@ bool ReadNumber(const JsonValue& object, const char* key, double low, double hig
   if (!value) return true;
   if (value->kind != JsonValue::kNumber || !(value->number >= low && value->number <= high)) {
     char range[96];
-    std::snprintf(range, sizeof range, ": wants a number from %g to %g", low, high);
+    std::snprintf(range, sizeof range, ": wants a number from %.10g to %.10g", low, high);
     *error = std::string(key) + range;
     return false;
   }

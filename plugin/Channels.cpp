@@ -157,6 +157,40 @@ void Varomindel::PublishFilterListLocked(SendChannel& channel) {
   channel.CountPublicationLocked();
 }
 
+// ---- The owner's audio thread ---------------------------------------------------------------------------------
+
+// After a bank switch. The audio thread never waits for the channel: a busy record leaves the publication
+// pending for the next block that gets the lock.
+void Varomindel::PublishFilterList() {
+  SendChannel* channel = SendingRecord();
+  if (!channel) {
+    mPublishPending = false;
+    return;
+  }
+  std::unique_lock<std::mutex> lock(channel->RecordLock(), std::try_to_lock);
+  if (!lock.owns_lock()) {
+    mPublishPending = true;
+    return;
+  }
+  PublishFilterListLocked(*channel);
+}
+
+// Once per block. A busy record leaves the requests for the next block.
+void Varomindel::ApplyChannelRequests() {
+  SendChannel* channel = SendingRecord();
+  if (!channel) return;
+  std::unique_lock<std::mutex> lock(channel->RecordLock(), std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  ApplySettingRequests(*channel);
+  ApplyFilterRequests(*channel);
+  if (mPublishPending) PublishFilterListLocked(*channel);
+}
+
+// The block's output into the owned channel's ring.
+void Varomindel::SendOutput(int frames, const double* left, const double* right) {
+  if (SendChannel* channel = SendingRecord()) channel->WriteAudio(frames, left, right);
+}
+
 // ---- Requests, on the owner's audio thread -------------------------------------------------------------
 
 void Varomindel::ApplySettingRequests(SendChannel& channel) {

@@ -82,14 +82,5 @@ void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   SendOutput(nFrames, left, rightOrLeft);
 }
 
-// Requests that receiving instances leave in this instance's send channel; they arrive with the channel table.
-void Varomindel::ApplyChannelRequests() {}
-
-// Publishes the filter list of the bank just switched to into the send channel; arrives with the channel table.
-void Varomindel::PublishFilterList() {}
-
-// The block's clamped output into the send channel's ring; arrives with the channel table.
-void Varomindel::SendOutput(int, const double*, const double*) {}
-
 // One output frame into the level meter's accumulators; arrives with the meter.
 void Varomindel::FeedMeter(double, double) {}

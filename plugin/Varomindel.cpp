@@ -36,7 +36,7 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
 }
 
 Varomindel::~Varomindel() {
-  // The send channel this instance owns is released here.
+  ReleaseSendChannelOnDestroy();
   mGainProtection.reset();
   // The worker reads the filter list, so it is joined before the engine goes.
   mEngine->StopWorkerThread();

@@ -89,7 +89,9 @@ public:
 
 private:
   void NameBuses();
-  // Audio-path hooks whose consumers arrive with the send/receive channels and the level meter.
+  // Audio-path hooks. The owned channel (Channels.cpp): requests taken and a pending publication made once per
+  // block, the filter list published after a bank switch, the block's output into the channel's ring. The level
+  // meter's arrives with the meter.
   void ApplyChannelRequests();
   void PublishFilterList();
   void SendOutput(int frames, const double* left, const double* right);

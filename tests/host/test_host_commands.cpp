@@ -1,7 +1,6 @@
 // The host program run as a user runs it: commands, exit codes, files written.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,45 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "HostProgram.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kHost = VAROMINDEL_HOST_BIN;
 const std::string kDir = VAROMINDEL_PLUGIN_DIR;
 const std::string kVst3 = kDir + "/Varomindel-vst3.so";
 const std::string kVst2 = kDir + "/Varomindel-vst2.so";
 const std::string kAax = kDir + "/Varomindel-aax.so";
 
-struct HostRun {
-  int status = -1;
-  std::string out;
-};
-
-// The plug-in's data folder goes to the scratch folder for every child process.
-class HostCommandsTest : public ::testing::Test {
+class HostCommandsTest : public HostProgramTest {
 protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("VAROMINDEL_TEST_TMP");
-    mScratch = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "host_commands";
-    fs::create_directories(mScratch / "appdata");
-    setenv("VAROMINDEL_APPDATA", (mScratch / "appdata").c_str(), 1);
-  }
-
-  std::string Path(const std::string& name) const { return (mScratch / name).string(); }
-
-  static HostRun Host(const std::string& args) {
-    HostRun run;
-    const std::string command = "'" + kHost + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
+  HostCommandsTest() : HostProgramTest("host_commands") {}
 
   static std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -85,8 +57,6 @@ protected:
     sf_close(file);
     return samples;
   }
-
-  fs::path mScratch;
 };
 
 TEST_F(HostCommandsTest, InfoPerPluginFile) {
@@ -295,7 +265,7 @@ TEST_F(HostCommandsTest, StateWithFiltersIsSavedAgainByteForByteAndFiltersTheAud
   const std::vector<uint8_t> defaults = ReadBytes(Path("default.bin"));
   ASSERT_EQ(defaults.size(), 2736u);
   std::vector<uint8_t> state(defaults.begin(), defaults.begin() + 12);
-  state.insert(state.end(), {2, 0, 0, 0});
+  for (const uint8_t byte : {2, 0, 0, 0}) state.push_back(byte);  // GCC 12 misreads an initialiser-list insert
   const std::vector<uint8_t> records = FilterRecords();
   state.insert(state.end(), records.begin(), records.end());
   state.insert(state.end(), defaults.begin() + 16, defaults.end());

@@ -9,53 +9,10 @@
 #include <random>
 #include <thread>
 
+#include "CountingAllocator.h"
 #include "ProcessRig.h"
 
 namespace {
-// Only allocations on the thread that plays the audio thread count; the engine's worker may allocate.
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t n, std::size_t alignment) {
-  if (tCounting) ++gAllocations;
-  const std::size_t size = (n + alignment - 1) / alignment * alignment;
-  if (void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, size ? size : alignment)
-                                                      : std::malloc(n ? n : 1))
-    return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n, alignof(std::max_align_t)); }
-void* operator new[](std::size_t n) { return Allocate(n, alignof(std::max_align_t)); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n, alignof(std::max_align_t));
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
-
-class Counted {
-public:
-  Counted() { tCounting = true; }
-  ~Counted() { tCounting = false; }
-};
 
 // Automatable parameters whose consumers run on the audio thread, with a value to set them to.
 struct Automation {

@@ -1,0 +1,17 @@
+#pragma once
+// What the channel tests do to instances: changes from an instance's editor or its host, in the parameter's own
+// units, and the process-wide channel records.
+#include "plugin/SendChannel.h"
+#include "plugin/Varomindel.h"
+
+inline SendChannel& Channel(int number) { return *SendChannelTable::Instance().Channel(number); }
+
+// A change made in the instance's own editor.
+inline void Edit(Varomindel& plug, int index, double value) {
+  plug.SetParamFromEditor(index, plug.GetParam(index)->ToNormalized(value));
+}
+
+// Host automation.
+inline void Automate(Varomindel& plug, int index, double value) {
+  plug.HostSetParam(index, plug.GetParam(index)->ToNormalized(value));
+}

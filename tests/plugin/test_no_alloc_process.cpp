@@ -2,60 +2,17 @@
 // memory sized in advance, while the editor side adds, edits and removes filters between blocks.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <thread>
 
 #include "ProcessRig.h"
+#include "tests/common/AllocationCounter.h"
+
+// Only allocations on the thread that plays the audio thread count (CountAllocations' default); the engine's
+// worker may allocate.
 
 namespace {
-// Only allocations on the thread that plays the audio thread count; the engine's worker may allocate.
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t n, std::size_t alignment) {
-  if (tCounting) ++gAllocations;
-  const std::size_t size = (n + alignment - 1) / alignment * alignment;
-  if (void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, size ? size : alignment)
-                                                      : std::malloc(n ? n : 1))
-    return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n, alignof(std::max_align_t)); }
-void* operator new[](std::size_t n) { return Allocate(n, alignof(std::max_align_t)); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n, alignof(std::max_align_t));
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
-
-class Counted {
-public:
-  Counted() { tCounting = true; }
-  ~Counted() { tCounting = false; }
-};
 
 // Automatable parameters whose consumers run on the audio thread, with a value to set them to.
 struct Automation {
@@ -115,7 +72,7 @@ TEST(NoAllocProcessTest, BlocksAndAutomationNeverAllocateWhileFiltersAreEdited) 
   for (int i = 0; i < 30; ++i) editor.Edit();
   rig.Process(4096);  // the first switch, outside the count
 
-  gAllocations = 0;
+  const long before = AllocationCount();
   for (int round = 0; round < 600; ++round) {
     if (round % 3 == 0) editor.Edit();
     // Later rounds fill the list to its maximum.
@@ -129,12 +86,12 @@ TEST(NoAllocProcessTest, BlocksAndAutomationNeverAllocateWhileFiltersAreEdited) 
     }
     const int frames = static_cast<int>(rng() % 1500);
     {
-      Counted counted;
+      const CountAllocations counting;
       const Automation& a = kAutomation[rng() % std::size(kAutomation)];
       rig.Set(a.index, a.low + (a.high - a.low) * (rng() % 1000) / 1000.0);
       rig.Process(frames, static_cast<int>(rng() % (ProcessRig::kMaxFrames - 1500)));
     }
-    ASSERT_EQ(gAllocations.load(), 0) << "round " << round;
+    ASSERT_EQ(AllocationCount() - before, 0) << "round " << round;
   }
 }
 
@@ -144,17 +101,17 @@ TEST(NoAllocProcessTest, FirModesNeverAllocateOnTheAudioThread) {
   for (int i = 0; i < 40; ++i) editor.Edit();
   std::fill(rig.In(0), rig.In(0) + 4096, 0.25);
   rig.Process(4096);
-  gAllocations = 0;
+  const long before = AllocationCount();
   for (int mode : {kLinearPhaseLow, kZeroPhaseHigh, kLinearPhaseMedium, kZeroLatency}) {
     {
-      Counted counted;
+      const CountAllocations counting;
       rig.Set(kFilterMode, mode);
     }
     const int switches = rig.plug->Engine().ActiveBank();
     // Blocks until the worker has built the new bank and the audio thread has switched to it.
     for (int k = 0; k < 2000 && rig.plug->Engine().ActiveBank() == switches; ++k) {
       {
-        Counted counted;
+        const CountAllocations counting;
         rig.Process(512);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -162,10 +119,10 @@ TEST(NoAllocProcessTest, FirModesNeverAllocateOnTheAudioThread) {
     EXPECT_NE(rig.plug->Engine().ActiveBank(), switches) << "mode " << mode;
     for (int k = 0; k < 20; ++k) {
       if (k % 5 == 0) editor.Edit();
-      Counted counted;
+      const CountAllocations counting;
       rig.Process(512);
     }
-    EXPECT_EQ(gAllocations.load(), 0) << "mode " << mode;
+    EXPECT_EQ(AllocationCount() - before, 0) << "mode " << mode;
   }
 }
 

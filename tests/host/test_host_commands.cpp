@@ -1,11 +1,8 @@
 // The host program run as a user runs it: commands, exit codes, files written.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +10,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "tests/common/HostRunner.h"
 
 namespace {
 
@@ -24,35 +23,14 @@ const std::string kVst3 = kDir + "/Varomindel-vst3.so";
 const std::string kVst2 = kDir + "/Varomindel-vst2.so";
 const std::string kAax = kDir + "/Varomindel-aax.so";
 
-struct HostRun {
-  int status = -1;
-  std::string out;
-};
-
 // The plug-in's data folder goes to the scratch folder for every child process.
 class HostCommandsTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("VAROMINDEL_TEST_TMP");
-    mScratch = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "host_commands";
-    fs::create_directories(mScratch / "appdata");
-    setenv("VAROMINDEL_APPDATA", (mScratch / "appdata").c_str(), 1);
-  }
+  void SetUp() override { mScratch = HostScratch("host_commands"); }
 
   std::string Path(const std::string& name) const { return (mScratch / name).string(); }
 
-  static HostRun Host(const std::string& args) {
-    HostRun run;
-    const std::string command = "'" + kHost + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
+  static HostRun Host(const std::string& args) { return RunHost(kHost, args); }
 
   static std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

@@ -18,6 +18,7 @@
 #include "host/AudioFile.h"
 #include "host/DemoSignal.h"
 #include "host/EditorCommands.h"
+#include "host/HostMessages.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
 #include "host/Session.h"
@@ -90,16 +91,6 @@ struct Options {
   std::string out;
   std::vector<std::string> positional;
 };
-
-[[noreturn]] void UsageError(const std::string& message) {
-  std::fprintf(stderr, "varomindel-host: %s\nTry 'varomindel-host --help'.\n", message.c_str());
-  std::exit(2);
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "varomindel-host: %s\n", message.c_str());
-  return 1;
-}
 
 void PrintUsage() {
   std::fputs(kUsage, stdout);

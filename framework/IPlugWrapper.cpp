@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/NoThrow.h"
 #include "framework/graphics/IEditorGraphics.h"
 
 // ---- The C function table -------------------------------------------------------------------------------
@@ -12,23 +13,6 @@
 
 namespace {
 IPlugWrapper* W(VmdPlugin* plugin) { return IPlugWrapper::FromPlugin(plugin); }
-
-template <typename F, typename R>
-R Guarded(R failure, F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
-template <typename F>
-void GuardedVoid(F&& body) {
-  try {
-    body();
-  } catch (...) {
-  }
-}
 
 void OpDestroy(VmdPlugin* plugin) {
   GuardedVoid([&] { delete W(plugin); });

@@ -1,6 +1,5 @@
 #include "framework/IPlugAAX.h"
 
-#include <cstring>
 #include <new>
 
 IPlugWrapper* IPlugAAX::Make(const VmdHostCallbacks* host, PlugCreateProc create) {

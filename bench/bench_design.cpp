@@ -95,40 +95,40 @@ BENCHMARK(BM_Design)
     ->ArgsProduct({{kButterworth, kChebyshev1, kChebyshev2, kBessel, kLegendre}, {kHighCut, kLowShelf, kBand}, {2, 20}})
     ->Unit(benchmark::kMicrosecond);
 
-// Response of a 100-filter set at one frequency, as the analyser and the FIR kernel build take it.
-void BM_ResponseProducts(benchmark::State& state) {
+// The response of the designed 100-filter set at one frequency after another; `multiply` folds one filter's
+// stages at z^-1 = z1, z^-2 = z2 into num and den.
+template <typename Multiply>
+void RunResponseProducts(benchmark::State& state, Multiply multiply) {
   std::vector<Filter> filters = WorstSet();
   for (Filter& f : filters) f.Design();
   double f = 0.0001;
   for (auto _ : state) {
     const Complex z1 = std::polar(1.0, -2 * 3.141592653589793 * f), z2 = z1 * z1;
     Complex num(1, 0), den(1, 0);
-    for (const Filter& filter : filters) filter.MultiplyResponse(0, z1, z2, num, den);
+    for (const Filter& filter : filters) multiply(filter, z1, z2, num, den);
     benchmark::DoNotOptimize(std::abs(num / den));
     f = f < 0.49 ? f * 1.001 : 0.0001;
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+// Response of a 100-filter set at one frequency, as the analyser and the FIR kernel build take it.
+void BM_ResponseProducts(benchmark::State& state) {
+  RunResponseProducts(state, [](const Filter& filter, Complex z1, Complex z2, Complex& num, Complex& den) {
+    filter.MultiplyResponse(0, z1, z2, num, den);
+  });
+}
 BENCHMARK(BM_ResponseProducts);
 
 // Reference: the same products without rescaling (which underflow for many of these sets).
 void BM_ResponseProductsUnscaled(benchmark::State& state) {
-  std::vector<Filter> filters = WorstSet();
-  for (Filter& f : filters) f.Design();
-  double f = 0.0001;
-  for (auto _ : state) {
-    const Complex z1 = std::polar(1.0, -2 * 3.141592653589793 * f), z2 = z1 * z1;
-    Complex num(1, 0), den(1, 0);
-    for (const Filter& filter : filters)
-      for (int i = 0; i < filter.stageCount; ++i) {
-        const BiquadStage& s = filter.stages[i];
-        num *= s.b0 + s.b1 * z1 + s.b2 * z2;
-        den *= 1.0 + s.a1 * z1 + s.a2 * z2;
-      }
-    benchmark::DoNotOptimize(std::abs(num / den));
-    f = f < 0.49 ? f * 1.001 : 0.0001;
-  }
-  state.SetItemsProcessed(state.iterations());
+  RunResponseProducts(state, [](const Filter& filter, Complex z1, Complex z2, Complex& num, Complex& den) {
+    for (int i = 0; i < filter.stageCount; ++i) {
+      const BiquadStage& s = filter.stages[i];
+      num *= s.b0 + s.b1 * z1 + s.b2 * z2;
+      den *= 1.0 + s.a1 * z1 + s.a2 * z2;
+    }
+  });
 }
 BENCHMARK(BM_ResponseProductsUnscaled);
 

@@ -5,9 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
-#include <vector>
 
+#include "bench/FrameCopyReference.h"
 #include "framework/IPlugBase.h"
 #include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
@@ -76,11 +75,13 @@ void Populate(IPlugBase* plug, IGraphics* g, int w, int h) {
   g->AttachControl(new Curve(plug, Rect(0, 0, w, h * 2 / 3)));
 }
 
-void BM_FullRepaint(benchmark::State& state) {
+// With `greyed` a modal window is up: everything outside it greyed on every frame.
+void RunFullRepaint(benchmark::State& state, bool greyed) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   BenchPlug plug(w, h);
   IGraphics* g = plug.GetGUI();
   Populate(&plug, g, w, h);
+  if (greyed) g->SetSoloControl(g->GetControl(1));
   HeadlessEditor editor([g](const VmdEditorHost* host) { return g->OpenEditor(host); });
   editor.Tick();
   for (auto _ : state) {
@@ -93,35 +94,8 @@ void BM_FullRepaint(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w) * h * 4);
 }
 
-// The same repaint with a modal window: everything outside it greyed on every frame.
-void BM_FullRepaintGreyed(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  BenchPlug plug(w, h);
-  IGraphics* g = plug.GetGUI();
-  Populate(&plug, g, w, h);
-  g->SetSoloControl(g->GetControl(1));
-  HeadlessEditor editor([g](const VmdEditorHost* host) { return g->OpenEditor(host); });
-  editor.Tick();
-  for (auto _ : state) {
-    g->SetAllDirty();
-    editor.Tick();
-    benchmark::DoNotOptimize(g->DrawLayer()->getBits());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w) * h * 4);
-}
-
-// Reference: copying one frame (what showing it costs at least).
-void BM_FrameCopyReference(benchmark::State& state) {
-  const size_t n = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
-  std::vector<LICE_pixel> a(n, 1), b(n, 2);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), n * sizeof(LICE_pixel));
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n) * 4);
-}
+void BM_FullRepaint(benchmark::State& state) { RunFullRepaint(state, false); }
+void BM_FullRepaintGreyed(benchmark::State& state) { RunFullRepaint(state, true); }
 
 // One thick-line segment of the curve's kind.
 void BM_ThickLineSegment(benchmark::State& state) {

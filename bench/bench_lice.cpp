@@ -2,9 +2,7 @@
 // window-sized bitmap by source alpha; against a plain copy of the same frame as the reference.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
-
+#include "bench/FrameCopyReference.h"
 #include "lice/lice.h"
 #include "lice/lice_resources.h"
 
@@ -34,18 +32,6 @@ void BM_Repaint(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w) * h * 4);
-}
-
-// Reference: copying the frame once (what the window's paint costs at least).
-void BM_FrameCopyReference(benchmark::State& state) {
-  const size_t n = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
-  std::vector<LICE_pixel> a(n, 1), b(n, 2);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), n * sizeof(LICE_pixel));
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n) * 4);
 }
 
 // Sixty knobs drawn from a 64-frame strip, as a busy editor frame does.

@@ -1,6 +1,5 @@
 #include "framework/IPlugAAX.h"
 
-#include <cstring>
 #include <new>
 
 IPlugWrapper* IPlugAAX::Make(const VmdHostCallbacks* host, PlugCreateProc create) {
@@ -25,16 +24,6 @@ int IPlugAAX::NBuses(int direction) const {
 
 bool IPlugAAX::GetBusInfo(int direction, int index, VmdBusInfo* info) const {
   if (index < 0 || index >= NBuses(direction)) return false;
-  std::memset(info, 0, sizeof *info);
-  if (direction == VMD_BUS_INPUT) {
-    CopyText(info->name, sizeof info->name, Plug()->GetInputBusLabel(index));
-    info->channels = index == 0 ? MainChannelCapacity() : SideChainCapacity();
-    info->kind = index == 0 ? VMD_BUS_MAIN : VMD_BUS_AUX;
-    info->firstChannel = index == 0 ? 0 : MainChannelCapacity();
-  } else {
-    CopyText(info->name, sizeof info->name, Plug()->GetOutputBusLabel(index));
-    info->channels = Plug()->NOutChannels();
-    info->kind = VMD_BUS_MAIN;
-  }
+  FillAudioBusInfo(direction, index, info);
   return true;
 }

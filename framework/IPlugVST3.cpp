@@ -25,21 +25,14 @@ int IPlugVST3::NBuses(int direction) const {
 
 bool IPlugVST3::GetBusInfo(int direction, int index, VmdBusInfo* info) const {
   if (index < 0 || index >= NBuses(direction)) return false;
-  std::memset(info, 0, sizeof *info);
-  if (direction == VMD_BUS_INPUT) {
-    CopyText(info->name, sizeof info->name, Plug()->GetInputBusLabel(index));
-    info->channels = index == 0 ? MainChannelCapacity() : SideChainCapacity();
-    info->kind = index == 0 ? VMD_BUS_MAIN : VMD_BUS_AUX;
-    info->firstChannel = index == 0 ? 0 : MainChannelCapacity();
-  } else if (direction == VMD_BUS_OUTPUT) {
-    CopyText(info->name, sizeof info->name, Plug()->GetOutputBusLabel(index));
-    info->channels = Plug()->NOutChannels();
-    info->kind = VMD_BUS_MAIN;
-  } else {
-    CopyText(info->name, sizeof info->name, "MIDI Input");
-    info->channels = kMidiChannels;
-    info->kind = VMD_BUS_MAIN;
+  if (direction != VMD_BUS_EVENT_INPUT) {
+    FillAudioBusInfo(direction, index, info);
+    return true;
   }
+  std::memset(info, 0, sizeof *info);
+  CopyText(info->name, sizeof info->name, "MIDI Input");
+  info->channels = kMidiChannels;
+  info->kind = VMD_BUS_MAIN;
   return true;
 }
 

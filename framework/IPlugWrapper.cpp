@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/NoThrow.h"
 #include "framework/graphics/IEditorGraphics.h"
 
 // ---- The C function table -------------------------------------------------------------------------------
@@ -12,23 +13,6 @@
 
 namespace {
 IPlugWrapper* W(VmdPlugin* plugin) { return IPlugWrapper::FromPlugin(plugin); }
-
-template <typename F, typename R>
-R Guarded(R failure, F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
-template <typename F>
-void GuardedVoid(F&& body) {
-  try {
-    body();
-  } catch (...) {
-  }
-}
 
 void OpDestroy(VmdPlugin* plugin) {
   GuardedVoid([&] { delete W(plugin); });
@@ -208,6 +192,20 @@ void IPlugWrapper::GetInfo(VmdPluginInfo* info) {
 int IPlugWrapper::MainChannelCapacity() const { return mPlug->NOutChannels(); }
 
 int IPlugWrapper::SideChainCapacity() const { return std::max(0, mPlug->NInChannels() - mPlug->NOutChannels()); }
+
+void IPlugWrapper::FillAudioBusInfo(int direction, int index, VmdBusInfo* info) const {
+  std::memset(info, 0, sizeof *info);
+  if (direction == VMD_BUS_INPUT) {
+    CopyText(info->name, sizeof info->name, mPlug->GetInputBusLabel(index));
+    info->channels = index == 0 ? MainChannelCapacity() : SideChainCapacity();
+    info->kind = index == 0 ? VMD_BUS_MAIN : VMD_BUS_AUX;
+    info->firstChannel = index == 0 ? 0 : MainChannelCapacity();
+  } else {
+    CopyText(info->name, sizeof info->name, mPlug->GetOutputBusLabel(index));
+    info->channels = mPlug->NOutChannels();
+    info->kind = VMD_BUS_MAIN;
+  }
+}
 
 bool IPlugWrapper::SetBusArrangement(int mainChannels, int sideChainChannels) {
   if (mainChannels < 1 || mainChannels > MainChannelCapacity() || sideChainChannels < 0 ||

@@ -77,6 +77,8 @@ protected:
   // Where side-chain channels start among the inputs and how many the side chain can have.
   int MainChannelCapacity() const;
   int SideChainCapacity() const;
+  // For the interfaces with buses per bus: the main input (index 0), the side chain (input 1) or the main output.
+  void FillAudioBusInfo(int direction, int index, VmdBusInfo* info) const;
   int MainChannels() const { return mMainChannels; }
   int SideChainChannels() const { return mSideChainChannels; }
 

@@ -17,6 +17,7 @@
 #include "framework/graphics/sdl/SdlEditorWindow.h"
 #include "host/AudioFile.h"
 #include "host/DemoSignal.h"
+#include "host/HostMessages.h"
 #include "host/PluginHost.h"
 #include "lice/lice_png.h"
 
@@ -31,16 +32,6 @@ struct EditorOptions {
   int frames = 1;
   std::string input;
 };
-
-[[noreturn]] void UsageError(const std::string& message) {
-  std::fprintf(stderr, "varomindel-host: %s\nTry 'varomindel-host --help'.\n", message.c_str());
-  std::exit(2);
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "varomindel-host: %s\n", message.c_str());
-  return 1;
-}
 
 bool ParseInt(const std::string& text, long lo, long hi, int* value) {
   char* end = nullptr;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 constexpr int kPresetHeaderSize = 256;
@@ -18,6 +19,12 @@ constexpr int64_t kMaxStateFileBytes = 64 * 1024 * 1024;
 
 bool StartsWith(const std::vector<uint8_t>& bytes, size_t offset, const char* magic) {
   return bytes.size() >= offset + 4 && std::memcmp(bytes.data() + offset, magic, 4) == 0;
+}
+
+// The VST2 form: "pfft", a 32-bit version, then the bare chunk.
+constexpr size_t kVst2HeaderSize = 8;
+bool HasVst2Header(const std::vector<uint8_t>& bytes) {
+  return StartsWith(bytes, 0, "pfft") && bytes.size() >= kVst2HeaderSize;
 }
 
 bool ParseNumber(const std::string& text, double* value) {
@@ -188,9 +195,13 @@ bool PluginHost::LoadStateFile(const std::string& path, std::string* error) {
     *error = "cannot read " + path;
     return false;
   }
+  return LoadState(std::move(bytes), path, error);
+}
+
+bool PluginHost::LoadState(std::vector<uint8_t> bytes, const std::string& source, std::string* error) {
   // Down to the bare chunk first.
-  if (StartsWith(bytes, 0, "pfft") && bytes.size() >= 8) {
-    bytes.erase(bytes.begin(), bytes.begin() + 8);
+  if (HasVst2Header(bytes)) {
+    bytes.erase(bytes.begin(), bytes.begin() + kVst2HeaderSize);
   } else if (bytes.size() > kPresetHeaderSize &&
              (StartsWith(bytes, 0, "PRSP") || StartsWith(bytes, 0, "PRSS") || StartsWith(bytes, kPresetHeaderSize, "ZMSR"))) {
     bytes.erase(bytes.begin(), bytes.begin() + kPresetHeaderSize);
@@ -203,10 +214,19 @@ bool PluginHost::LoadStateFile(const std::string& path, std::string* error) {
     bytes.swap(wrapped);
   }
   if (!mPlugin->ops->setState(mPlugin, VMD_STATE_PROGRAM, bytes.data(), static_cast<int64_t>(bytes.size()))) {
-    *error = path + ": the plug-in did not accept this state";
+    *error = source + ": the plug-in did not accept this state";
     return false;
   }
   return true;
+}
+
+std::vector<uint8_t> PluginHost::BareState() const {
+  int64_t size = 0;
+  const uint8_t* state = mPlugin->ops->getState(mPlugin, VMD_STATE_PROGRAM, &size);
+  if (!state || size <= 0) return {};
+  std::vector<uint8_t> bytes(state, state + size);
+  if (Info().api == VMD_API_VST2 && HasVst2Header(bytes)) bytes.erase(bytes.begin(), bytes.begin() + kVst2HeaderSize);
+  return bytes;
 }
 
 void PluginHost::StartTransport(double sampleRate) {

@@ -36,6 +36,10 @@ public:
   // Reads a state file: the plug-in's bare chunk, the chunk as an interface wraps it, or a preset file
   // (256-byte header, then the chunk). The chunk is handed over in this interface's form.
   bool LoadStateFile(const std::string& path, std::string* error);
+  // The same for a state in memory; `source` names it in the error.
+  bool LoadState(std::vector<uint8_t> bytes, const std::string& source, std::string* error);
+  // The plug-in's state as its bare chunk (the VST2 wrapping taken off); empty when it gave none.
+  std::vector<uint8_t> BareState() const;
 
   // Transport the plug-in sees while processing: running, 120 beats per minute, 4/4, counting samples.
   void StartTransport(double sampleRate);

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "host/AudioFile.h"
+#include "host/DemoFilters.h"
 #include "host/DemoSignal.h"
 #include "host/EditorCommands.h"
+#include "host/HostMessages.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
 #include "host/Session.h"
@@ -90,16 +92,6 @@ struct Options {
   std::string out;
   std::vector<std::string> positional;
 };
-
-[[noreturn]] void UsageError(const std::string& message) {
-  std::fprintf(stderr, "varomindel-host: %s\nTry 'varomindel-host --help'.\n", message.c_str());
-  std::exit(2);
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "varomindel-host: %s\n", message.c_str());
-  return 1;
-}
 
 void PrintUsage() {
   std::fputs(kUsage, stdout);
@@ -577,6 +569,20 @@ std::string Dbfs(double amplitude) {
   return text;
 }
 
+// The level of `out` against `in` where the demo's sweep passes `frequency`: RMS over 1/12 decade around it.
+double SweepChangeDb(const std::vector<double>& in, const std::vector<double>& out, int rate, double seconds,
+                     double frequency) {
+  const double spread = std::pow(10.0, 1.0 / 24.0);
+  const size_t first = static_cast<size_t>(DemoSweepTime(frequency / spread, seconds) * rate);
+  const size_t last = std::min(in.size(), static_cast<size_t>(DemoSweepTime(frequency * spread, seconds) * rate));
+  double inSum = 0.0, outSum = 0.0;
+  for (size_t i = first; i < last; ++i) {
+    inSum += in[i] * in[i];
+    outSum += out[i] * out[i];
+  }
+  return inSum > 0.0 && outSum > 0.0 ? 10.0 * std::log10(outSum / inSum) : -INFINITY;
+}
+
 int CommandDemo(const Options& options) {
   constexpr int kRate = 48000;
   constexpr double kSeconds = 3.0;
@@ -585,6 +591,7 @@ int CommandDemo(const Options& options) {
   std::string error;
   auto host = LoadPlugin(options, &error);
   if (!host) return Fail(error);
+  if (!LoadDemoFilters(*host, &error)) return Fail(error);
   AudioData out;
   if (!RunAudio(*host, options, in, nullptr, kRate, &out, &error)) return Fail(error);
   const std::string path = options.out.empty() ? "demo-output.wav" : options.out;
@@ -595,12 +602,22 @@ int CommandDemo(const Options& options) {
               host->Path().c_str());
   std::printf("Test signal: %.0f s stereo at %d Hz; left a 440 Hz sine, right a sweep from 20 Hz to 20 kHz, both at -12 dBFS\n",
               kSeconds, kRate);
+  std::printf("Filters, loaded as the plug-in's state:\n");
+  for (size_t i = 0; i < DemoFilters().size(); ++i) {
+    std::printf("  %zu  %s\n", i + 1, DemoFilterText(*host, DemoFilters()[i]).c_str());
+  }
+  std::printf("Levels:\n");
   const char* names[2] = {"left ", "right"};
   for (int ch = 0; ch < 2; ++ch) {
     const Level before = Measure(in.channels[ch]);
     const Level after = Measure(out.channels[ch]);
     std::printf("  %s  in: peak %s dBFS, RMS %s dBFS   out: peak %s dBFS, RMS %s dBFS\n", names[ch],
                 Dbfs(before.peak).c_str(), Dbfs(before.rms).c_str(), Dbfs(after.peak).c_str(), Dbfs(after.rms).c_str());
+  }
+  std::printf("Level change along the sweep (RMS out against in, 1/12 decade around each frequency):\n");
+  for (double frequency : {40.0, 80.0, 250.0, 1000.0, 4000.0, 8000.0, 16000.0}) {
+    const double change = SweepChangeDb(in.channels[1], out.channels[1], kRate, kSeconds, frequency);
+    std::printf("  %7g Hz  %+6.1f dB\n", frequency, change);
   }
   std::printf("Latency: %d samples\n", host->Ops().getLatency(host->Plugin()));
   std::printf("Wrote %s (64-bit float WAV)\n", path.c_str());

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/IPlugBase.h"
+#include "framework/NoThrow.h"
 #include "framework/PlugParam.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -116,24 +117,11 @@ Rect BoundsWithout(const Rect& a, const Rect& b) {
 }
 
 // ---- The C table ------------------------------------------------------------------------------------------
-// Nothing thrown passes the plug-in file's boundary.
-template <typename F, typename R>
-R Guarded(R failure, F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
 void OpClose(VmdEditor* editor) {
-  try {
-    delete IGraphicsWin::FromHandle(editor);
-  } catch (...) {
-  }
+  GuardedVoid([&] { delete IGraphicsWin::FromHandle(editor); });
 }
 void OpGetInfo(VmdEditor* editor, VmdEditorInfo* info) {
-  if (info) Guarded(0, [&] { IGraphicsWin::FromHandle(editor)->GetInfo(info); return 0; });
+  if (info) GuardedVoid([&] { IGraphicsWin::FromHandle(editor)->GetInfo(info); });
 }
 int32_t OpSetSize(VmdEditor* editor, int32_t w, int32_t h) {
   return Guarded(0, [&] { return IGraphicsWin::FromHandle(editor)->SetSize(w, h) ? 1 : 0; });
@@ -143,7 +131,7 @@ int32_t OpEvent(VmdEditor* editor, const VmdEditorEvent* e) {
   return Guarded(0, [&] { return IGraphicsWin::FromHandle(editor)->OnEvent(*e) ? 1 : 0; });
 }
 void OpTick(VmdEditor* editor) {
-  Guarded(0, [&] { IGraphicsWin::FromHandle(editor)->OnTimer(); return 0; });
+  GuardedVoid([&] { IGraphicsWin::FromHandle(editor)->OnTimer(); });
 }
 int32_t OpPaint(VmdEditor* editor, uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
   if (!pixels || width <= 0 || height <= 0 || stride < width * 4) return 0;

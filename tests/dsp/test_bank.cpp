@@ -1,73 +1,22 @@
 // The filter bank: block processing against a plain cascade, mid/side, bypass, solo, the response and the copy.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <numbers>
-#include <random>
 #include <vector>
 
+#include "FilterList.h"
 #include "dsp/AudioProcessor.h"
 #include "dsp/FilterBank.h"
-
-// The replacements below pair malloc with free; the warning cannot see that operator new is replaced too.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Counts allocations so that the copy, rebuild and processing can be shown to allocate nothing.
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-  ++g_allocations;
-  const std::size_t al = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/common/AllocationCounter.h"
 
 namespace {
-
-using UserList = std::vector<std::unique_ptr<Filter>>;
-
-struct Spec {
-  int type, model, order;
-  double frequency, gain, quality;
-  int channel = kBothChannels;
-  bool enabled = true;
-};
-
-UserList MakeList(const std::vector<Spec>& specs, double rate = 48000) {
-  UserList list;
-  for (const Spec& s : specs) {
-    auto f = std::make_unique<Filter>();
-    f->SetAll(rate, s.enabled, s.order, s.model, s.type, s.channel, s.frequency, s.quality, s.gain, 1.0, false, 0,
-              nullptr);
-    list.push_back(std::move(f));
-  }
-  return list;
-}
 
 void Build(FilterBank& bank, const UserList& list, int solo = 0, bool midSide = false) {
   bank.SetSoloIndex(solo);
   bank.SetMidSide(midSide);
   bank.CopyFilters(list);
   bank.Rebuild();
-}
-
-std::vector<double> Noise(int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1.0, 1.0);
-  std::vector<double> v(n);
-  for (double& x : v) x = d(gen);
-  return v;
 }
 
 // A plain direct-form II cascade over the stages of the copies that run on a channel; no anti-denormal offset.
@@ -331,6 +280,7 @@ TEST(Bank, CopyTruncatesTheRateAndFollowsTheList) {
 
 // Copy, rebuild and processing of the largest filter set allocate nothing once the bank exists.
 TEST(Bank, FullSetAllocatesNothing) {
+  const CountAllocations counting(CountAllocations::kEveryThread);
   std::vector<Spec> specs;
   for (int i = 0; i < kMaxFilters; ++i)
     specs.push_back({i % 2 ? kBand : kHighCut, i % 3 == 0 ? kBessel : kButterworth, 20, 50.0 + 100 * i, 3, 2,
@@ -338,30 +288,30 @@ TEST(Bank, FullSetAllocatesNothing) {
   const UserList list = MakeList(specs);
   FilterBank bank, donor;
   std::vector<double> l = Noise(1024, 14), r = Noise(1024, 15);
-  const long before = g_allocations.load();
+  const long before = AllocationCount();
   Build(donor, list, 7);
   Build(bank, list);
   bank.Rebuild(&donor);
   bank.ProcessBlock(1024, l.data(), r.data());
   bank.ProcessBlock(512, l.data(), nullptr);
   (void)bank.ResponseMagnitude(0, 0.01);
-  EXPECT_EQ(g_allocations.load(), before);
+  EXPECT_EQ(AllocationCount(), before);
 
   // The engine's block, switches and rebuilds included.
   AudioProcessor engine;
   engine.SetSampleRate(48000);
   for (const Spec& s : specs)
     engine.AddFilter(true, s.order, s.model, s.type, s.channel, s.frequency, s.quality, s.gain, 1, false, 0);
-  const long start = g_allocations.load();
+  const long start = AllocationCount();
   double* bufs[2] = {l.data(), r.data()};
   for (int block = 0; block < 30; ++block) {
     if (block == 10) engine.SetSoloIndex(4);
     if (block == 20) engine.RemoveFilter(50);  // the edit frees; only the audio side is counted below
-    const long mark = g_allocations.load();
+    const long mark = AllocationCount();
     engine.ProcessBlock(1024, 2, bufs);
-    EXPECT_EQ(g_allocations.load(), mark) << block;
+    EXPECT_EQ(AllocationCount(), mark) << block;
   }
-  EXPECT_EQ(g_allocations.load(), start);
+  EXPECT_EQ(AllocationCount(), start);
 }
 
 // A design taken over from the other bank is the one a fresh design gives, including when solo moved away.

@@ -1,34 +1,14 @@
 #include "dsp/Fft.h"
 #include "dsp/FftKernels.h"
+#include "tests/common/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <random>
 #include <vector>
-
-// Counts heap allocations while a test asks for it: the transforms run on the audio thread.
-namespace {
-std::atomic<bool> gCountAllocations{false};
-std::atomic<int> gAllocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc and free pair up here
-void* operator new(size_t size) {
-  if (gCountAllocations.load()) ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -305,18 +285,19 @@ TEST(Fft, TransformsAllocateNothing) {
   std::vector<double> data = RandomValues(2 * size_t(kFftMaxSize), 23);
   const std::vector<double> window(2 * size_t(kFftMaxSize), 0.5);
   const std::vector<int32_t> sizes = AllSizes();
-  gAllocations = 0;
-  gCountAllocations = true;
-  for (int32_t n : sizes)
-    for (bool inverse : {false, true}) {
-      ComplexFft(data.data(), n, inverse);
-      RealFftCore(data.data(), n, inverse);
-      RealFft(data.data(), n, inverse);
-    }
-  FftMagnitudes(data.data(), kFftMaxSize);
-  MultiplyWindow(data.data(), window.data(), kFftMaxSize);
-  gCountAllocations = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  const long before = AllocationCount();
+  {
+    const CountAllocations counting(CountAllocations::kEveryThread);
+    for (int32_t n : sizes)
+      for (bool inverse : {false, true}) {
+        ComplexFft(data.data(), n, inverse);
+        RealFftCore(data.data(), n, inverse);
+        RealFft(data.data(), n, inverse);
+      }
+    FftMagnitudes(data.data(), kFftMaxSize);
+    MultiplyWindow(data.data(), window.data(), kFftMaxSize);
+  }
+  EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 TEST(Fft, MagnitudesAreDividedByCountAndTheLastOneIsReturned) {

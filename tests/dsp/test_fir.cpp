@@ -7,35 +7,15 @@
 #include <complex>
 #include <memory>
 #include <numbers>
-#include <random>
 #include <vector>
 
+#include "FilterList.h"
 #include "dsp/FilterBank.h"
 #include "dsp/FilterMode.h"
 #include "dsp/FirConvolver.h"
 #include "dsp/FirMac.h"
 
 namespace {
-
-using UserList = std::vector<std::unique_ptr<Filter>>;
-
-struct Spec {
-  int type, model, order;
-  double frequency, gain, quality;
-  int channel = kBothChannels;
-  bool enabled = true;
-};
-
-UserList MakeList(const std::vector<Spec>& specs, double rate = 48000) {
-  UserList list;
-  for (const Spec& s : specs) {
-    auto f = std::make_unique<Filter>();
-    f->SetAll(rate, s.enabled, s.order, s.model, s.type, s.channel, s.frequency, s.quality, s.gain, 1.0, false, 0,
-              nullptr);
-    list.push_back(std::move(f));
-  }
-  return list;
-}
 
 struct BankSettings {
   int firLength = 8192;
@@ -53,14 +33,6 @@ std::unique_ptr<FilterBank> MakeBank(const UserList& list, const BankSettings& s
   bank->CopyFilters(list);
   bank->Rebuild();
   return bank;
-}
-
-std::vector<double> Noise(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1.0, 1.0);
-  std::vector<double> v(n);
-  for (double& x : v) x = d(gen);
-  return v;
 }
 
 // |sum t[n] e^(-i 2 pi f n)|.

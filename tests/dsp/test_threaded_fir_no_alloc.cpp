@@ -5,47 +5,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
 
 #include "dsp/AudioProcessor.h"
-
-// The replacements below pair malloc with free; the warning cannot see that operator new is replaced too.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-thread_local bool tCounted = false;  // set on the audio thread only
-std::atomic<long> gAudioAllocations{0};
-
-void* Allocate(std::size_t n, std::size_t alignment) {
-  if (tCounted) ++gAudioAllocations;
-  const std::size_t size = (n + alignment - 1) / alignment * alignment;
-  if (void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, size ? size : alignment)
-                                                      : std::malloc(n ? n : 1))
-    return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n, alignof(std::max_align_t)); }
-void* operator new[](std::size_t n) { return Allocate(n, alignof(std::max_align_t)); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/common/AllocationCounter.h"
 
 namespace {
 
 TEST(ThreadedFirNoAlloc, AudioThreadNeverAllocates) {
+  const long before = AllocationCount();
   AudioProcessor engine;
   std::recursive_mutex frameworkLock;
   engine.SetSampleRate(48000);
@@ -64,7 +34,7 @@ TEST(ThreadedFirNoAlloc, AudioThreadNeverAllocates) {
     double* bufs[2] = {l.data(), r.data()};
     const int sizes[] = {512, 1, 7, 1024, 333, 64, 4096, 1023, 3};
     long t = 0;
-    tCounted = true;
+    const CountAllocations counting;  // the audio thread's allocations only
     for (int b = 0; running.load(); ++b) {
       const int n = sizes[b % std::size(sizes)];
       for (int i = 0; i < n; ++i, ++t) {
@@ -75,7 +45,6 @@ TEST(ThreadedFirNoAlloc, AudioThreadNeverAllocates) {
       const std::lock_guard<std::recursive_mutex> lock(frameworkLock);
       switches += engine.ProcessBlock(n, channels, bufs);
     }
-    tCounted = false;
   });
 
   const int modes[] = {kZeroPhaseHigh, kLinearPhaseMedium, kZeroLatency, kLinearPhaseLow, kZeroPhaseHigh};
@@ -100,7 +69,7 @@ TEST(ThreadedFirNoAlloc, AudioThreadNeverAllocates) {
   audio.join();
   engine.StopWorkerThread();
   EXPECT_GT(switches.load(), 5);
-  EXPECT_EQ(gAudioAllocations.load(), 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 }  // namespace

@@ -1,43 +1,21 @@
 // The host program's render-editor: the plug-in file's editor opened without a window, written as a PNG.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "lice/lice_png.h"
+#include "tests/common/HostRunner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct HostRun {
-  int status = -1;
-  std::string out;
-};
-
 class RenderEditor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("VAROMINDEL_TEST_TMP");
-    scratch = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "render_editor";
-    fs::create_directories(scratch / "appdata");
-    setenv("VAROMINDEL_APPDATA", (scratch / "appdata").c_str(), 1);
-  }
-  static HostRun Host(const std::string& args) {
-    HostRun run;
-    FILE* pipe = popen(("'" VAROMINDEL_HOST_BIN "' " + args + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
+  void SetUp() override { scratch = HostScratch("render_editor"); }
+  static HostRun Host(const std::string& args) { return RunHost(VAROMINDEL_HOST_BIN, args); }
   std::string Path(const char* name) const { return (scratch / name).string(); }
   fs::path scratch;
 };

@@ -3,8 +3,6 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +217,42 @@ TEST_F(HostCommandsTest, DemoNeedsNoInput) {
   double peak = 0;
   for (double s : out) peak = std::max(peak, std::fabs(s));
   EXPECT_GT(peak, 0.1);
+}
+
+// The demo loads a LOW CUT at 80 Hz (order 4), a BAND at 1 kHz (-9 dB, Q 2) and a HIGH SHELF at 8 kHz (+4 dB) and
+// sweeps the right channel from 20 Hz to 20 kHz in 3 s at -12 dBFS: its output shows each filter where the sweep
+// passes it, through every interface.
+TEST_F(HostCommandsTest, DemoOutputShowsItsFiltersAtWork) {
+  constexpr int kRate = 48000;
+  const double sineRms = 0.25 / std::sqrt(2.0);
+  // Frame at which the sweep passes `frequency`.
+  const auto sweepFrame = [&](double frequency) {
+    return static_cast<size_t>(3.0 * std::log(frequency / 20.0) / std::log(1000.0) * kRate);
+  };
+  const struct {
+    double frequency, low, high;  // dB against the input
+  } bands[] = {{40, -30, -18}, {250, -1, 1}, {1000, -10.5, -7.5}, {16000, 2.5, 5}};
+  for (const std::string& file : {kVst3, kVst2, kAax}) {
+    const HostRun run = Host("demo --plugin '" + file + "' --out '" + Path("demo.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char* filter :
+         {"LOW CUT 80 Hz, BUTTER, order 4", "BAND 1000 Hz, -9.0 dB, Q 2", "HIGH SHELF 8000 Hz, +4.0 dB"}) {
+      EXPECT_NE(run.out.find(filter), std::string::npos) << file << ": " << filter << "\n" << run.out;
+    }
+    SF_INFO info;
+    const std::vector<double> out = ReadWav(Path("demo.wav"), &info);
+    ASSERT_EQ(out.size(), 2u * 3 * kRate) << file;
+    for (const auto& band : bands) {
+      // A twelfth of a decade around the frequency, right channel.
+      const size_t first = sweepFrame(band.frequency / std::pow(10.0, 1.0 / 24)),
+                   last = sweepFrame(band.frequency * std::pow(10.0, 1.0 / 24));
+      double sum = 0;
+      for (size_t i = first; i < last; ++i) sum += out[2 * i + 1] * out[2 * i + 1];
+      const double db = 20.0 * std::log10(std::sqrt(sum / static_cast<double>(last - first)) / sineRms);
+      EXPECT_GT(db, band.low) << file << " at " << band.frequency << " Hz";
+      EXPECT_LT(db, band.high) << file << " at " << band.frequency << " Hz";
+    }
+  }
 }
 
 // Two filter records as the plug-in writes them (gain and quality only where the type uses them, ripple 0.1 for

@@ -7,7 +7,7 @@
 #include <new>
 #include <random>
 
-#include "CountingAllocator.h"
+#include "tests/common/AllocationCounter.h"
 #include "ChannelSupport.h"
 #include "ProcessRig.h"
 
@@ -33,8 +33,8 @@ TEST(ChannelsNoAllocTest, RequestsPublicationsAndSendingNeverAllocateOnTheAudioT
   SendChannel& channel = *receiver.plug->ReceivedChannel(1);
   ASSERT_TRUE(channel.InUse());
 
-  gAllocations = 0;
-  gFrees = 0;
+  const long allocationsBefore = AllocationCount();
+  const long freesBefore = FreeCount();
   int maxCount = 0;
   for (int round = 0; round < 600; ++round) {
     // The receiving side, between the owner's blocks: some requests each round.
@@ -58,11 +58,11 @@ TEST(ChannelsNoAllocTest, RequestsPublicationsAndSendingNeverAllocateOnTheAudioT
     }
     const int frames = 64 + static_cast<int>(rng() % 2000);
     {
-      const Counted counted;
+      const CountAllocations counting;
       owner.Process(frames, static_cast<int>(rng() % (ProcessRig::kMaxFrames - 2100)));
     }
-    ASSERT_EQ(gAllocations.load(), 0) << "round " << round;
-    ASSERT_EQ(gFrees.load(), 0) << "round " << round;
+    ASSERT_EQ(AllocationCount() - allocationsBefore, 0) << "round " << round;
+    ASSERT_EQ(FreeCount() - freesBefore, 0) << "round " << round;
     maxCount = std::max(maxCount, owner.plug->Engine().FilterCount());
   }
   // The rounds did reach the cases that matter.

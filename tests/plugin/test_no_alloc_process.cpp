@@ -2,15 +2,15 @@
 // memory sized in advance, while the editor side adds, edits and removes filters between blocks.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <thread>
 
-#include "CountingAllocator.h"
 #include "ProcessRig.h"
+#include "tests/common/AllocationCounter.h"
+
+// Only allocations on the thread that plays the audio thread count (CountAllocations' default); the engine's
+// worker may allocate.
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST(NoAllocProcessTest, BlocksAndAutomationNeverAllocateWhileFiltersAreEdited) 
   for (int i = 0; i < 30; ++i) editor.Edit();
   rig.Process(4096);  // the first switch, outside the count
 
-  gAllocations = 0;
+  const long before = AllocationCount();
   for (int round = 0; round < 600; ++round) {
     if (round % 3 == 0) editor.Edit();
     // Later rounds fill the list to its maximum.
@@ -86,12 +86,12 @@ TEST(NoAllocProcessTest, BlocksAndAutomationNeverAllocateWhileFiltersAreEdited) 
     }
     const int frames = static_cast<int>(rng() % 1500);
     {
-      Counted counted;
+      const CountAllocations counting;
       const Automation& a = kAutomation[rng() % std::size(kAutomation)];
       rig.Set(a.index, a.low + (a.high - a.low) * (rng() % 1000) / 1000.0);
       rig.Process(frames, static_cast<int>(rng() % (ProcessRig::kMaxFrames - 1500)));
     }
-    ASSERT_EQ(gAllocations.load(), 0) << "round " << round;
+    ASSERT_EQ(AllocationCount() - before, 0) << "round " << round;
   }
 }
 
@@ -101,17 +101,17 @@ TEST(NoAllocProcessTest, FirModesNeverAllocateOnTheAudioThread) {
   for (int i = 0; i < 40; ++i) editor.Edit();
   std::fill(rig.In(0), rig.In(0) + 4096, 0.25);
   rig.Process(4096);
-  gAllocations = 0;
+  const long before = AllocationCount();
   for (int mode : {kLinearPhaseLow, kZeroPhaseHigh, kLinearPhaseMedium, kZeroLatency}) {
     {
-      Counted counted;
+      const CountAllocations counting;
       rig.Set(kFilterMode, mode);
     }
     const int switches = rig.plug->Engine().ActiveBank();
     // Blocks until the worker has built the new bank and the audio thread has switched to it.
     for (int k = 0; k < 2000 && rig.plug->Engine().ActiveBank() == switches; ++k) {
       {
-        Counted counted;
+        const CountAllocations counting;
         rig.Process(512);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -119,10 +119,10 @@ TEST(NoAllocProcessTest, FirModesNeverAllocateOnTheAudioThread) {
     EXPECT_NE(rig.plug->Engine().ActiveBank(), switches) << "mode " << mode;
     for (int k = 0; k < 20; ++k) {
       if (k % 5 == 0) editor.Edit();
-      Counted counted;
+      const CountAllocations counting;
       rig.Process(512);
     }
-    EXPECT_EQ(gAllocations.load(), 0) << "mode " << mode;
+    EXPECT_EQ(AllocationCount() - before, 0) << "mode " << mode;
   }
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// How every command of the host program reports: a failure (exit status 1) and wrong use (exit status 2).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// Prints the message with a pointer to --help and exits with status 2.
+[[noreturn]] inline void UsageError(const std::string& message) {
+  std::fprintf(stderr, "varomindel-host: %s\nTry 'varomindel-host --help'.\n", message.c_str());
+  std::exit(2);
+}
+
+// Prints the message; returns the exit status 1 for the command to return.
+inline int Fail(const std::string& message) {
+  std::fprintf(stderr, "varomindel-host: %s\n", message.c_str());
+  return 1;
+}

@@ -294,8 +294,8 @@ TEST(StatePluginTest, ChunkIsAppendedAndReadFromAnyStart) {
   auto plug = MakePlug();
   const ByteVector bytes = Build(Sample(*plug));
   // A preset file: a 256-byte record before the chunk.
-  ByteVector file(256, 0xAB);
-  file.insert(file.end(), bytes.begin(), bytes.end());
+  ByteVector file(256 + bytes.size(), 0xAB);
+  std::copy(bytes.begin(), bytes.end(), file.begin() + 256);
   EXPECT_EQ(Read(*plug, file, 256), static_cast<int>(file.size()));
   ChunkBuffer out;
   out.PutBytes("pfft", 4);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "dsp/FilterMode.h"
 #include "plugin/FreezeAllFlag.h"
 #include "plugin/Varomindel.h"
 
@@ -18,10 +19,6 @@ constexpr uint8_t kAnySource = kFromEditor | kFromHost | kFromRestore;
 constexpr uint8_t kNotFromHost = kFromEditor | kFromRestore;
 constexpr uint8_t kNotOnRestore = kFromEditor | kFromHost;
 constexpr uint8_t kEditorOnly = kFromEditor;
-
-// FIR partition size per filter mode; the zero-phase modes (4..6) report it plus 1024 samples as latency.
-constexpr int kFirPartition[kNumFilterModes] = {0, 2048, 4096, 8192, 2048, 4096, 8192};
-constexpr int kFirLatencyExtra = 1024;
 
 }  // namespace
 
@@ -107,12 +104,11 @@ public:
   static void OnAutomationBlock(Varomindel& plug, int index);
 
   static void OnFilterMode(Varomindel& plug, int index) {
-    const int mode = std::clamp(Int(plug, index), 0, kNumFilterModes - 1);
-    const int partition = kFirPartition[mode];
-    const int latency = mode >= kZeroPhaseLow ? partition + kFirLatencyExtra : 0;
-    plug.mEngine->SetFirSwitch(mode > kZeroLatency);
-    plug.mEngine->SetFirLength(4 * partition);
-    plug.mCapture->SetAnalysisDelay(mode > kZeroLatency ? partition + kFirLatencyExtra : 0);
+    const int mode = Int(plug, index);
+    const FilterModeInfo info = GetFilterModeInfo(mode);
+    const int latency = info.latency;
+    plug.mEngine->SetFilterMode(mode);
+    plug.mCapture->SetAnalysisDelay(info.delay);
     // Reported at the start of the next block. A mode that comes back to the reported latency before then
     // withdraws the pending report, so the host never hears a latency the plug-in no longer has.
     plug.mLatency = latency;

@@ -3,23 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include "dsp/FlushDenormals.h"
 
 namespace {
-
-// Flush-to-zero and denormals-are-zero for the block, the caller's control word restored afterwards.
-class FlushDenormals {
-public:
-#if defined(__SSE2__)
-  FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
-  ~FlushDenormals() { _mm_setcsr(saved_); }
-
-private:
-  unsigned saved_;
-#endif
-};
 
 // The audio thread wakes the worker only when it can do so without waiting; otherwise the worker finds the
 // request at its next poll.

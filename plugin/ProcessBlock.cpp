@@ -2,26 +2,11 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
+#include "dsp/FlushDenormals.h"
 #include "plugin/FreezeAllFlag.h"
 #include "plugin/Varomindel.h"
 
 namespace {
-
-// Flush-to-zero and denormals-are-zero for the block; the host's control word comes back afterwards.
-class DenormalGuard {
-public:
-#if defined(__SSE2__)
-  DenormalGuard() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
-  ~DenormalGuard() { _mm_setcsr(saved_); }
-
-private:
-  unsigned saved_;
-#endif
-};
 
 // Main input into the output. NaN and infinity would stay in the filters' state for good, and a subnormal is
 // silence anyway, so every such sample enters the path as 0.
@@ -32,7 +17,7 @@ void CopyInput(const double* in, double* out, int frames) {
 }  // namespace
 
 void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-  const DenormalGuard denormals;
+  const FlushDenormals denormals;
   // Main: connected inputs whose output of the same index is connected; side chain: connected inputs
   // without one.
   int main[2] = {-1, -1}, side[2] = {-1, -1};

@@ -45,8 +45,9 @@ Commands:
   save-state --out FILE [--plugin FILE] [--state FILE] [--set NAME_OR_INDEX=VALUE]... [--rate HZ]
       Writes the plug-in's state as its interface hands it to a host.
   demo [--out FILE] [--plugin FILE]
-      Generates three seconds of a test signal, runs it through the plug-in, writes the result
-      (default demo-output.wav, 64-bit float WAV) and prints a short summary.
+      Generates three seconds of a test signal, runs it through the plug-in with a LOW CUT, a BAND
+      and a HIGH SHELF set, writes the result (default demo-output.wav, 64-bit float WAV) and prints
+      the filters and the level change they make.
   render-editor --out FILE.png [--plugin FILE] [--size WxH] [--state FILE] [--frames N]
       Opens the plug-in's editor without a window (optionally resized to W x H pixels and with a
       state loaded first), runs N editor frames (default 1) and writes the picture as a PNG file.

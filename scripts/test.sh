@@ -16,7 +16,11 @@ if [ -z "$sanitize" ]; then
 else
   dir=build/san-${sanitize//,/-}
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROMINDEL_SANITIZE="$sanitize" -DVAROMINDEL_BENCH=OFF
-  cmake --build "$dir" -j "$jobs"
+  if [ "$sanitize" = "thread" ]; then
+    cmake --build "$dir" -j "$jobs" --target threaded-tests
+  else
+    cmake --build "$dir" -j "$jobs"
+  fi
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

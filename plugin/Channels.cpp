@@ -221,9 +221,14 @@ void Varomindel::ApplyFilterRequests(SendChannel& channel) {
   // Requests name filters by their place in the published list; a list changed since then is not edited.
   if (!published || mEngine->FilterCount() != count) return;
   const int selected = SelectedFilterIndex(*this);
+  // The same count can still be another list (a delete and an add since the publication): a request reaches
+  // the filter the receiver saw or none. One left standing is withdrawn by the next publication.
+  const auto sameFilter = [this, published](int j) {
+    return mEngine->GetFilter(j)->identifier == published[j].identifier;
+  };
   for (int j = 0; j < count; ++j) {
     ChannelFilter& r = published[j];
-    if (!r.editRequest) continue;
+    if (!r.editRequest || !sameFilter(j)) continue;
     r.editRequest = 0;
     Filter& f = *mEngine->GetFilter(j);
     const auto take = [&](auto& field, auto value, int property) {
@@ -245,7 +250,7 @@ void Varomindel::ApplyFilterRequests(SendChannel& channel) {
     if (j == selected) mFilterRowRefresh.store(true, std::memory_order_relaxed);
   }
   for (int j = count - 1; j >= 0; --j) {
-    if (!published[j].deleteRequest) continue;
+    if (!published[j].deleteRequest || !sameFilter(j)) continue;
     published[j].deleteRequest = 0;
     mEngine->RemoveFilter(j);
   }

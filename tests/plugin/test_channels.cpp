@@ -574,6 +574,28 @@ TEST_F(FilterRequestsTest, RequestsAgainstAChangedListAreDropped) {
   for (int i = 0; i < list.count; ++i) EXPECT_EQ(list.filters[static_cast<size_t>(i)].deleteRequest, 0);
 }
 
+TEST_F(FilterRequestsTest, RequestsAgainstAListOfTheSameLengthButOtherFiltersAreDropped) {
+  // The owner's editor deletes the first filter and adds another: five filters again, but not the five the
+  // receiver saw, and no block has published the new list yet.
+  const FilterId band = OwnFilter(2).identifier;
+  {
+    IPlugBase::LockGuard lock(owner->Mutex());
+    ASSERT_TRUE(owner->Engine().RemoveFilter(0));
+  }
+  rig->AddFilter(kNotch, 50.0);
+  ASSERT_TRUE(Received().RequestDeleteFilter(1));  // the low shelf, now at index 0
+  ASSERT_TRUE(Received().EditPublishedFilter(3, [](ChannelFilter& f) {  // the high shelf, now at index 2
+    f.frequency = 999.0;
+    return true;
+  }));
+  rig->Process(64);
+  ASSERT_EQ(owner->Engine().FilterCount(), 5);
+  EXPECT_EQ(OwnFilter(0).type, kLowShelf);
+  EXPECT_TRUE(OwnFilter(1).identifier == band);
+  EXPECT_EQ(OwnFilter(2).frequency, 8000.0);
+  EXPECT_EQ(OwnFilter(3).frequency, 15000.0);
+}
+
 TEST_F(FilterRequestsTest, ABusyRecordDelaysRequestsAndThePublicationButLosesNeither) {
   ASSERT_TRUE(Received().RequestAddFilter(700.0, 0.0));
   const int32_t counter = Published().changeCounter;

@@ -291,10 +291,14 @@ bool Varomindel::GetSharedChannelInfo(int number, VmdChannelInfo* info) {
   info->changeCounter = settings.changeCounter;
   info->audioFrames = 0;
   info->peak = 0.0;
-  StereoBufferLock ring(channel->Audio());
-  if (ring) {
+  // The owner's audio thread writes this ring every block: scan it a slice per lock, never all at once.
+  constexpr int32_t kSlice = 4096;
+  for (int32_t start = 0;; start += kSlice) {
+    StereoBufferLock ring(channel->Audio());
+    if (!ring || start >= ring.size) break;
     info->audioFrames = ring.size;
-    for (int32_t i = 0; i < ring.size; ++i) {
+    const int32_t end = std::min(start + kSlice, ring.size);
+    for (int32_t i = start; i < end; ++i) {
       info->peak = std::max({info->peak, std::fabs(ring.left[i]), std::fabs(ring.right[i])});
     }
   }

@@ -114,6 +114,9 @@ public:
   virtual bool ShouldRestoreParam(int idx, double value);
   virtual void EditorResized(int width, int height);
   virtual void UpdateEditorLayout();
+  // Editor thread, at the top of every frame tick before the controls' own ticks: applies what other
+  // threads posted for the editor (they never touch controls or the look themselves).
+  virtual void OnEditorFrame() {}
   // Send/receive channel `channel` of this plug-in file, as the host interface reports it; false when the
   // plug-in has no such channel.
   virtual bool GetSharedChannelInfo(int channel, VmdChannelInfo* info);

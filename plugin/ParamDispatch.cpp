@@ -218,7 +218,7 @@ public:
   static void OnNyquistMode(Varomindel&, int) {}          // analyser: buffers for the new range, view changed
   static void OnAnalyserView(Varomindel&, int) {}         // analyser: view changed
   static void OnDisplayResolution(Varomindel&, int) {}    // editor: resize to width x height
-  static void OnLook(Varomindel&, int) {}                 // look: main, secondary, view and back colours
+  static void OnLook(Varomindel& plug, int index) { plug.ApplyLookParam(index); }
   static void OnMeterScale(Varomindel&, int) {}           // level meter: top position and size indices
   static void OnPanel(Varomindel&, int) {}                // tab panel: the selected page
   static void OnFilterNumber(Varomindel&, int) {}         // selected filter

@@ -7,7 +7,7 @@
 #include "plugin/PluginIdentity.h"
 
 Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginConfig(instance.api), instance) {
-  // The look (colours, shades and shared bitmaps) is built here once the control library exists.
+  mLook = std::make_unique<GuiLook>();
   InitColorPalette(mPalette);
   // Every other member has its start value from the class definition.
   AppendParams(kAppendedParams);
@@ -24,7 +24,7 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   NameBuses();
   graphics->EnableMouseOver(true);
   graphics->EnableTooltips(true);
-  // The look's bitmaps are loaded into the graphics object here.
+  mLook->LoadBitmaps(graphics.get());
   DeclareParams();
   // The editor is built here: every control, window and the analyser view.
   AttachEditorGraphics(graphics.release());
@@ -43,7 +43,7 @@ Varomindel::~Varomindel() {
   mEngine.reset();
   mPost.reset();
   mCapture.reset();
-  // The look is destroyed here.
+  mLook.reset();
 }
 
 void Varomindel::NameBuses() {
@@ -100,6 +100,38 @@ void Varomindel::EditorResized(int width, int height) {
     // The analyser view is flagged for a full redraw here.
   }
   // The layout is applied here.
+}
+
+void Varomindel::ApplyLookParam(int index) {
+  unsigned group = 0;
+  if (index >= kTextR && index <= kTextB) group = kLookMain;
+  else if (index >= kSecR && index <= kSecB) group = kLookSecondary;
+  else if (index >= kViewR && index <= kViewB) group = kLookView;
+  else if (index >= kBackR && index <= kBackB) group = kLookBack;
+  if (!group) return;
+  // Host automation and restores arrive on other threads; the look is drawn from on the editor's.
+  if (!IsEditorThread()) {
+    mLookPosted.fetch_or(group, std::memory_order_acq_rel);
+    return;
+  }
+  ApplyLookGroups(group);
+}
+
+void Varomindel::ApplyLookGroups(unsigned groups) {
+  auto value = [this](int index) { return static_cast<int>(GetParam(index)->Value()); };
+  if (groups & kLookMain) mLook->SetMainColor(value(kTextR), value(kTextG), value(kTextB));
+  if (groups & kLookSecondary) {
+    mLook->TintBackground(value(kSecR), value(kSecG), value(kSecB));
+    mLook->RefreshControlBitmaps();
+  }
+  if (groups & kLookView) mLook->SetViewColor(value(kViewR), value(kViewG), value(kViewB));
+  if (groups & kLookBack) mLook->SetBackgroundColor(value(kBackR), value(kBackG), value(kBackB));
+  // The analyser redraws with the view and background colours; every control with the main and secondary.
+  if (IGraphics* graphics = GetGUI()) graphics->SetAllDirty();
+}
+
+void Varomindel::OnEditorFrame() {
+  if (const unsigned groups = mLookPosted.exchange(0, std::memory_order_acq_rel)) ApplyLookGroups(groups);
 }
 
 void Varomindel::UpdateEditorLayout() {

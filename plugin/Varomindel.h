@@ -8,6 +8,7 @@
 #include "dsp/AudioPostProcessor.h"
 #include "dsp/AudioProcessor.h"
 #include "framework/IPlugBase.h"
+#include "gui/GuiLook.h"
 #include "plugin/AnalyserCapture.h"
 #include "platform/Guid.h"
 #include "plugin/EditorLayout.h"
@@ -29,6 +30,7 @@ public:
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void EditorResized(int width, int height) override;
   void UpdateEditorLayout() override;
+  void OnEditorFrame() override;
   // Pushes a parameter's value to its consumer (ParamDispatch.cpp).
   void HandleParamChange(int index, bool fromHost, bool fromRestore, bool changed) override;
   // The "ZMSR" state chunk and the parameter filters around it (State.cpp).
@@ -46,6 +48,12 @@ public:
   void InstallFactoryPresets();
 
   const ColorPalette& Palette() const { return mPalette; }
+  // The editor's colours and shared bitmaps; read by every KQ control while drawing (editor thread).
+  GuiLook& Look() { return *mLook; }
+  const GuiLook& Look() const { return *mLook; }
+  // A colour parameter (Text, Sec, View, Back) into the look: at once on the editor's thread, otherwise on
+  // the editor's next frame.
+  void ApplyLookParam(int index);
   const EditorLayout& Layout() const { return mLayout; }
   const GainProtection& GetGainProtection() const { return *mGainProtection; }
   int PluginSampleRate() const { return mSampleRate; }
@@ -108,9 +116,15 @@ private:
   void ApplySettingRequests(SendChannel& channel);
   void ApplyFilterRequests(SendChannel& channel);
   void SelectAddedFilter(int number);
+  // The look's colour groups, as bits of mLookPosted.
+  enum LookGroup : unsigned { kLookMain = 1, kLookSecondary = 2, kLookView = 4, kLookBack = 8 };
+  void ApplyLookGroups(unsigned groups);
 
   // Members in the order they are set up; the editor, analyser, meter, preset manager, look, filter engine
   // and output stage join them with their subsystems.
+  std::unique_ptr<GuiLook> mLook;
+  // Look groups changed on another thread, applied by the editor's next frame.
+  std::atomic<unsigned> mLookPosted{0};
   ColorPalette mPalette{};
   EditorLayout mLayout;
   std::array<MidiMapping, kNumMidiMappings> mMidiMappings{};

@@ -235,6 +235,7 @@ void IGraphicsWin::OnTimer() {
   if (Editing()) return;
   IPlugBase* plug = mGraphics->GetPlug();
   if (plug && plug->TakePostedEditorLayout()) plug->UpdateEditorLayout();
+  if (plug) plug->OnEditorFrame();
   const int32_t fps = mGraphics->FPS();
   for (int32_t i = 0; i < mGraphics->NControls(); ++i) mGraphics->GetControl(i)->OnFrameTick(fps);
   if (mEntry.open) {

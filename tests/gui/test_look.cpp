@@ -4,6 +4,7 @@
 #include "framework/IPlugBase.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/GuiLook.h"
+#include "GuiFixture.h"
 #include "gui/KQDraw.h"
 #include "lice/lice_resources.h"
 
@@ -95,6 +96,36 @@ TEST(GuiLook, TwoLooksShareSourcesButTintTheirOwnCopies) {
 TEST(KQDraw, BrighteningCapsEachChannel) {
   EXPECT_EQ(KQBrighten(Color(255, 0, 240, 231)), Color(255, 25, 255, 255));
   EXPECT_EQ(KQBrighten(Color(64, 100, 100, 100)), Color(64, 125, 125, 125));
+}
+
+}  // namespace
+
+namespace {
+
+class KQDrawSheet : public GuiFixture {};
+
+TEST_F(KQDrawSheet, BoxFillAddsTwentyFivePerState) {
+  Open(100, 60);
+  struct Filled : public IControl {
+    Filled(IPlugBase* p, const Rect& r, int states, bool greyed) : IControl(p, r), states(states), greyed(greyed) {}
+    bool Draw(IGraphics* g) override {
+      for (int i = 0; i < states; ++i) KQBoxFill(g, KQInner(mRECT), greyed);
+      return true;
+    }
+    int states;
+    bool greyed;
+  };
+  Look()->SetBackgroundColor(10, 10, 10);
+  Add(new Filled(plug.get(), Rect(0, 0, 20, 20), 1, false));
+  Add(new Filled(plug.get(), Rect(20, 0, 40, 20), 3, false));
+  Add(new Filled(plug.get(), Rect(40, 0, 60, 20), 1, true));
+  Sheet("box_fill");
+  EXPECT_EQ(LICE_GETR(editor->PixelAt(10, 10)), 35);
+  EXPECT_EQ(LICE_GETR(editor->PixelAt(30, 10)), 85);
+  EXPECT_EQ(LICE_GETR(editor->PixelAt(50, 10)), 10 + 25 * 64 / 256);
+  // The shrunk rectangle leaves the control's edge pixels alone.
+  EXPECT_EQ(LICE_GETR(editor->PixelAt(0, 10)), 10);
+  EXPECT_EQ(LICE_GETR(editor->PixelAt(19, 10)), 10);
 }
 
 }  // namespace

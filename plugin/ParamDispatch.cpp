@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "dsp/FilterMode.h"
+#include "gui/KQRmsMeterControl.h"
 #include "plugin/FreezeAllFlag.h"
 #include "plugin/Varomindel.h"
 
@@ -59,6 +60,7 @@ public:
       return;
     }
     // The layout engine applies the layout here.
+    plug.UpdateEditorLayout();
   }
 
   // The output settings mirrored into the channel this instance sends on, while it sends. Host automation
@@ -89,7 +91,8 @@ public:
   static void OnBypass(Varomindel& plug, int index) {
     const bool on = On(plug, index);
     plug.mBypass = on;
-    // The level meter takes the bypass state and redraws here once it exists.
+    // The meter is drawn on every frame, so the bypass state is all it needs.
+    if (plug.mMeter) plug.mMeter->SetBypassed(on);
     plug.mEngine->SetBypass(on);
     plug.mPost->SetBypass(on);
   }
@@ -219,7 +222,14 @@ public:
   static void OnAnalyserView(Varomindel&, int) {}         // analyser: view changed
   static void OnDisplayResolution(Varomindel&, int) {}    // editor: resize to width x height
   static void OnLook(Varomindel& plug, int index) { plug.ApplyLookParam(index); }
-  static void OnMeterScale(Varomindel&, int) {}           // level meter: top position and size indices
+  static void OnMeterScale(Varomindel& plug, int index) {
+    if (!plug.mMeter) return;
+    if (index == kRmsTopDb) {
+      plug.mMeter->SetTopIndex(Int(plug, index));
+    } else {
+      plug.mMeter->SetSizeIndex(Int(plug, index));
+    }
+  }
   static void OnPanel(Varomindel&, int) {}                // tab panel: the selected page
   static void OnFilterNumber(Varomindel&, int) {}         // selected filter
   static void OnDirect(Varomindel&, int) {}               // filter info window: own or received filter

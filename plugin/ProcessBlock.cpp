@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/FlushDenormals.h"
+#include "gui/KQRmsMeterControl.h"
 #include "plugin/FreezeAllFlag.h"
 #include "plugin/Varomindel.h"
 
@@ -59,6 +60,7 @@ void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   if (mBypass) return;
 
   mGainProtection->Process(nFrames, left, right);
+  if (mMeter) mMeter->SetProtectionGain(mGainProtection->gain);
   if (mMeterShown && !mFreeze && !FreezeAllFlag::IsSet()) {
     for (int i = 0; i < nFrames; ++i) FeedMeter(left[i], rightOrLeft[i]);
   }
@@ -67,5 +69,7 @@ void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   SendOutput(nFrames, left, rightOrLeft);
 }
 
-// One output frame into the level meter's accumulators; arrives with the meter.
-void Varomindel::FeedMeter(double, double) {}
+// One output frame into the level meter's accumulators. Audio thread: no lock, no allocation.
+void Varomindel::FeedMeter(double left, double right) {
+  if (mMeter) mMeter->AddSample(left, right);
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/graphics/IGraphics.h"
+#include "gui/KQRmsMeterControl.h"
 #include "plugin/PluginIdentity.h"
 
 Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginConfig(instance.api), instance) {
@@ -27,6 +28,7 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   mLook->LoadBitmaps(graphics.get());
   DeclareParams();
   // The editor is built here: every control, window and the analyser view.
+  BuildEditorParts(graphics.get());
   AttachEditorGraphics(graphics.release());
   // Every control gets its help text here.
   // The tab panel shows the page "Panel" chooses here.
@@ -70,7 +72,7 @@ void Varomindel::ApplySampleRate() {
   mCapture->SetSampleRate(rate);
   mCapture->ResizeRings();
   // Analyser view: its other buffers, smoothing rates and a full redraw.
-  // Level meter: rate and its rate-dependent lengths, accumulators cleared.
+  if (mMeter) mMeter->SetSampleRate(rate);
   mGainProtection->ApplySampleRate(rate);
   // Every filter clamped to 10 .. rate/2 - 1 Hz and marked dirty; crossfade and hold follow the rate.
   mEngine->SetSampleRate(rate);
@@ -100,6 +102,7 @@ void Varomindel::EditorResized(int width, int height) {
     // The analyser view is flagged for a full redraw here.
   }
   // The layout is applied here.
+  PlaceEditorParts();
 }
 
 void Varomindel::ApplyLookParam(int index) {
@@ -136,4 +139,5 @@ void Varomindel::OnEditorFrame() {
 
 void Varomindel::UpdateEditorLayout() {
   // The analyser view is flagged for a full redraw, the layout applied and every control marked dirty here.
+  PlaceEditorParts();
 }

@@ -18,6 +18,10 @@
 #include "plugin/SendChannel.h"
 #include "plugin/StateChunk.h"
 
+class KQAboutBox;
+class KQPopup;
+class KQRmsMeterControl;
+
 class Varomindel : public IPlugBase {
 public:
   // Parameters beyond the framework's stored set; created automatable, declared by DeclareParams.
@@ -55,6 +59,11 @@ public:
   // the editor's next frame.
   void ApplyLookParam(int index);
   const EditorLayout& Layout() const { return mLayout; }
+  // The parts of the editor that exist so far (EditorParts.cpp), owned by the graphics object: the level meter,
+  // the pop-up and the about box. Null before the constructor built them.
+  KQRmsMeterControl* LevelMeter() const { return mMeter; }
+  KQPopup* Popup() const { return mPopup; }
+  KQAboutBox* AboutBox() const { return mAboutBox; }
   const GainProtection& GetGainProtection() const { return *mGainProtection; }
   int PluginSampleRate() const { return mSampleRate; }
   const HostTimeInfo& HostTime() const { return mHostTime; }
@@ -104,6 +113,11 @@ private:
   void PublishFilterList();
   void SendOutput(int frames, const double* left, const double* right);
   void FeedMeter(double left, double right);
+  // Creates and attaches the editor parts that exist so far; once, from the constructor.
+  void BuildEditorParts(IGraphics* graphics);
+  // Editor thread: the meter at its place for the editor's size (hidden while "Show RMS meter" is off), the
+  // pop-up pulled back inside the editor.
+  void PlaceEditorParts();
   // "Channel send" from the editor or a restore: release, claim, or refuse and snap back.
   void ChangeSendChannel(int wanted);
   bool ClaimSendChannel(int number);
@@ -137,6 +151,9 @@ private:
   bool mFreeze = false;
   bool mMeterShown = true;
   std::unique_ptr<GainProtection> mGainProtection;
+  KQRmsMeterControl* mMeter = nullptr;
+  KQPopup* mPopup = nullptr;
+  KQAboutBox* mAboutBox = nullptr;
   bool mLatencyPending = false;
   int mLatency = 0;
   bool mLearn = false;

@@ -35,13 +35,17 @@ class GuiRecordingHost : public IPlugHostLink {
   std::vector<std::string> log;
   void BeginInformHostOfParamChange(int idx) override { log.push_back("begin " + std::to_string(idx)); }
   void EndInformHostOfParamChange(int idx) override { log.push_back("end " + std::to_string(idx)); }
+  bool PopupHostParamMenu(int idx, int, int) override {
+    log.push_back("menu " + std::to_string(idx));
+    return true;
+  }
   const char* HostName() const override { return ""; }
 };
 
 class GuiTestPlug : public IPlugBase {
  public:
-  GuiTestPlug(GuiRecordingHost* host, int width, int height)
-      : IPlugBase(Config(), PlugInstanceInfo{kAPISA, host}) {
+  GuiTestPlug(GuiRecordingHost* host, int width, int height, EAPI api = kAPISA)
+      : IPlugBase(Config(), PlugInstanceInfo{api, host}) {
     Params()[kGuiGain].InitDouble("Gain", 0.0, -30.0, 30.0, 0.01, "dB");
     Params()[kGuiFreq].InitDouble("Frequency", 1000.0, 10.0, 22000.0, 0.01, "Hz");
     Params()[kGuiFreq].SetShape(3.0);
@@ -83,8 +87,11 @@ class GuiBackground : public IControl {
 
 class GuiFixture : public ::testing::Test {
  protected:
-  void Open(int width = 640, int height = 400) {
-    plug = std::make_unique<GuiTestPlug>(&host, width, height);
+  // A test may open several editors in turn; each replaces the one before.
+  void Open(int width = 640, int height = 400, EAPI api = kAPISA) {
+    editor.reset();
+    plug.reset();
+    plug = std::make_unique<GuiTestPlug>(&host, width, height, api);
     g = plug->GetGUI();
     g->AttachControl(new GuiBackground(plug.get(), Rect(0, 0, width, height), &plug->look));
     g->EnableMouseOver(true);

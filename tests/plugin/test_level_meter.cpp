@@ -1,0 +1,133 @@
+// The level meter inside the plug-in: which blocks feed it, the sample rate, scale and bypass it takes from
+// the plug-in, the protection's reduction on its handle, and where the editor shows it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "ProcessRig.h"
+#include "framework/graphics/HeadlessEditor.h"
+#include "framework/graphics/IGraphics.h"
+#include "gui/KQPopup.h"
+#include "gui/KQRmsMeterControl.h"
+#include "plugin/FreezeAllFlag.h"
+
+namespace {
+
+void FillSine(ProcessRig& rig, double amplitude, double rate) {
+  for (int i = 0; i < ProcessRig::kMaxFrames; ++i) {
+    const double x = amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * i / rate);
+    for (int ch = 0; ch < 2; ++ch) rig.In(ch)[i] = x;
+  }
+}
+
+// Restores the process-wide flag whatever a test did to it.
+struct FreezeAllRestorer {
+  const bool before = FreezeAllFlag::IsSet();
+  ~FreezeAllRestorer() {
+    if (FreezeAllFlag::IsSet() != before) FreezeAllFlag::Toggle();
+  }
+};
+
+TEST(LevelMeterInPlugin, BlocksFeedItUnlessBypassedFrozenOrHidden) {
+  const FreezeAllRestorer restorer;
+  struct Case {
+    std::string name;
+    std::function<void(ProcessRig&)> setUp;
+    bool fed;
+  };
+  const Case cases[] = {
+      {"stereo", [](ProcessRig&) {}, true},
+      {"mono", [](ProcessRig& r) { r.Connect({0}, {0}); }, true},
+      {"bypassed", [](ProcessRig& r) { r.Set(kBypass, 1); }, false},
+      {"frozen", [](ProcessRig& r) { r.Set(kFreeze, 1); }, false},
+      {"all frozen", [](ProcessRig&) { FreezeAllFlag::Toggle(); }, false},
+      {"meter hidden", [](ProcessRig& r) { r.Set(kShowRmsMeter, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    const FreezeAllRestorer perCase;
+    ProcessRig rig(48000.0);
+    rig.Settle();
+    c.setUp(rig);
+    FillSine(rig, 0.5, 48000.0);
+    rig.Process(24000);
+    KQRmsMeterControl* meter = rig.plug->LevelMeter();
+    ASSERT_NE(meter, nullptr);
+    for (int ch = 0; ch < 2; ++ch) {
+      const auto lv = meter->ChannelLevels(ch);
+      if (c.fed) {
+        EXPECT_NEAR(lv.rms, -9.03, 0.05) << c.name << " channel " << ch;
+      } else {
+        EXPECT_TRUE(std::isinf(lv.rms)) << c.name << " channel " << ch;
+      }
+    }
+  }
+}
+
+TEST(LevelMeterInPlugin, TakesTheRateTheScaleAndTheBypassFromThePlugin) {
+  ProcessRig rig(96000.0);
+  KQRmsMeterControl* meter = rig.plug->LevelMeter();
+  EXPECT_EQ(meter->SampleRate(), 96000);
+  EXPECT_EQ(meter->RmsWindowSamples(), 28800);
+  rig.Set(kRmsTopDb, 11);
+  rig.Set(kRmsDbSize, 0);
+  EXPECT_DOUBLE_EQ(meter->GetScale().topDb, -60.0);
+  EXPECT_DOUBLE_EQ(meter->GetScale().bottomDb, -72.0);
+  rig.Set(kBypass, 1);
+  EXPECT_TRUE(meter->Bypassed());
+  rig.Set(kBypass, 0);
+  EXPECT_FALSE(meter->Bypassed());
+}
+
+TEST(LevelMeterInPlugin, TheHandleMovesWithTheProtectionsReduction) {
+  ProcessRig rig(48000.0);
+  rig.Settle();
+  rig.Set(kGainProtectionAt, -6.0);
+  FillSine(rig, 1.0, 48000.0);
+  rig.Process(4800);
+  const double reduction = rig.plug->GetGainProtection().gain;
+  ASSERT_LT(reduction, -1.0);
+  KQRmsMeterControl* meter = rig.plug->LevelMeter();
+  const auto scale = meter->GetScale();
+  EXPECT_EQ(meter->HandleRect().top, scale.Y(reduction, meter->GetRECT().bottom));
+}
+
+TEST(LevelMeterInPlugin, SitsBesideTheAnalyserAndFollowsSizeAndShowSwitch) {
+  ProcessRig rig;
+  Varomindel& plug = *rig.plug;
+  KQRmsMeterControl* meter = plug.LevelMeter();
+  EXPECT_EQ(meter->GetRECT(), Rect(967, 28, 1011, 437));
+  EXPECT_FALSE(meter->IsHidden());
+  plug.SetParamFromEditor(kShowRmsMeter, 0.0);
+  EXPECT_TRUE(meter->IsHidden());
+  plug.SetParamFromEditor(kShowRmsMeter, 1.0);
+  EXPECT_FALSE(meter->IsHidden());
+
+  HeadlessEditor editor([&](const VmdEditorHost* h) { return plug.GetGUI()->OpenEditor(h); });
+  ASSERT_TRUE(editor.IsOpen());
+  ASSERT_TRUE(editor.SetSize(1280, 720));
+  EXPECT_EQ(meter->GetRECT(), Rect(1217, 28, 1267, 557));
+  // The pop-up is pulled back inside a smaller editor.
+  plug.Popup()->ShowMessage("INFO", "x", kPopupInfo, 1200, 700);
+  ASSERT_TRUE(editor.SetSize(640, 400));
+  EXPECT_LE(plug.Popup()->GetRECT().right, 640);
+  EXPECT_LE(plug.Popup()->GetRECT().bottom, 400);
+  EXPECT_EQ(meter->GetRECT(), Rect(593, 28, 627, 237));
+}
+
+TEST(LevelMeterInPlugin, TheAboutBoxNamesThisPlugin) {
+  ProcessRig rig;
+  KQAboutBox* about = rig.plug->AboutBox();
+  ASSERT_NE(about, nullptr);
+  about->ShowAbout();
+  EXPECT_EQ(about->Line(0), "VAROMINDEL");
+  EXPECT_EQ(about->Line(1), "V1.6.0");
+  EXPECT_EQ(about->Line(2), "Copyright (C) TolvaAudio. All rights reserved.");
+  EXPECT_EQ(about->Line(3), "VST is a registered trademark of Steinberg Media Technologies GmbH");
+  EXPECT_EQ(rig.plug->GetGUI()->GetSoloControl(), about);
+}
+
+}  // namespace

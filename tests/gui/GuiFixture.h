@@ -40,7 +40,7 @@ class GuiRecordingHost : public IPlugHostLink {
 
 class GuiTestPlug : public IPlugBase {
  public:
-  GuiTestPlug(GuiRecordingHost* host, int width, int height)
+  GuiTestPlug(GuiRecordingHost* host, int width, int height, int fps = 25)
       : IPlugBase(Config(), PlugInstanceInfo{kAPISA, host}) {
     Params()[kGuiGain].InitDouble("Gain", 0.0, -30.0, 30.0, 0.01, "dB");
     Params()[kGuiFreq].InitDouble("Frequency", 1000.0, 10.0, 22000.0, 0.01, "Hz");
@@ -54,7 +54,7 @@ class GuiTestPlug : public IPlugBase {
     Params()[kGuiSwitch].InitBool("Switch", false);
     Params()[kGuiColor].InitInt("Color", 0x999999, 0, 16777215);
     Params()[kGuiMask].InitInt("Mask", 0xFFFF, 0, 2147483647);
-    AttachEditorGraphics(new IGraphics(this, width, height, 25));
+    AttachEditorGraphics(new IGraphics(this, width, height, fps));
     look.LoadBitmaps(GetGUI());
   }
   static IPlugConfig Config() {
@@ -83,8 +83,8 @@ class GuiBackground : public IControl {
 
 class GuiFixture : public ::testing::Test {
  protected:
-  void Open(int width = 640, int height = 400) {
-    plug = std::make_unique<GuiTestPlug>(&host, width, height);
+  void Open(int width = 640, int height = 400, int fps = 25) {
+    plug = std::make_unique<GuiTestPlug>(&host, width, height, fps);
     g = plug->GetGUI();
     g->AttachControl(new GuiBackground(plug.get(), Rect(0, 0, width, height), &plug->look));
     g->EnableMouseOver(true);
@@ -100,6 +100,11 @@ class GuiFixture : public ::testing::Test {
   GuiLook* Look() { return &plug->look; }
   double Normalized(int param) const { return plug->GetParam(param)->GetNormalized(); }
   double Value(int param) const { return plug->GetParam(param)->Value(); }
+  // As the host sets a parameter: the parameter first, then every control bound to it.
+  void HostSets(int param, double real) {
+    plug->GetParam(param)->Set(real);
+    g->SetControlsFromParam(param, plug->GetParam(param)->GetNormalized());
+  }
   // Ticks once so every dirty control is drawn, then writes the picture as NAME.png into the scratch folder.
   std::string Sheet(const std::string& name) {
     editor->Tick();

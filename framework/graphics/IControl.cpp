@@ -153,6 +153,20 @@ void IControl::SetWheelSteps(double coarse, double fine, bool coarseNormalized) 
   mFineNormalized = 0;
 }
 
+double IControl::WheelStepped(int32_t notches, bool fine) const {
+  if (notches == 0) return mValue;
+  const double step = fine ? mFineStep : mCoarseStep;
+  const bool normalized = (fine ? mFineNormalized : mCoarseNormalized) != 0;
+  const PlugParam* p = GetParam();
+  if (normalized || !p) return mValue + notches * step;
+  const double lo = p->GetMin(), hi = p->GetMax();
+  double real = lo + (hi - lo) * std::pow(std::clamp(mValue, 0.0, 1.0), p->GetShape());
+  // The current value is put on the step grid first (halves away from zero), then moved.
+  if (step != 0.0) real = std::round(real / step) * step;
+  real += notches * step;
+  return NormalizeReal(*p, real);
+}
+
 void IControl::PromptValueEntry() {
   const PlugParam* p = GetParam();
   if (!p || mEntryDisabled) return;
@@ -207,20 +221,7 @@ void IKnobControl::OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, con
 }
 
 void IKnobControl::OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod, int32_t notches) {
-  const bool fine = mod.C || mod.S;
-  const double step = fine ? mFineStep : mCoarseStep;
-  const bool normalized = (fine ? mFineNormalized : mCoarseNormalized) != 0;
-  const PlugParam* p = GetParam();
-  if (normalized || !p) {
-    mValue += notches * step;
-  } else {
-    const double lo = p->GetMin(), hi = p->GetMax();
-    double real = lo + (hi - lo) * std::pow(std::clamp(mValue, 0.0, 1.0), p->GetShape());
-    // The current value is put on the step grid first (halves away from zero), then moved.
-    if (step != 0.0) real = std::round(real / step) * step;
-    real += notches * step;
-    mValue = NormalizeReal(*p, real);
-  }
+  mValue = WheelStepped(notches, mod.C || mod.S);
   MarkDirty(true);
   Notify(kValueChanged, x, y);
 }

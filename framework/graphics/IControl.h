@@ -119,6 +119,10 @@ class IControl {
  protected:
   // Calls the callback with this control's tag, when there is one.
   void Notify(ECallbackEvent event, int32_t x, int32_t y);
+  // The value `notches` wheel steps away, unclamped: the coarse step, or the fine one. A step in the
+  // parameter's units first puts the value on the step grid. No notch (a touchpad's partial turn, a
+  // one-pixel drag read as a turn) leaves the value as it is rather than snapping it.
+  double WheelStepped(int32_t notches, bool fine) const;
 
   int32_t mTextEntryLength = 7;
   TextStyle mText;

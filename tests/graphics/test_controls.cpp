@@ -111,7 +111,7 @@ TEST_F(Controls, KnobWheelInParameterUnitsSnapsToTheStepFirst) {
   } cases[] = {
       {0.37, MouseMod{}, 1, 1.0},                  // 0.37 → 0, then +1
       {0.37, MouseMod{0, 0, 0, 1, 0}, -1, 0.3},    // Ctrl: 0.37 → 0.4, then -0.1
-      {0.37, MouseMod{}, 0, 0.0},                  // even no notch snaps
+      {0.37, MouseMod{}, 0, 0.37},                 // no notch: neither moved nor snapped
       {29.6, MouseMod{}, 2, 30.0},                 // clamped to the range
   };
   for (const auto& c : cases) {

@@ -44,7 +44,7 @@ class GuiRecordingHost : public IPlugHostLink {
 
 class GuiTestPlug : public IPlugBase {
  public:
-  GuiTestPlug(GuiRecordingHost* host, int width, int height, EAPI api = kAPISA)
+  GuiTestPlug(GuiRecordingHost* host, int width, int height, EAPI api = kAPISA, int fps = 25)
       : IPlugBase(Config(), PlugInstanceInfo{api, host}) {
     Params()[kGuiGain].InitDouble("Gain", 0.0, -30.0, 30.0, 0.01, "dB");
     Params()[kGuiFreq].InitDouble("Frequency", 1000.0, 10.0, 22000.0, 0.01, "Hz");
@@ -58,7 +58,7 @@ class GuiTestPlug : public IPlugBase {
     Params()[kGuiSwitch].InitBool("Switch", false);
     Params()[kGuiColor].InitInt("Color", 0x999999, 0, 16777215);
     Params()[kGuiMask].InitInt("Mask", 0xFFFF, 0, 2147483647);
-    AttachEditorGraphics(new IGraphics(this, width, height, 25));
+    AttachEditorGraphics(new IGraphics(this, width, height, fps));
     look.LoadBitmaps(GetGUI());
   }
   static IPlugConfig Config() {
@@ -88,10 +88,10 @@ class GuiBackground : public IControl {
 class GuiFixture : public ::testing::Test {
  protected:
   // A test may open several editors in turn; each replaces the one before.
-  void Open(int width = 640, int height = 400, EAPI api = kAPISA) {
+  void Open(int width = 640, int height = 400, EAPI api = kAPISA, int fps = 25) {
     editor.reset();
     plug.reset();
-    plug = std::make_unique<GuiTestPlug>(&host, width, height, api);
+    plug = std::make_unique<GuiTestPlug>(&host, width, height, api, fps);
     g = plug->GetGUI();
     g->AttachControl(new GuiBackground(plug.get(), Rect(0, 0, width, height), &plug->look));
     g->EnableMouseOver(true);
@@ -107,6 +107,11 @@ class GuiFixture : public ::testing::Test {
   GuiLook* Look() { return &plug->look; }
   double Normalized(int param) const { return plug->GetParam(param)->GetNormalized(); }
   double Value(int param) const { return plug->GetParam(param)->Value(); }
+  // As the host sets a parameter: the parameter first, then every control bound to it.
+  void HostSets(int param, double real) {
+    plug->GetParam(param)->Set(real);
+    g->SetControlsFromParam(param, plug->GetParam(param)->GetNormalized());
+  }
   // Ticks once so every dirty control is drawn, then writes the picture as NAME.png into the scratch folder.
   std::string Sheet(const std::string& name) {
     editor->Tick();

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/common/FileBytes.h"
 
 class PresetFolderTest : public ::testing::Test {
  protected:
@@ -27,14 +27,10 @@ class PresetFolderTest : public ::testing::Test {
 
   std::filesystem::path Presets() const { return mRoot / "appdata" / "TolvaAudio" / "Varomindel" / "Presets"; }
 
+  // Makes the folders it lies in first.
   static void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-  }
-  static std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    WriteFileBytes(path, bytes);
   }
   // Every name in `folder`, sorted.
   static std::vector<std::string> Names(const std::filesystem::path& folder) {

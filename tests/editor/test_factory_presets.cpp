@@ -311,19 +311,19 @@ TEST_F(FactoryPresetTest, ANewInstanceWritesMissingFactoryFilesOnly) {
   for (const Expected& e : kFiles) names.push_back(e.file);
   std::sort(names.begin(), names.end());
   ASSERT_EQ(Names(Presets()), names);
-  for (const auto& [name, bytes] : stored) EXPECT_EQ(ReadFile(Presets() / name), bytes) << name;
+  for (const auto& [name, bytes] : stored) EXPECT_EQ(ReadFileBytes(Presets() / name), bytes) << name;
 
   // Nothing is written again: every file keeps its inode, and an edited one its bytes.
   WriteFile(Presets() / "FAA.pre", Bytes(300, 'u'));
   const auto inodes = Inodes(Presets());
   MakePlug();
   EXPECT_EQ(Inodes(Presets()), inodes);
-  EXPECT_EQ(ReadFile(Presets() / "FAA.pre"), Bytes(300, 'u'));
+  EXPECT_EQ(ReadFileBytes(Presets() / "FAA.pre"), Bytes(300, 'u'));
 
   // A deleted one comes back.
   fs::remove(Presets() / "FCA.pre");
   MakePlug();
-  EXPECT_EQ(ReadFile(Presets() / "FCA.pre"), stored.at("FCA.pre"));
+  EXPECT_EQ(ReadFileBytes(Presets() / "FCA.pre"), stored.at("FCA.pre"));
   EXPECT_EQ(Names(Presets()), names);
 }
 

@@ -105,7 +105,7 @@ TEST_F(FileOpsTest, WriteWholeFileReplacesTheFileAndLeavesNothingElseBehind) {
   const FilePath path = Path(mRoot / "f.pre");
   ASSERT_TRUE(WriteWholeFile(path, Pattern(500).data(), 500));
   ASSERT_TRUE(WriteWholeFile(path, Pattern(40, 3).data(), 40));
-  EXPECT_EQ(ReadFile(mRoot / "f.pre"), Pattern(40, 3));
+  EXPECT_EQ(ReadFileBytes(mRoot / "f.pre"), Pattern(40, 3));
   ASSERT_TRUE(WriteWholeFile(path, nullptr, 0));
   EXPECT_EQ(FileSize(path), 0);
   EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"appdata", "f.pre"}));
@@ -130,7 +130,7 @@ TEST_F(FileOpsTest, AFailedWriteKeepsTheOldFileWhole) {
   sigaction(SIGXFSZ, &previous, nullptr);
 
   EXPECT_FALSE(written);
-  EXPECT_EQ(ReadFile(mRoot / "f.pre"), old);
+  EXPECT_EQ(ReadFileBytes(mRoot / "f.pre"), old);
   EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"appdata", "f.pre"}));
 
   // A folder in the file's place, or a folder that is not there.

@@ -253,9 +253,9 @@ TEST_F(PresetStoreTest, SavedFilesHoldTheRecordThenTheChunk) {
   ASSERT_EQ(WritePresetFile(PresetFilePath(PresetBank::kUser, 1, 2), preset, chunk), Status::kOk);
   ASSERT_EQ(WriteSlotFile(SlotFilePath(PresetBank::kUser, 1), slot), Status::kOk);
   ASSERT_EQ(WriteQuickPreset(QuickPresetFilePath('C'), chunk), Status::kOk);
-  EXPECT_EQ(ReadFile(Presets() / "UBC.pre"), Concat(RecordBytes("PRSP", "Saved", "(no description)"), chunk));
-  EXPECT_EQ(ReadFile(Presets() / "UB.slo"), RecordBytes("PRSS", "(unnamed)", "two\r\nlines"));
-  EXPECT_EQ(ReadFile(Presets() / "QC.pre"), chunk);
+  EXPECT_EQ(ReadFileBytes(Presets() / "UBC.pre"), Concat(RecordBytes("PRSP", "Saved", "(no description)"), chunk));
+  EXPECT_EQ(ReadFileBytes(Presets() / "UB.slo"), RecordBytes("PRSS", "(unnamed)", "two\r\nlines"));
+  EXPECT_EQ(ReadFileBytes(Presets() / "QC.pre"), chunk);
   EXPECT_EQ(WritePresetFile(PresetFilePath(PresetBank::kUser, -1, 2), preset, chunk), Status::kNoPath);
 }
 
@@ -267,9 +267,9 @@ TEST_F(PresetStoreTest, AHeaderRewriteKeepsTheChunkAndLeavesShortOrMissingFilesA
   record.SetName("New");
 
   EXPECT_EQ(RewritePresetHeader(PresetFilePathFromCode("UAA"), record), Status::kOk);
-  EXPECT_EQ(ReadFile(Presets() / "UAA.pre"), Concat(RecordBytes("PRSP", "New", "(no description)"), chunk));
+  EXPECT_EQ(ReadFileBytes(Presets() / "UAA.pre"), Concat(RecordBytes("PRSP", "New", "(no description)"), chunk));
   EXPECT_EQ(RewritePresetHeader(PresetFilePathFromCode("UAB"), record), Status::kWrongSize);
-  EXPECT_EQ(ReadFile(Presets() / "UAB.pre"), RecordBytes("PRSP", "Short", ""));
+  EXPECT_EQ(ReadFileBytes(Presets() / "UAB.pre"), RecordBytes("PRSP", "Short", ""));
   EXPECT_EQ(RewritePresetHeader(PresetFilePathFromCode("UAC"), record), Status::kMissing);
   EXPECT_FALSE(fs::exists(Presets() / "UAC.pre"));
 }
@@ -277,15 +277,15 @@ TEST_F(PresetStoreTest, AHeaderRewriteKeepsTheChunkAndLeavesShortOrMissingFilesA
 TEST_F(PresetStoreTest, AFactoryFileIsWrittenWhenMissingAndNeverOverwritten) {
   const std::vector<uint8_t> stored = {0, 0, 0, 3, 'a', 'b', 'c', 'x'};  // the length counts 3 of the 4 bytes
   EXPECT_EQ(InstallFactoryFile("FA.slo", stored), Status::kOk);
-  EXPECT_EQ(ReadFile(Presets() / "FA.slo"), (std::vector<uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(ReadFileBytes(Presets() / "FA.slo"), (std::vector<uint8_t>{'a', 'b', 'c'}));
 
   WriteFile(Presets() / "FA.slo", {'m', 'i', 'n', 'e'});
   EXPECT_EQ(InstallFactoryFile("FA.slo", stored), Status::kAlreadyPresent);
-  EXPECT_EQ(ReadFile(Presets() / "FA.slo"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(ReadFileBytes(Presets() / "FA.slo"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
 
   fs::remove(Presets() / "FA.slo");
   EXPECT_EQ(InstallFactoryFile("FA.slo", stored), Status::kOk);
-  EXPECT_EQ(ReadFile(Presets() / "FA.slo"), (std::vector<uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(ReadFileBytes(Presets() / "FA.slo"), (std::vector<uint8_t>{'a', 'b', 'c'}));
 
   // A folder in the file's place stays; a stored length beyond the bytes is not written.
   fs::create_directories(Presets() / "FAA.pre");

@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "editor/PresetFiles.h"
+#include "fuzz/FuzzSeeds.h"
 #include "plugin/StateChunk.h"
 
 namespace {
@@ -37,35 +36,24 @@ std::vector<uint8_t> Chunk() {
   return bytes;
 }
 
-void WriteSeeds(const std::string& folder) {
+FuzzSeeds Seeds() {
   PresetRecord preset = PresetRecord::Preset();
   preset.SetName("Seed");
   preset.SetDescription("two\r\nlines");
   const std::vector<uint8_t> chunk = Chunk();
   const auto slot = PresetRecord::Slot().Bytes();
-  const std::vector<std::pair<const char*, std::vector<uint8_t>>> seeds = {
+  return {
       {"slot", std::vector<uint8_t>(slot.begin(), slot.end())},
       {"preset", PresetFileBytes(preset, chunk)},
       {"quick", chunk},
       {"short", {'Z', 'M', 'S', 'R', 0}},
   };
-  for (const auto& [name, bytes] : seeds) {
-    const std::string path = folder + "/seed_" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      std::exit(1);
-    }
-  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("VAROMINDEL_FUZZ_WRITE_SEEDS")) {
-    WriteSeeds(folder);
-    std::exit(0);
-  }
+  WriteSeedsWhenAsked(Seeds);
   return 0;
 }
 

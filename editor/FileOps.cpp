@@ -84,7 +84,8 @@ int32_t FileSize(const FilePath& path) {
 bool ReadWholeFile(const FilePath& path, std::vector<uint8_t>& bytes, int32_t count) {
   bytes.clear();
   if (path.Empty() || count > kMaxReadFileBytes) return false;
-  const int fd = ::open(path.text.c_str(), O_RDONLY | O_CLOEXEC);
+  // A pipe put in a file's place must not block the open; only regular files are read below.
+  const int fd = ::open(path.text.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -440,7 +440,9 @@ void ShowJson(const std::string& path, PresetFileKind kind, const PresetRecord& 
 void ShowText(const std::string& path, PresetFileKind kind, const PresetRecord& header, size_t chunkSize,
               const ShownChunk* shown) {
   std::printf("File:         %s\n", path.c_str());
-  std::printf("Kind:         %s file\n", KindText(kind));
+  std::printf("Kind:         %s\n", kind == PresetFileKind::kQuickPreset ? "quick preset (a bare state chunk)"
+                                          : kind == PresetFileKind::kSlot    ? "slot file"
+                                                                             : "preset file");
   if (kind != PresetFileKind::kQuickPreset) {
     std::printf("Magic:        %s\n", Printable(header.magic).c_str());
     std::printf("Name:         %s\n", std::string(header.Name()).c_str());

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/FuzzSeeds.h"
 #include "plugin/StateChunk.h"
 
 namespace {
@@ -81,31 +82,20 @@ std::vector<uint8_t> OlderChunk(uint32_t version) {
   return bytes;
 }
 
-void WriteSeeds(const std::string& folder) {
-  const std::vector<std::pair<const char*, std::vector<uint8_t>>> seeds = {
+FuzzSeeds Seeds() {
+  return {
       {"default", WriteChunk(StateChunk{})},
       {"rich", WriteChunk(RichState())},
       {"v1_0_0", OlderChunk(0x00010000)},
       {"v1_1_0", OlderChunk(kStateVersionFilterIds)},
       {"v1_2_1", OlderChunk(kStateVersionMidiMappings)},
   };
-  for (const auto& [name, bytes] : seeds) {
-    const std::string path = folder + "/seed_" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      std::exit(1);
-    }
-  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("VAROMINDEL_FUZZ_WRITE_SEEDS")) {
-    WriteSeeds(folder);
-    std::exit(0);
-  }
+  WriteSeedsWhenAsked(Seeds);
   return 0;
 }
 

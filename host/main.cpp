@@ -22,6 +22,7 @@
 #include "host/HostMessages.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
+#include "host/PresetCommands.h"
 #include "host/Session.h"
 
 namespace {
@@ -55,6 +56,16 @@ Commands:
       Shows the editor in a window and plays IN (or the test signal of demo) through the plug-in
       in a loop to the audio device; without one it processes at the same pace, silently. Closing
       the window ends it.
+  presets list [--json]
+      The preset folder (TolvaAudio/Varomindel/Presets in the application-data folder) and what
+      it holds: per bank the slots with their names and descriptions, the presets of each slot
+      with code, name and description, the quick presets, and the files that are not read
+      (wrong size, a folder in a file's place). An instance of the plug-in installs the
+      factory presets there when they are missing.
+  presets show [--plugin FILE] [--json] FILE
+      A slot, preset or quick-preset file: its header, and what its state chunk holds: version,
+      preset code, filters, channel names, link groups, MIDI mappings and the parameters whose
+      values differ from their defaults (names and defaults from the plug-in file).
   session [--json] FILE
       Runs several instances in one process, in lockstep block by block, each with its own
       plug-in file, state, settings, input and output, as the JSON file FILE describes (below),
@@ -629,6 +640,7 @@ int CommandDemo(const Options& options) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && IsEditorCommand(argv[1])) return RunEditorCommand(argc, argv, DefaultPluginPath());
+  if (argc >= 2 && IsPresetCommand(argv[1])) return RunPresetCommand(argc, argv, DefaultPluginPath());
   const Options options = Parse(argc, argv);
   if (options.command == "info") return CommandInfo(options);
   if (options.command == "params") return CommandParams(options);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/PluginIdentity.h"
 
 Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginConfig(instance.api), instance) {
@@ -82,7 +84,8 @@ void Varomindel::ApplySampleRate() {
 }
 
 void Varomindel::InstallFactoryPresets() {
-  // The 46 factory files (slot files before their presets, FA.slo … FFH.pre) are written here when missing.
+  // A file that cannot be written is left for the next instance to try again.
+  for (const FactoryPresetFile& file : FactoryPresetFiles()) InstallFactoryFile(file.fileName, file.stored);
 }
 
 void Varomindel::ResetProcessing(bool switchingOff) {

@@ -48,7 +48,8 @@ public:
   void DeclareParams();
   // Pushes the framework's sample rate to every rate-dependent part.
   void ApplySampleRate();
-  // Writes each stored factory preset file that is missing from the preset folder.
+  // Writes each stored factory preset file that is missing from the preset folder (constructor's thread: it
+  // touches the disk, so never from the audio thread).
   void InstallFactoryPresets();
 
   const ColorPalette& Palette() const { return mPalette; }

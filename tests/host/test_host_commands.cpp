@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HostProgram.h"
+#include "tests/common/FileBytes.h"
 
 namespace {
 
@@ -23,16 +24,6 @@ const std::string kAax = kDir + "/Varomindel-aax.so";
 class HostCommandsTest : public HostProgramTest {
 protected:
   HostCommandsTest() : HostProgramTest("host_commands") {}
-
-  static std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-
-  static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
 
   // Interleaved samples.
   static void WriteWav(const std::string& path, int rate, int channels, const std::vector<double>& samples) {
@@ -181,8 +172,8 @@ TEST_F(HostCommandsTest, BadInputFailsCleanly) {
 TEST_F(HostCommandsTest, SaveStateInEachFormAndReadEveryForm) {
   ASSERT_EQ(Host("save-state --set Gain=-6.5 --set 'Filter mode=LINEAR PHASE HIGH' --out '" + Path("vst3.bin") + "'").status, 0);
   ASSERT_EQ(Host("save-state --plugin '" + kVst2 + "' --state '" + Path("vst3.bin") + "' --out '" + Path("vst2.bin") + "'").status, 0);
-  const std::vector<uint8_t> bare = ReadBytes(Path("vst3.bin"));
-  const std::vector<uint8_t> wrapped = ReadBytes(Path("vst2.bin"));
+  const std::vector<uint8_t> bare = ReadFileBytes(Path("vst3.bin"));
+  const std::vector<uint8_t> wrapped = ReadFileBytes(Path("vst2.bin"));
   ASSERT_FALSE(bare.empty());
   ASSERT_EQ(wrapped.size(), bare.size() + 8);
   const std::vector<uint8_t> header = {'p', 'f', 'f', 't', 0x00, 0x00, 0x01, 0x00};
@@ -193,14 +184,14 @@ TEST_F(HostCommandsTest, SaveStateInEachFormAndReadEveryForm) {
   std::vector<uint8_t> preset(256, 0);
   std::copy_n("PRSP", 4, preset.begin());
   preset.insert(preset.end(), bare.begin(), bare.end());
-  WriteBytes(Path("preset.pre"), preset);
+  WriteFileBytes(Path("preset.pre"), preset);
   for (const std::string& form : {Path("vst3.bin"), Path("vst2.bin"), Path("preset.pre")}) {
     const HostRun run = Host("save-state --plugin '" + kAax + "' --state '" + form + "' --out '" + Path("again.bin") + "'");
     ASSERT_EQ(run.status, 0) << form << run.out;
-    EXPECT_EQ(ReadBytes(Path("again.bin")), bare) << form;
+    EXPECT_EQ(ReadFileBytes(Path("again.bin")), bare) << form;
   }
   // A state cut short is refused.
-  WriteBytes(Path("short.bin"), std::vector<uint8_t>(bare.begin(), bare.begin() + 12));
+  WriteFileBytes(Path("short.bin"), std::vector<uint8_t>(bare.begin(), bare.begin() + 12));
   EXPECT_EQ(Host("save-state --state '" + Path("short.bin") + "' --out '" + Path("o.bin") + "'").status, 1);
 }
 
@@ -296,21 +287,21 @@ std::vector<uint8_t> FilterRecords() {
 TEST_F(HostCommandsTest, StateWithFiltersIsSavedAgainByteForByteAndFiltersTheAudio) {
   // The plug-in's own default state, with two filters put in front of its channel names.
   ASSERT_EQ(Host("save-state --set Gain=-2.5 --out '" + Path("default.bin") + "'").status, 0);
-  const std::vector<uint8_t> defaults = ReadBytes(Path("default.bin"));
+  const std::vector<uint8_t> defaults = ReadFileBytes(Path("default.bin"));
   ASSERT_EQ(defaults.size(), 2736u);
   std::vector<uint8_t> state(defaults.begin(), defaults.begin() + 12);
   for (const uint8_t byte : {2, 0, 0, 0}) state.push_back(byte);  // GCC 12 misreads an initialiser-list insert
   const std::vector<uint8_t> records = FilterRecords();
   state.insert(state.end(), records.begin(), records.end());
   state.insert(state.end(), defaults.begin() + 16, defaults.end());
-  WriteBytes(Path("filters.bin"), state);
+  WriteFileBytes(Path("filters.bin"), state);
 
   for (const std::string& file : {kVst3, kAax}) {
     ASSERT_EQ(Host("save-state --plugin '" + file + "' --state '" + Path("filters.bin") + "' --out '" + Path("again.bin") + "'").status, 0);
-    EXPECT_EQ(ReadBytes(Path("again.bin")), state) << file;
+    EXPECT_EQ(ReadFileBytes(Path("again.bin")), state) << file;
   }
   ASSERT_EQ(Host("save-state --plugin '" + kVst2 + "' --state '" + Path("filters.bin") + "' --out '" + Path("vst2.bin") + "'").status, 0);
-  const std::vector<uint8_t> wrapped = ReadBytes(Path("vst2.bin"));
+  const std::vector<uint8_t> wrapped = ReadFileBytes(Path("vst2.bin"));
   ASSERT_EQ(wrapped.size(), state.size() + 8);
   EXPECT_TRUE(std::equal(state.begin(), state.end(), wrapped.begin() + 8));
 

@@ -1,0 +1,138 @@
+// "presets list" and "presets show" run as a user runs them, on the preset folder an instance of the plug-in
+// fills with the factory presets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HostProgram.h"
+#include "tests/common/FileBytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostPresetsTest : public HostProgramTest {
+protected:
+  HostPresetsTest() : HostProgramTest("host_presets") {}
+
+  void SetUp() override {
+    HostProgramTest::SetUp();
+    fs::remove_all(mScratch / "appdata" / "TolvaAudio");
+  }
+
+  fs::path Presets() const { return mScratch / "appdata" / "TolvaAudio" / "Varomindel" / "Presets"; }
+
+  // Creates an instance, which installs the factory files.
+  void Instantiate() { ASSERT_EQ(Host("info").status, 0); }
+};
+
+void ExpectAll(const HostRun& run, const std::vector<std::string>& pieces) {
+  for (const std::string& piece : pieces) EXPECT_NE(run.out.find(piece), std::string::npos) << piece << "\n" << run.out;
+}
+
+TEST_F(HostPresetsTest, ListShowsTheFactoryBankAndWhatIsNotRead) {
+  const HostRun before = Host("presets list");
+  ASSERT_EQ(before.status, 0) << before.out;
+  ExpectAll(before, {"User bank: empty", "Factory bank: empty", "Quick presets: none"});
+
+  Instantiate();
+  WriteFileBytes(Presets() / "UBC.pre", std::vector<uint8_t>(256, 0));  // a header and no chunk
+  fs::create_directories(Presets() / "UA.slo");
+  const HostRun json = Host("presets list --json");
+  ASSERT_EQ(json.status, 0) << json.out;
+  ExpectAll(json, {
+      "\"folder\":\"" + Presets().string() + "\"",
+      R"({"bank":"U","slots":[]})",
+      R"({"code":"FA","slotFile":true,"name":"Standard","description":"Standard settings","presets":[{"code":"FAA","name":"Default settings","description":"These are the plugin default\r\nsettings\r\n"}]})",
+      R"({"code":"FFH","name":"HiHats / Cymbals","description":"Ready to start settings"}]})",
+      R"({"file":"UA.slo","reason":"a folder"})",
+      R"({"file":"UBC.pre","reason":"256 bytes; a preset file has at least 257"})",
+  });
+
+  const HostRun text = Host("presets list");
+  ASSERT_EQ(text.status, 0) << text.out;
+  ExpectAll(text, {"  FD   Deficiency  -  Deficiency correcting filter / presets\n",
+                   "    FEB  Muddy  -  10-300Hz\n", "  UBC.pre  256 bytes; a preset file has at least 257\n"});
+}
+
+TEST_F(HostPresetsTest, ShowGivesTheHeaderFiltersAndChangedParameters) {
+  Instantiate();
+  const HostRun json = Host("presets show --json '" + (Presets() / "FFG.pre").string() + "'");
+  ASSERT_EQ(json.status, 0) << json.out;
+  ExpectAll(json, {
+      R"("kind":"preset","header":{"magic":"PRSP","name":"Piano","description":"Ready to start settings"})",
+      R"("size":3112,"complete":true,"version":"1.2.1","presetCode":"FFG")",
+      R"("type":5,"model":0,"order":1,"frequency":5000,"gain":3.1535,"quality":1,"ripple":0.1,"channel":2)",
+  });
+  // FFG keeps the default FFT size.
+  EXPECT_EQ(json.out.find(R"({"index":125,)"), std::string::npos);
+  ExpectAll(json, {R"({"index":134,"name":"Menu mask","value":2072115964,"default":2072115956})"});
+
+  const HostRun text = Host("presets show '" + (Presets() / "FBA.pre").string() + "'");
+  ASSERT_EQ(text.status, 0) << text.out;
+  ExpectAll(text, {"Name:         Bass 10-250Hz\n", "Filters:      0\n", "FFT Size                     8 \"32768\""});
+
+  const HostRun slot = Host("presets show '" + (Presets() / "FF.slo").string() + "'");
+  ASSERT_EQ(slot.status, 0) << slot.out;
+  ExpectAll(slot, {"Kind:         slot file\n", "Description:  Ready to start settings for / instruments and vocals\n"});
+  EXPECT_EQ(slot.out.find("State chunk"), std::string::npos);
+}
+
+TEST_F(HostPresetsTest, ShowRefusesFilesTheStoreDoesNotReadAndMarksCutChunks) {
+  Instantiate();
+  const std::vector<uint8_t> ffa = ReadFileBytes(Presets() / "FFA.pre");
+  WriteFileBytes(mScratch / "short.pre", std::vector<uint8_t>(ffa.begin(), ffa.begin() + 256));
+  WriteFileBytes(mScratch / "cut.pre", std::vector<uint8_t>(ffa.begin(), ffa.begin() + 600));
+  WriteFileBytes(mScratch / "QA.pre", {'Z', 'M', 'S', 'R'});
+  std::vector<uint8_t> foreign = ffa;
+  foreign[256] = 'X';
+  WriteFileBytes(mScratch / "foreign.pre", foreign);
+
+  const HostRun cut = Host("presets show --json '" + Path("cut.pre") + "'");
+  ASSERT_EQ(cut.status, 0) << cut.out;
+  ExpectAll(cut, {R"("complete":false)", R"("parametersRead":0)"});
+  const struct {
+    const char* file;
+    const char* message;
+  } refused[] = {
+      {"short.pre", "not read as a preset file (256 bytes; a preset file has at least 257)"},
+      {"QA.pre", "not read as a quick preset file (4 bytes; a quick preset has at least 5)"},
+      {"foreign.pre", "the state chunk does not begin with \"ZMSR\""},
+      {"missing.pre", "cannot read"},
+  };
+  for (const auto& r : refused) {
+    const HostRun run = Host("presets show '" + Path(r.file) + "'");
+    EXPECT_EQ(run.status, 1) << r.file;
+    EXPECT_NE(run.out.find(r.message), std::string::npos) << run.out;
+  }
+}
+
+TEST_F(HostPresetsTest, WithoutAnApplicationDataFolderNothingIsListedOrWritten) {
+  const fs::path work = mScratch / "work";
+  fs::create_directories(work);
+  std::optional<std::string> saved[3];
+  const char* names[3] = {"VAROMINDEL_APPDATA", "XDG_CONFIG_HOME", "HOME"};
+  for (int i = 0; i < 3; ++i) {
+    if (const char* value = std::getenv(names[i])) saved[i] = value;
+    unsetenv(names[i]);
+  }
+  const fs::path previous = fs::current_path();
+  fs::current_path(work);
+  const HostRun run = Host("presets list");
+  // An instance started there writes no factory file into its working folder either.
+  const HostRun info = Host("info");
+  fs::current_path(previous);
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("no preset folder"), std::string::npos) << run.out;
+  EXPECT_EQ(info.status, 0) << info.out;
+  EXPECT_TRUE(fs::is_empty(work));
+}
+
+}  // namespace

@@ -29,7 +29,7 @@ void KQCaption(IGraphics* g, const TextStyle& style, const char* text, const Rec
   style.font = s.font;
 }
 
-void KQCornerTick(IGraphics* g, const Rect& rect, const Color& color) {
+void KQCornerTick(IGraphics* g, const Rect& rect, const Color& color, const Blend* blend) {
   g->DrawLine(color, static_cast<float>(rect.right - 6), static_cast<float>(rect.bottom - 1),
-              static_cast<float>(rect.right - 1), static_cast<float>(rect.bottom - 6), nullptr, true);
+              static_cast<float>(rect.right - 1), static_cast<float>(rect.bottom - 6), blend, true);
 }

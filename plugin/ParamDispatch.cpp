@@ -160,9 +160,11 @@ public:
   static void OnChannelSend(Varomindel& plug, int index) { plug.ChangeSendChannel(Int(plug, index)); }
 
   static void OnAllInOne(Varomindel& plug, int) {
-    // The tab panel takes the all-in-one flag and is marked dirty here once it exists.
+    plug.ShowPanelPage();
     RequestLayout(plug);
   }
+
+  static void OnPanel(Varomindel& plug, int) { plug.ShowPanelPage(); }
 
   static void OnShowRmsMeter(Varomindel& plug, int index) {
     plug.mMeterShown = On(plug, index);
@@ -220,7 +222,6 @@ public:
   static void OnDisplayResolution(Varomindel&, int) {}    // editor: resize to width x height
   static void OnLook(Varomindel& plug, int index) { plug.ApplyLookParam(index); }
   static void OnMeterScale(Varomindel&, int) {}           // level meter: top position and size indices
-  static void OnPanel(Varomindel&, int) {}                // tab panel: the selected page
   static void OnFilterNumber(Varomindel&, int) {}         // selected filter
   static void OnDirect(Varomindel&, int) {}               // filter info window: own or received filter
   static void OnCurrent(Varomindel&, int) {}              // selected filter's settings

@@ -1,6 +1,7 @@
 #pragma once
 // The bench with the editor's parameters that the tab panel, the menu headers, the resize grip and the
 // channel fields reach by their role, at the plug-in's own indices, and a channel table the test fills.
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>

@@ -18,7 +18,8 @@ void KQFrame(IGraphics* g, const Rect& rect, const Color& color, bool greyed);
 // both at alpha 64 while greyed. The style's colour is replaced, its font slot reused.
 void KQCaption(IGraphics* g, const TextStyle& style, const char* text, const Rect& rect, const Color& color,
                bool greyed);
-// An antialiased line from (right - 6, bottom - 1) to (right - 1, bottom - 6), weighted by blend when given.
+// An antialiased line from (right - 6, bottom - 1) to (right - 1, bottom - 6); a plain copy unless a blend
+// (a greyed control's) is given.
 void KQCornerTick(IGraphics* g, const Rect& rect, const Color& color, const Blend* blend = nullptr);
 // Red, green and blue raised by 25, capped at 255.
 constexpr Color KQBrighten(const Color& c) {

@@ -163,9 +163,11 @@ public:
   static void OnChannelSend(Varomindel& plug, int index) { plug.ChangeSendChannel(Int(plug, index)); }
 
   static void OnAllInOne(Varomindel& plug, int) {
-    // The tab panel takes the all-in-one flag and is marked dirty here once it exists.
+    plug.ShowPanelPage();
     RequestLayout(plug);
   }
+
+  static void OnPanel(Varomindel& plug, int) { plug.ShowPanelPage(); }
 
   static void OnShowRmsMeter(Varomindel& plug, int index) {
     plug.mMeterShown = On(plug, index);
@@ -230,7 +232,6 @@ public:
       plug.mMeter->SetSizeIndex(Int(plug, index));
     }
   }
-  static void OnPanel(Varomindel&, int) {}                // tab panel: the selected page
   static void OnFilterNumber(Varomindel&, int) {}         // selected filter
   static void OnDirect(Varomindel&, int) {}               // filter info window: own or received filter
   static void OnCurrent(Varomindel&, int) {}              // selected filter's settings

@@ -372,14 +372,3 @@ void DeclareParamTable(std::vector<PlugParam>& params, const ColorPalette& palet
   DeclareReceiveSlots(params, palette);
   DeclareReservedParams(params);
 }
-
-double NoteToFrequency(int octave, int semitone, int cents) {
-  static const double kCent = std::pow(2.0, 1.0 / 1200.0);
-  double frequency = 440.0 * std::pow(2.0, (12.0 * octave + semitone - 57.0) / 12.0);
-  // One step per cent rather than one power: this fixes the rounding of every result.
-  const long long steps = cents < 0 ? -static_cast<long long>(cents) : cents;
-  for (long long i = 0; i < steps; ++i) {
-    frequency = cents > 0 ? frequency * kCent : frequency / kCent;
-  }
-  return frequency;
-}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/PlugParam.h"
+#include "gui/NoteNames.h"  // NoteToFrequency
 
 // Indices 0..302. Each enumerator carries the parameter's name; repeated groups (automation blocks,
 // receive slots, reserved rows) only name their first index and are reached through the helpers below.
@@ -267,6 +268,3 @@ void InitColorParam(const char* name, PlugParam& param, const ColorPalette& pale
 // the buffer; a name shorter than two characters, or not terminated within the buffer, is left as it is.
 char* SetNameNumberSuffix(char* name, size_t capacity, int index);
 
-// Note to frequency with A4 = 440 Hz: semitone counts from C (9 = A), octaves in scientific pitch notation;
-// the cents are applied as |cents| repeated steps of 2^(1/1200).
-double NoteToFrequency(int octave, int semitone, int cents);

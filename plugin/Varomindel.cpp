@@ -7,10 +7,13 @@
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
 #include "plugin/FactoryPresets.h"
+#include "gui/KQPanels.h"
+#include "plugin/ControlChannels.h"
 #include "plugin/PluginIdentity.h"
 
 Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginConfig(instance.api), instance) {
   mLook = std::make_unique<GuiLook>();
+  InstallSendChannelsForControls();
   InitColorPalette(mPalette);
   // Every other member has its start value from the class definition.
   AppendParams(kAppendedParams);
@@ -33,7 +36,7 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   BuildEditorParts(graphics.get());
   AttachEditorGraphics(graphics.release());
   // Every control gets its help text here.
-  // The tab panel shows the page "Panel" chooses here.
+  ShowPanelPage();
   MakeDefaultPreset("-");
   InstallFactoryPresets();
   // Filter 1 is selected here and the filter controls are enabled or greyed for the selection.
@@ -138,6 +141,18 @@ void Varomindel::ApplyLookGroups(unsigned groups) {
 
 void Varomindel::OnEditorFrame() {
   if (const unsigned groups = mLookPosted.exchange(0, std::memory_order_acq_rel)) ApplyLookGroups(groups);
+  if (mPanelPosted.exchange(false, std::memory_order_acq_rel)) ShowPanelPage();
+}
+
+void Varomindel::ShowPanelPage() {
+  if (!IsEditorThread()) {
+    mPanelPosted.store(true, std::memory_order_release);
+    return;
+  }
+  if (!mMainPanel) return;
+  mMainPanel->SetScrollMode(GetParam(kAllInOne)->Value() == 1.0);
+  mMainPanel->SetValueFromParam(GetParam(kPanel)->GetNormalized());
+  mMainPanel->ShowSelectedPage();
 }
 
 void Varomindel::UpdateEditorLayout() {

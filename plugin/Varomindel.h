@@ -21,6 +21,7 @@
 class KQAboutBox;
 class KQPopup;
 class KQRmsMeterControl;
+class KQMultiPanel;
 
 class Varomindel : public IPlugBase {
 public:
@@ -65,6 +66,12 @@ public:
   KQRmsMeterControl* LevelMeter() const { return mMeter; }
   KQPopup* Popup() const { return mPopup; }
   KQAboutBox* AboutBox() const { return mAboutBox; }
+  // The editor's main tab panel, given by the editor builder (the graphics object owns it); null until then.
+  void SetMainPanel(KQMultiPanel* panel) { mMainPanel = panel; }
+  KQMultiPanel* MainPanel() const { return mMainPanel; }
+  // "Panel" and "All in one" into the main panel: its page, its controls shown or hidden, its scroll mode.
+  // At once on the editor's thread, otherwise on the editor's next frame.
+  void ShowPanelPage();
   const GainProtection& GetGainProtection() const { return *mGainProtection; }
   int PluginSampleRate() const { return mSampleRate; }
   const HostTimeInfo& HostTime() const { return mHostTime; }
@@ -140,6 +147,9 @@ private:
   std::unique_ptr<GuiLook> mLook;
   // Look groups changed on another thread, applied by the editor's next frame.
   std::atomic<unsigned> mLookPosted{0};
+  KQMultiPanel* mMainPanel = nullptr;
+  // "Panel" or "All in one" changed on another thread; the editor's next frame shows it.
+  std::atomic<bool> mPanelPosted{false};
   ColorPalette mPalette{};
   EditorLayout mLayout;
   std::array<MidiMapping, kNumMidiMappings> mMidiMappings{};

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/IPlugBase.h"
@@ -71,8 +72,13 @@ class GuiTestPlug : public IPlugBase {
   void HandleParamChange(int idx, bool fromHost, bool, bool) override {
     if (!fromHost) changes.push_back(idx);
   }
+  // Layout requests, as (width, height) and as a count.
+  void EditorResized(int width, int height) override { resized.emplace_back(width, height); }
+  void UpdateEditorLayout() override { ++layoutUpdates; }
   GuiLook look;
   std::vector<int> changes;
+  std::vector<std::pair<int, int>> resized;
+  int layoutUpdates = 0;
 };
 
 // A plain background that fills the editor with the look's background colour.

@@ -16,6 +16,7 @@
 
 #include "host/AudioFile.h"
 #include "host/Json.h"
+#include "host/MidiFile.h"
 #include "host/PluginHost.h"
 
 const char* const kSessionFormatHelp = R"(Session file (JSON):
@@ -36,6 +37,8 @@ const char* const kSessionFormatHelp = R"(Session file (JSON):
                                     cannot choose a send channel; the editor can)
         "input": "drums.wav",       mono or stereo audio at the session's rate (default: stereo
                                     silence); shorter inputs are followed by silence
+        "midi": "drums-midi.txt",   timed MIDI messages for this instance (format below); without
+                                    one, those of --midi if given
         "output": "drums-out.wav"   the instance's output, 64-bit float WAV
       }
     ]
@@ -273,8 +276,11 @@ struct Instance {
   std::vector<std::pair<std::string, std::string>> edits;    // editor changes
   std::string input;
   std::string output;
+  std::string midi;
 
   std::unique_ptr<PluginHost> host;
+  std::vector<TimedMidi> messages;
+  MidiSchedule schedule;
   AudioData in;
   AudioData out;
 };
@@ -363,7 +369,7 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
     return false;
   }
   static const char* const kTopKeys[] = {"rate", "block", "seconds", "instances"};
-  static const char* const kInstanceKeys[] = {"name", "plugin", "state", "set", "editor", "input", "output"};
+  static const char* const kInstanceKeys[] = {"name", "plugin", "state", "set", "editor", "input", "output", "midi"};
   const auto known = [](const auto& keys, const std::string& key) {
     return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; });
   };
@@ -408,6 +414,7 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
         !ReadString(object, "state", where, &instance.state, error) ||
         !ReadString(object, "input", where, &instance.input, error) ||
         !ReadString(object, "output", where, &instance.output, error) ||
+        !ReadString(object, "midi", where, &instance.midi, error) ||
         !ReadChanges(object.Find("set"), where + ".set", &instance.sets, error) ||
         !ReadChanges(object.Find("editor"), where + ".editor", &instance.edits, error)) {
       return false;
@@ -420,6 +427,7 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
     if (!instance.state.empty()) instance.state = Resolve(base, instance.state);
     if (!instance.input.empty()) instance.input = Resolve(base, instance.input);
     if (!instance.output.empty()) instance.output = Resolve(base, instance.output);
+    if (!instance.midi.empty()) instance.midi = Resolve(base, instance.midi);
     session->instances.push_back(std::move(instance));
   }
   return true;
@@ -485,6 +493,10 @@ bool SetUp(Session& session, std::string* error) {
     if (!instance.state.empty() && !instance.host->LoadStateFile(instance.state, error)) return false;
     if (!ApplyChanges(instance, instance.sets, false, error)) return false;
     if (!ApplyChanges(instance, instance.edits, true, error)) return false;
+    if (!instance.midi.empty()) {
+      if (!ReadMidiFile(instance.midi, &instance.messages, error)) return false;
+      instance.schedule = MidiSchedule(instance.messages, session.rate);
+    }
   }
   return true;
 }
@@ -502,7 +514,9 @@ void Run(Session& session) {
         inputs[ch] = instance.in.channels[ch].data() + pos;
         outputs[ch] = instance.out.channels[ch].data() + pos;
       }
-      instance.host->Ops().process(instance.host->Plugin(), nullptr, 0, inputs.data(), outputs.data(), n);
+      const int count = static_cast<int>(channels);
+      ProcessWithMidi(instance.host->Ops(), instance.host->Plugin(), &instance.schedule, inputs.data(), count,
+                      outputs.data(), count, n);
       instance.host->AdvanceTransport(n);
     }
   }
@@ -579,6 +593,10 @@ void PrintText(const Session& session, int frames) {
         std::printf("  receive slot %d: channel %d, not in use in this plug-in file\n", r.slot, r.channel);
       }
     }
+    if (!instance.midi.empty()) {
+      std::printf("  MIDI: %zu message(s) from %s, %lld delivered\n", instance.messages.size(), instance.midi.c_str(),
+                  static_cast<long long>(instance.schedule.Delivered()));
+    }
     if (!instance.output.empty()) std::printf("  wrote %s\n", instance.output.c_str());
   }
 }
@@ -613,6 +631,16 @@ void PrintJson(const Session& session, int frames) {
     } else {
       json.Null();
     }
+    json.Key("midi");
+    if (instance.midi.empty()) {
+      json.Null();
+    } else {
+      json.BeginObject();
+      json.Key("file").String(instance.midi);
+      json.Key("messages").Number(static_cast<double>(instance.messages.size()));
+      json.Key("delivered").Number(static_cast<double>(instance.schedule.Delivered()));
+      json.EndObject();
+    }
     json.Key("receives").BeginArray();
     for (const Received& r : report.receives) {
       json.BeginObject();
@@ -630,7 +658,7 @@ void PrintJson(const Session& session, int frames) {
 
 }  // namespace
 
-int RunSession(const std::string& path, bool json, const std::string& pluginDir) {
+int RunSession(const std::string& path, bool json, const std::string& midi, const std::string& pluginDir) {
   Session session;
   std::string error;
   const auto fail = [&error] {
@@ -638,6 +666,9 @@ int RunSession(const std::string& path, bool json, const std::string& pluginDir)
     return 1;
   };
   if (!ParseSession(path, pluginDir, &session, &error)) return fail();
+  for (Instance& instance : session.instances) {
+    if (instance.midi.empty()) instance.midi = midi;
+  }
   if (!SetUp(session, &error)) return fail();
   Run(session);
   for (const Instance& instance : session.instances) {

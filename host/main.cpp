@@ -21,6 +21,7 @@
 #include "host/EditorCommands.h"
 #include "host/HostMessages.h"
 #include "host/Json.h"
+#include "host/MidiFile.h"
 #include "host/PluginHost.h"
 #include "host/PresetCommands.h"
 #include "host/Session.h"
@@ -40,7 +41,7 @@ Commands:
       Every parameter the host sees: index, name, kind, minimum, maximum, default, step, shape,
       unit, group, automatable, reported to the host after a preset load, display texts.
   process [--plugin FILE] [--state FILE] [--set NAME_OR_INDEX=VALUE]... [--sidechain FILE]
-          [--block N] [--rate HZ] IN OUT
+          [--midi FILE] [--block N] [--rate HZ] IN OUT
       Runs the audio file IN (mono or stereo) through the plug-in block by block, writes OUT
       as a 64-bit float WAV file and prints the latency the plug-in reports.
   save-state --out FILE [--plugin FILE] [--state FILE] [--set NAME_OR_INDEX=VALUE]... [--rate HZ]
@@ -52,10 +53,10 @@ Commands:
   render-editor --out FILE.png [--plugin FILE] [--size WxH] [--state FILE] [--frames N]
       Opens the plug-in's editor without a window (optionally resized to W x H pixels and with a
       state loaded first), runs N editor frames (default 1) and writes the picture as a PNG file.
-  run [--plugin FILE] [IN]
+  run [--plugin FILE] [--midi FILE] [IN]
       Shows the editor in a window and plays IN (or the test signal of demo) through the plug-in
-      in a loop to the audio device; without one it processes at the same pace, silently. Closing
-      the window ends it.
+      in a loop to the audio device; without one it processes at the same pace, silently. The
+      MIDI messages of --midi come again with every loop. Closing the window ends it.
   presets list [--json]
       The preset folder (TolvaAudio/Varomindel/Presets in the application-data folder) and what
       it holds: per bank the slots with their names and descriptions, the presets of each slot
@@ -66,7 +67,7 @@ Commands:
       A slot, preset or quick-preset file: its header, and what its state chunk holds: version,
       preset code, filters, channel names, link groups, MIDI mappings and the parameters whose
       values differ from their defaults (names and defaults from the plug-in file).
-  session [--json] FILE
+  session [--json] [--midi FILE] FILE
       Runs several instances in one process, in lockstep block by block, each with its own
       plug-in file, state, settings, input and output, as the JSON file FILE describes (below),
       and prints per instance the channel it sends on and the channels it receives, with the
@@ -83,6 +84,8 @@ Options:
   --sidechain FILE   side-chain audio at the input's rate, fitted to the plug-in's side chain (a
                      mono file feeds every side-chain channel, a stereo file into one is averaged);
                      shorter files are followed by silence
+  --midi FILE        timed MIDI messages (below) for the plug-in, each at its own sample; for
+                     session, every instance without a "midi" file of its own gets them
   --block N          frames per block (default 512)
   --rate HZ          sample rate given to the plug-in (default: the input file's; no resampling)
   --out FILE         file to write
@@ -99,6 +102,7 @@ struct Options {
   std::string state;
   std::vector<std::string> sets;
   std::string sidechain;
+  std::string midi;
   int block = 512;
   double rate = 0.0;
   std::string out;
@@ -108,6 +112,7 @@ struct Options {
 void PrintUsage() {
   std::fputs(kUsage, stdout);
   std::fputs(kSessionFormatHelp, stdout);
+  std::fputs(kMidiFileHelp, stdout);
 }
 
 // The folder of this program, where the plug-in files lie.
@@ -131,8 +136,10 @@ Options Parse(int argc, char** argv) {
   if (!kCommands.count(options.command)) UsageError("unknown command '" + options.command + "'");
   const std::set<std::string> allowed = [&]() -> std::set<std::string> {
     if (options.command == "info" || options.command == "params") return {"--plugin", "--json"};
-    if (options.command == "session") return {"--json"};
-    if (options.command == "process") return {"--plugin", "--state", "--set", "--sidechain", "--block", "--rate"};
+    if (options.command == "session") return {"--json", "--midi"};
+    if (options.command == "process") {
+      return {"--plugin", "--state", "--set", "--sidechain", "--midi", "--block", "--rate"};
+    }
     if (options.command == "save-state") return {"--plugin", "--state", "--set", "--rate", "--out"};
     return {"--plugin", "--out"};
   }();
@@ -157,6 +164,7 @@ Options Parse(int argc, char** argv) {
     if (arg == "--state") options.state = value;
     if (arg == "--set") options.sets.push_back(value);
     if (arg == "--sidechain") options.sidechain = value;
+    if (arg == "--midi") options.midi = value;
     if (arg == "--out") options.out = value;
     if (arg == "--block") {
       char* end = nullptr;
@@ -457,9 +465,10 @@ int CommandParams(const Options& options) {
 
 // ---- process, demo ----------------------------------------------------------------------------------
 
-// Sets up the plug-in for `in` (and the side chain), runs every block and fills `out` with the main outputs.
+// Sets up the plug-in for `in` (and the side chain), runs every block with the messages of `midi` (may be null)
+// and fills `out` with the main outputs.
 bool RunAudio(PluginHost& host, const Options& options, const AudioData& in, const AudioData* side, double rate,
-              AudioData* out, std::string* error) {
+              MidiSchedule* midi, AudioData* out, std::string* error) {
   VmdPlugin* plugin = host.Plugin();
   const VmdPluginOps& ops = host.Ops();
   const VmdPluginInfo info = host.Info();
@@ -511,7 +520,7 @@ bool RunAudio(PluginHost& host, const Options& options, const AudioData& in, con
       outputs[ch] = out->channels[ch].data() + pos;
     }
     for (int ch = 0; ch < sideChannels; ++ch) inputs[mainChannels + ch] = sideChain[ch].data() + pos;
-    ops.process(plugin, nullptr, 0, inputs.data(), outputs.data(), n);
+    ProcessWithMidi(ops, plugin, midi, inputs.data(), static_cast<int>(inputs.size()), outputs.data(), mainChannels, n);
     host.AdvanceTransport(n);
   }
   host.StopTransport();
@@ -527,14 +536,24 @@ int CommandProcess(const Options& options) {
     if (!ReadAudioFile(options.sidechain, &side, &error)) return Fail(error);
     if (side.sampleRate != in.sampleRate) return Fail("the side chain's sample rate differs from the input's");
   }
+  std::vector<TimedMidi> messages;
+  if (!options.midi.empty() && !ReadMidiFile(options.midi, &messages, &error)) return Fail(error);
   auto host = LoadPlugin(options, &error);
   if (!host) return Fail(error);
   const double rate = options.rate > 0 ? options.rate : in.sampleRate;
-  if (!RunAudio(*host, options, in, options.sidechain.empty() ? nullptr : &side, rate, &out, &error)) return Fail(error);
+  MidiSchedule midi(messages, rate);
+  if (!RunAudio(*host, options, in, options.sidechain.empty() ? nullptr : &side, rate, &midi, &out, &error)) {
+    return Fail(error);
+  }
   if (!WriteAudioFile(options.positional[1], out, &error)) return Fail(error);
   const VmdPluginInfo info = host->Info();
   std::printf("Processed %d frames, %zu channel(s) at %g Hz, in blocks of %d, through %s (%s).\n", in.Frames(),
               in.channels.size(), rate, options.block, host->Path().c_str(), InterfaceName(info.api));
+  if (!options.midi.empty()) {
+    std::printf("MIDI: %zu message(s) from %s, %lld delivered%s\n", messages.size(), options.midi.c_str(),
+                static_cast<long long>(midi.Delivered()),
+                midi.Delivered() < static_cast<int64_t>(messages.size()) ? " (the others lie after the input's end)" : "");
+  }
   std::printf("Latency: %d samples\n", host->Ops().getLatency(host->Plugin()));
   std::printf("Wrote %s (64-bit float WAV)\n", options.positional[1].c_str());
   return 0;
@@ -605,7 +624,7 @@ int CommandDemo(const Options& options) {
   if (!host) return Fail(error);
   if (!LoadDemoFilters(*host, &error)) return Fail(error);
   AudioData out;
-  if (!RunAudio(*host, options, in, nullptr, kRate, &out, &error)) return Fail(error);
+  if (!RunAudio(*host, options, in, nullptr, kRate, nullptr, &out, &error)) return Fail(error);
   const std::string path = options.out.empty() ? "demo-output.wav" : options.out;
   if (!WriteAudioFile(path, out, &error)) return Fail(error);
 
@@ -646,6 +665,6 @@ int main(int argc, char** argv) {
   if (options.command == "params") return CommandParams(options);
   if (options.command == "process") return CommandProcess(options);
   if (options.command == "save-state") return CommandSaveState(options);
-  if (options.command == "session") return RunSession(options.positional[0], options.json, ProgramDir());
+  if (options.command == "session") return RunSession(options.positional[0], options.json, options.midi, ProgramDir());
   return CommandDemo(options);
 }

@@ -36,6 +36,7 @@ void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     ChangeLatency(mLatency);
   }
   QueryHostTimeInfo(&mHostTime);
+  RetryPendingMidiEdits();
   if (nMain == 0 || nFrames <= 0) return;
 
   double* left = outputs[main[0]];

@@ -36,6 +36,9 @@ public:
   void EditorResized(int width, int height) override;
   void UpdateEditorLayout() override;
   void OnEditorFrame() override;
+  // Control changes learn, clear and move filter settings (MidiLearn.cpp). Audio thread, under the framework
+  // lock: never allocates, never waits for a channel's lock.
+  void ProcessMidiMessage(const MidiMessage& msg) override;
   // Pushes a parameter's value to its consumer (ParamDispatch.cpp).
   void HandleParamChange(int index, bool fromHost, bool fromRestore, bool changed) override;
   // The "ZMSR" state chunk and the parameter filters around it (State.cpp).
@@ -86,6 +89,15 @@ public:
   bool MidiOn() const { return mMidiOn; }
   const Guid& LearnTargetId() const { return mLearnTargetId; }
   int32_t LearnTargetProperty() const { return mLearnTargetProperty; }
+  // The filter setting the next learned controller binds to: the last frequency, gain or quality changed in
+  // the editor's filter row or the filter info window (FilterProperty 1, 2 or 4).
+  void SetMidiLearnTarget(const FilterId& id, int property);
+  // "Current frequency", "Current gain" or "Current quality" changed: the selected filter's setting becomes
+  // the learn target. Any other index does nothing.
+  void SetMidiLearnTargetFromParam(int index);
+  // Set when the bindings changed (learned, cleared, all cleared); the filter info window's frame takes it and
+  // shows the bindings again.
+  bool TakeMidiBindingsChanged() { return mMidiBindingsChanged.exchange(false, std::memory_order_acq_rel); }
   bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
   // Carried by the state chunk until the editor's name inputs, the analyser's link store and the preset
   // manager take them over.
@@ -111,6 +123,8 @@ public:
   // Writes one setting of the filter into its automation block's parameter, through the host
   // (ParamDispatch.cpp). A filter without an automation channel writes nothing.
   void WriteAutomationParam(const Filter& filter, int property);
+  // Index of the selected filter: "Filter nr." held to the list; -1 for an empty list.
+  int SelectedFilterIndex() const;
 
 private:
   void NameBuses();
@@ -138,6 +152,8 @@ private:
   void ApplySettingRequests(SendChannel& channel);
   void ApplyFilterRequests(SendChannel& channel);
   void SelectAddedFilter(int number);
+  // Controller values for received filters whose channel was busy, tried again at the top of the next block.
+  void RetryPendingMidiEdits();
   // The look's colour groups, as bits of mLookPosted.
   enum LookGroup : unsigned { kLookMain = 1, kLookSecondary = 2, kLookView = 4, kLookBack = 8 };
   void ApplyLookGroups(unsigned groups);
@@ -153,6 +169,10 @@ private:
   ColorPalette mPalette{};
   EditorLayout mLayout;
   std::array<MidiMapping, kNumMidiMappings> mMidiMappings{};
+  std::atomic<bool> mMidiBindingsChanged{false};
+  // One per mapping: the latest value that found its received channel's record busy.
+  std::array<PendingMidiEdit, kNumMidiMappings> mPendingMidiEdits{};
+  bool mMidiEditsPending = false;
   // Set when a receiving instance's request changed the selected filter on the audio thread; the editor's
   // next frame shows the selection again and clears it.
   std::atomic<bool> mFilterRowRefresh{false};
@@ -178,6 +198,7 @@ private:
   bool mUiLock = false;
   // The parameter dispatch's handlers (ParamDispatch.cpp).
   friend class ParamDispatch;
+  friend class MidiLearn;
   std::unique_ptr<AudioProcessor> mEngine;
   std::unique_ptr<AudioPostProcessor> mPost;
   // The analyser's capture rings; the analyser view reads them through the plug-in.

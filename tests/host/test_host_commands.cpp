@@ -24,28 +24,6 @@ const std::string kAax = kDir + "/Varomindel-aax.so";
 class HostCommandsTest : public HostProgramTest {
 protected:
   HostCommandsTest() : HostProgramTest("host_commands") {}
-
-  // Interleaved samples.
-  static void WriteWav(const std::string& path, int rate, int channels, const std::vector<double>& samples) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
-    sf_close(file);
-  }
-
-  static std::vector<double> ReadWav(const std::string& path, SF_INFO* info) {
-    *info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, info);
-    if (!file) return {};
-    std::vector<double> samples(static_cast<size_t>(info->frames * info->channels));
-    sf_readf_double(file, samples.data(), info->frames);
-    sf_close(file);
-    return samples;
-  }
 };
 
 TEST_F(HostCommandsTest, InfoPerPluginFile) {

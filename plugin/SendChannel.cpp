@@ -157,6 +157,7 @@ bool SendChannel::ReserveLocked() {
 void SendChannel::ClaimLocked(const char* name, const ChannelMirrors& mirrors,
                               std::unique_ptr<ChannelFilter[]> filters) {
   reserved_ = false;
+  claims_.fetch_add(1, std::memory_order_relaxed);
   audio_.Resize(kSendRingSize);
   CopyName(name_, name);
   filters_ = std::move(filters);

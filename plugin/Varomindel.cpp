@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analyser/OscControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/PluginIdentity.h"
 
@@ -27,6 +28,7 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   mLook->LoadBitmaps(graphics.get());
   DeclareParams();
   // The editor is built here: every control, window and the analyser view.
+  BuildAnalyserView(graphics.get());
   AttachEditorGraphics(graphics.release());
   // Every control gets its help text here.
   // The tab panel shows the page "Panel" chooses here.
@@ -69,7 +71,8 @@ void Varomindel::ApplySampleRate() {
   mSampleRate = rate;
   mCapture->SetSampleRate(rate);
   mCapture->ResizeRings();
-  // Analyser view: its other buffers, smoothing rates and a full redraw.
+  // The analyser view takes the rate over at its next frame and redraws in full.
+  if (mAnalyser) mAnalyser->MarkViewChanged();
   // Level meter: rate and its rate-dependent lengths, accumulators cleared.
   mGainProtection->ApplySampleRate(rate);
   // Every filter clamped to 10 .. rate/2 - 1 Hz and marked dirty; crossfade and hold follow the rate.
@@ -97,7 +100,7 @@ void Varomindel::EditorResized(int width, int height) {
     PlugParam* heightParam = GetParam(kDisplayHeight);
     if (widthParam->Value() != width) widthParam->Set(width);
     if (heightParam->Value() != height) heightParam->Set(height);
-    // The analyser view is flagged for a full redraw here.
+    mAnalyser->MarkViewChanged();
   }
   // The layout is applied here.
 }
@@ -135,5 +138,6 @@ void Varomindel::OnEditorFrame() {
 }
 
 void Varomindel::UpdateEditorLayout() {
-  // The analyser view is flagged for a full redraw, the layout applied and every control marked dirty here.
+  mAnalyser->MarkViewChanged();
+  // The layout is applied and every control marked dirty here.
 }

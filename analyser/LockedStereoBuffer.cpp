@@ -1,4 +1,4 @@
-#include "plugin/LockedStereoBuffer.h"
+#include "analyser/LockedStereoBuffer.h"
 
 #include <algorithm>
 #include <new>

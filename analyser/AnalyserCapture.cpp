@@ -1,18 +1,19 @@
-#include "plugin/AnalyserCapture.h"
+#include "analyser/AnalyserCapture.h"
 
 #include <algorithm>
 
 AnalyserCapture::AnalyserCapture() { ResizeRings(); }
 
 void AnalyserCapture::SetFftSize(int32_t n) {
-  fftSize_ = n;
+  fftSize_.store(n, std::memory_order_relaxed);
   ResizeRings();
 }
 
 void AnalyserCapture::ResizeRings() {
-  preCapture_.Resize(fftSize_ + kDelayRoom);
-  sideChainCapture_.Resize(fftSize_ + kDelayRoom);
-  postCapture_.Resize(fftSize_);
+  const int32_t n = FftSize();
+  preCapture_.Resize(n + kDelayRoom);
+  sideChainCapture_.Resize(n + kDelayRoom);
+  postCapture_.Resize(n);
 }
 
 LockedStereoBuffer& AnalyserCapture::Buffer(Ring ring) {

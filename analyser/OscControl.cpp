@@ -145,20 +145,34 @@ void OscControl::AnalyseLanes(int32_t width) {
   if (visible[kSideChainLane] && readRing(Ring::kSideChain, inputEnd)) {
     AddSpectra(kSideChainLane, 0, kSideChainSpectrum, false, true, externShift, options);
   }
+  // Slots that show one channel share its transforms: each channel is read and transformed once, for its first
+  // slot, and the spectra go back into slot order afterwards.
+  const int32_t firstReceived = frame_.spectrumCount;
+  std::array<bool, kReceiveLaneCount> analysed{};
   for (int32_t k = 0; k < kReceiveLaneCount; ++k) {
     const int32_t lane = kFirstReceiveLane + k;
-    if (!visible[lane]) continue;
+    if (!visible[lane] || analysed[static_cast<size_t>(k)]) continue;
     const ReceivedChannelState& state = states[lane];
-    const auto source = static_cast<SpectrumSource>(kFirstReceiveSpectrum + k);
-    ReceiveKey& key = receiveKeys_[static_cast<size_t>(k)];
-    if (key.channel != channels[lane] || key.claimCount != state.claimCount) {
-      analyser_.ClearAverages(source);
-      key = {channels[lane], state.claimCount};
+    if (!received_->ReadAudio(channels[lane], state.writeIndex - delay, n, analyser_.Left(), analyser_.Right())) {
+      continue;
     }
-    if (received_->ReadAudio(channels[lane], state.writeIndex - delay, n, analyser_.Left(), analyser_.Right())) {
-      AddSpectra(lane, channels[lane], source, false, true, externShift + state.shift, options);
+    bool transformed = false;
+    for (int32_t m = k; m < kReceiveLaneCount; ++m) {
+      const int32_t same = kFirstReceiveLane + m;
+      if (!visible[same] || channels[same] != channels[lane]) continue;
+      const auto source = static_cast<SpectrumSource>(kFirstReceiveSpectrum + m);
+      ReceiveKey& key = receiveKeys_[static_cast<size_t>(m)];
+      if (key.channel != channels[same] || key.claimCount != states[same].claimCount) {
+        analyser_.ClearAverages(source);
+        key = {channels[same], states[same].claimCount};
+      }
+      AddSpectra(same, channels[same], source, false, true, externShift + state.shift, options, transformed);
+      analysed[static_cast<size_t>(m)] = true;
+      transformed = true;
     }
   }
+  std::stable_sort(spectra_.begin() + firstReceived, spectra_.begin() + frame_.spectrumCount,
+                   [](const LaneSpectrum& a, const LaneSpectrum& b) { return a.lane < b.lane; });
   // The main lane is analysed even while hidden, so its averages go on.
   const double shift = Param(kMixShift);
   if (ParamOn(kShowPost) && readRing(Ring::kPre, inputEnd)) {
@@ -170,20 +184,17 @@ void OscControl::AnalyseLanes(int32_t width) {
 }
 
 void OscControl::AddSpectra(int32_t lane, int32_t channel, SpectrumSource source, bool output, bool shown,
-                            double shiftDb, const BandOptions& options) {
-  const bool twoChannels = ParamOn(kTwoChannelsOn);
-  const int32_t firstBand = twoChannels ? 0 : 2, lastBand = twoChannels ? 1 : 2;
+                            double shiftDb, const BandOptions& options, bool transformed) {
   const double gain = std::exp(shiftDb * 0.1151292546497);
   const int32_t columns = columns_.Count();
-  for (int32_t band = firstBand; band <= lastBand; ++band) {
+  const auto add = [&](int32_t band, const double* display) {
     if (frame_.spectrumCount >= kMaxSpectra) return;
-    const double* display = analyser_.Analyse(source, band, options);
-    if (!display) return;
     LaneSpectrum& spectrum = spectra_[static_cast<size_t>(frame_.spectrumCount)];
     double* store = resultStore_.data() + static_cast<size_t>(frame_.spectrumCount) * 3 * columns;
     spectrum = {lane, channel, band, output, shown, store, store + columns, store + 2 * columns};
     columns_.Levels(display, analyser_.Bins().half, gain, store, store + columns);
     SmoothLevels(kernel_, store + columns, columns, store + 2 * columns);
     ++frame_.spectrumCount;
-  }
+  };
+  analyser_.AnalyseLane(source, ParamOn(kTwoChannelsOn), options, add, transformed);
 }

@@ -124,9 +124,10 @@ private:
 
   void ApplyPostedSettings();
   void AnalyseLanes(int32_t width);
-  // Analyses the samples in the analyser's buffers as each band the lanes show and adds them as spectra.
+  // Analyses the samples in the analyser's buffers as each band the lanes show and adds them as spectra;
+  // transformed: the previous lane's transforms of the same samples are taken again.
   void AddSpectra(int32_t lane, int32_t channel, SpectrumSource source, bool output, bool shown, double shiftDb,
-                  const BandOptions& options);
+                  const BandOptions& options, bool transformed = false);
   void EnsureResultStorage();
 
   const GuiLook& look_;

@@ -28,7 +28,7 @@ bool SpectrumAnalyser::Configure(const AnalyserSettings& wanted) {
 
 void SpectrumAnalyser::Release() {
   ready_ = false;
-  for (std::vector<double>* buffer : {&left_, &right_, &work_, &work2_, &display_, &window_, &tilt_, &averages_}) {
+  for (std::vector<double>* buffer : {&left_, &right_, &display_, &window_, &tilt_, &averages_}) {
     std::vector<double>().swap(*buffer);
   }
 }
@@ -40,8 +40,6 @@ void SpectrumAnalyser::ResizeBuffers() {
     const auto size = [](std::vector<double>& buffer, int32_t count) { buffer.assign(static_cast<size_t>(count), 0.0); };
     size(left_, n);
     size(right_, n);
-    size(work_, n);
-    size(work2_, n);
     size(display_, half);
     size(window_, n);
     size(tilt_, half + 1);
@@ -81,64 +79,66 @@ const double* SpectrumAnalyser::Average(SpectrumSource source, int32_t band) con
   return averages_.data() + (2 * source + (band == 1 ? 1 : 0)) * static_cast<size_t>(bins_.half);
 }
 
-void SpectrumAnalyser::FormSignal(int32_t band, bool midSide, double* out) const {
+void SpectrumAnalyser::FormBands(bool twoChannels, const BandOptions& options) {
   const int32_t n = settings_.fftSize;
-  const double* l = left_.data();
-  const double* r = right_.data();
+  double* l = left_.data();
+  double* r = right_.data();
   const double* w = window_.data();
-  if (band == 0 && !midSide) {
-    for (int32_t j = 0; j < n; ++j) out[j] = l[j] * w[j];
-  } else if (band == 1 && !midSide) {
-    for (int32_t j = 0; j < n; ++j) out[j] = r[j] * w[j];
-  } else if (band == 1) {
-    for (int32_t j = 0; j < n; ++j) out[j] = (l[j] - r[j]) * 0.5 * w[j];
+  bool right = true;
+  if (twoChannels && options.midSide) {
+    for (int32_t j = 0; j < n; ++j) {
+      const double mid = (l[j] + r[j]) * 0.5 * w[j], side = (l[j] - r[j]) * 0.5 * w[j];
+      l[j] = mid;
+      r[j] = side;
+    }
+  } else if (!twoChannels && options.monoAverage) {
+    for (int32_t j = 0; j < n; ++j) l[j] = (l[j] + r[j]) * 0.5 * w[j];
+    right = false;
   } else {
-    for (int32_t j = 0; j < n; ++j) out[j] = (l[j] + r[j]) * 0.5 * w[j];
+    // Left and right apart: the two bands, or the whole lane's larger magnitude per bin.
+    for (int32_t j = 0; j < n; ++j) {
+      l[j] *= w[j];
+      r[j] *= w[j];
+    }
   }
+  RealFft(l, n, false);
+  if (right) RealFft(r, n, false);
 }
 
 namespace {
 
-// Squared magnitudes of the packed spectrum's bins 0 … half - 1 (bin 0 is the DC term alone), in place of the
-// first half of the array.
-void PowerSpectrum(double* packed, int32_t half) {
-  const double dc = packed[0];
-  packed[0] = dc * dc;
+// The one-pole average of |X| · scale over bins 0 … half - 1 of one packed spectrum, or with `other` of the
+// larger of two; bin 0 is the DC term alone. Kept free of branches in the loop so that it vectorises.
+void AverageMagnitudes(const double* x, const double* other, int32_t half, double scale, double rate,
+                       double* average) {
+  const double dc = other ? std::max(std::fabs(x[0]), std::fabs(other[0])) : std::fabs(x[0]);
+  average[0] = average[0] - average[0] * rate + dc * scale * rate;
+  if (other) {
+    for (int32_t k = 1; k < half; ++k) {
+      const double a = x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1];
+      const double b = other[2 * k] * other[2 * k] + other[2 * k + 1] * other[2 * k + 1];
+      average[k] = average[k] - average[k] * rate + std::sqrt(std::max(a, b)) * scale * rate;
+    }
+    return;
+  }
   for (int32_t k = 1; k < half; ++k) {
-    const double re = packed[2 * k], im = packed[2 * k + 1];
-    packed[k] = re * re + im * im;
+    const double power = x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1];
+    average[k] = average[k] - average[k] * rate + std::sqrt(power) * scale * rate;
   }
 }
 
 }  // namespace
 
-const double* SpectrumAnalyser::Analyse(SpectrumSource source, int32_t band, const BandOptions& options) {
-  if (!ready_ || source < 0 || source >= kNumSpectrumSources) return nullptr;
-  const int32_t n = settings_.fftSize, half = bins_.half;
-  // Band 2 without the mono average takes both channels and keeps the larger magnitude per bin.
-  const bool both = band != 0 && band != 1 && !options.monoAverage;
-  if (both) {
-    FormSignal(0, false, work_.data());
-    FormSignal(1, false, work2_.data());
-  } else {
-    FormSignal(band == 0 || band == 1 ? band : 2, options.midSide && band != 2, work_.data());
-  }
-  RealFft(work_.data(), n, false);
-  PowerSpectrum(work_.data(), half);
-  if (both) {
-    RealFft(work2_.data(), n, false);
-    PowerSpectrum(work2_.data(), half);
-    for (int32_t k = 0; k < half; ++k) work_[k] = std::max(work_[k], work2_[k]);
-  }
-  // |X| / N, then N / (window sum): a full-scale sine reads 0.5 whatever the window.
-  const double scale = windowSum_ > 0.0 ? 1.0 / windowSum_ : 1.0 / n;
+const double* SpectrumAnalyser::Spectrum(SpectrumSource source, int32_t band, const double* packed,
+                                         const double* other, const BandOptions& options) {
+  const int32_t half = bins_.half;
   double* average = averages_.data() + (2 * source + (band == 1 ? 1 : 0)) * static_cast<size_t>(half);
-  double* display = display_.data();
-  const double* x = work_.data();
   if (!options.frozen) {
-    const double a = options.average > 0.0 ? options.average : 1.0;
-    for (int32_t k = 0; k < half; ++k) average[k] = average[k] - average[k] / a + std::sqrt(x[k]) * scale / a;
+    const double scale = windowSum_ > 0.0 ? 1.0 / windowSum_ : 1.0 / settings_.fftSize;
+    const double rate = 1.0 / (options.average > 0.0 ? options.average : 1.0);
+    AverageMagnitudes(packed, other, half, scale, rate, average);
   }
+  double* display = display_.data();
   const double* tilt = tilt_.data();
   const int32_t tilted = std::min(bins_.topBin + 1, half);
   for (int32_t k = 0; k < tilted; ++k) display[k] = average[k] * tilt[k];

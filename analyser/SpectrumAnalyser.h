@@ -59,30 +59,46 @@ public:
   uint32_t AxisVersion() const { return axisVersion_; }
   const double* Average(SpectrumSource source, int32_t band) const;
 
-  // A lane's samples, N per side; the caller fills them (a ring copy) before Analyse. Null while not Ready.
+  // A lane's samples, N per side; the caller fills them (a ring copy) before AnalyseLane. Null while not Ready.
   double* Left() { return ready_ ? left_.data() : nullptr; }
   double* Right() { return ready_ ? right_.data() : nullptr; }
 
-  // Band 0, 1 or 2 of the samples: windowed, transformed, |X|/N scaled by N / (window sum) so that a full-scale
-  // sine reads 0.5, averaged into the source's average, and that times the tilt weights (bins 0 … topBin) into
-  // the display spectrum, which is returned (N/2 amplitudes; valid until the next call). Null while not Ready.
-  const double* Analyse(SpectrumSource source, int32_t band, const BandOptions& options);
+  // The bands of the samples in Left() and Right(), which this uses up: bands 0 and 1 with two channels, else
+  // band 2. Each band is windowed and transformed; |X|/N scaled by N / (window sum), so that a full-scale sine
+  // reads 0.5, goes into the source's average for the band (unless frozen), and that times the tilt weights
+  // (bins 0 … topBin) into the display spectrum, handed to use(band, display): N/2 amplitudes, valid during the
+  // call. transformed: the previous call used up the same samples with the same options, and its transforms are
+  // taken for this source (one channel shown in two lanes is transformed once). Nothing while not Ready.
+  template <class Use>
+  void AnalyseLane(SpectrumSource source, bool twoChannels, const BandOptions& options, Use&& use,
+                   bool transformed = false) {
+    if (!ready_ || source < 0 || source >= kNumSpectrumSources) return;
+    if (!transformed) FormBands(twoChannels, options);
+    if (twoChannels) {
+      use(0, Spectrum(source, 0, left_.data(), nullptr, options));
+      use(1, Spectrum(source, 1, right_.data(), nullptr, options));
+    } else {
+      use(2, Spectrum(source, 2, left_.data(), options.monoAverage ? nullptr : right_.data(), options));
+    }
+  }
 
 private:
   void ResizeBuffers();
   void BuildWindow();
   void BuildTiltCurve();
   void Release();
-  // window × the band's signal into `out`.
-  void FormSignal(int32_t band, bool midSide, double* out) const;
+  // The bands' windowed signals in place of the samples, in one pass, then transformed in place.
+  void FormBands(bool twoChannels, const BandOptions& options);
+  // One band's average and display from its packed transform, or the larger of two per bin.
+  const double* Spectrum(SpectrumSource source, int32_t band, const double* packed, const double* other,
+                         const BandOptions& options);
 
   AnalyserSettings settings_;
   bool ready_ = false;
   SpectrumBins bins_;
   double windowSum_ = 0.0;
   uint32_t axisVersion_ = 0;
-  std::vector<double> left_, right_;
-  std::vector<double> work_, work2_;  // N doubles: the packed spectrum after the transform
+  std::vector<double> left_, right_;  // N: the samples, then the bands' packed transforms
   std::vector<double> display_;        // N/2
   std::vector<double> window_;         // N
   std::vector<double> tilt_;           // N/2 + 1: the top bin is N/2 in "Nyquist mode"

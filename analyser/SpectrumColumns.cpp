@@ -33,13 +33,14 @@ bool SpectrumColumns::Update(int32_t columns, double zoomStart, double zoomEnd, 
 
 void SpectrumColumns::Levels(const double* display, int32_t half, double gain, double* values,
                              double* levels) const {
+  const LevelTables& tables = GetLevelTables();
   for (int32_t j = 0; j < count_; ++j) {
     const int32_t first = firstBin_[j];
     const int32_t next = j + 1 < count_ ? std::max(firstBin_[j + 1], first + 1) : first + 1;
     double value = 0.0;
     for (int32_t bin = first; bin < std::min(next, half); ++bin) value = std::max(value, display[bin]);
     values[j] = value;
-    levels[j] = AmplitudeToLevel(gain * value);
+    levels[j] = AmplitudeToLevel(tables, gain * value);
   }
   // Columns that share a bin would show a flat step; they lean towards the column after them instead.
   for (int32_t a = 0; a < count_;) {

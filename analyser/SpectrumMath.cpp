@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 const char* WindowFunctionName(int32_t window) {
@@ -122,8 +123,10 @@ void FillLogFrequencyTable(int32_t topFrequency, double* table) {
 
 namespace {
 
-LevelTables BuildLevelTables() {
-  LevelTables t;
+// On the heap: 384 KiB is too much for the stack of whichever thread comes first.
+std::unique_ptr<const LevelTables> BuildLevelTables() {
+  auto tables = std::make_unique<LevelTables>();
+  LevelTables& t = *tables;
   constexpr double kSize = LevelTables::kSize;
   const auto level = [](double amplitude) { return (20.0 * std::log10(amplitude) + 90.0) / 90.0; };
   for (int32_t i = 0; i < LevelTables::kSize; ++i) {
@@ -131,24 +134,12 @@ LevelTables BuildLevelTables() {
     t.middle[i] = std::max(0.0, level(i / kSize + 1e-7));
     t.high[i] = level((i * 100.0 + kSize) / kSize);
   }
-  return t;
-}
-
-int32_t TableIndex(double position) {
-  return static_cast<int32_t>(std::min(position, static_cast<double>(LevelTables::kSize - 1)));
+  return tables;
 }
 
 }  // namespace
 
 const LevelTables& GetLevelTables() {
-  static const LevelTables tables = BuildLevelTables();
-  return tables;
-}
-
-double AmplitudeToLevel(double a) {
-  const LevelTables& t = GetLevelTables();
-  if (!(a >= 0.0)) return 0.0;
-  if (a < 0.01) return t.low[TableIndex(a * 10.0 * LevelTables::kSize)];
-  if (a < 1.0) return t.middle[TableIndex(a * LevelTables::kSize)];
-  return t.high[TableIndex((a - 1.0) * 0.01 * LevelTables::kSize)];
+  static const std::unique_ptr<const LevelTables> tables = BuildLevelTables();
+  return *tables;
 }

@@ -48,10 +48,6 @@ void BuildTiltCurve(double tilt, const SpectrumBins& bins, double* weights);
 inline constexpr int32_t kLogFrequencySteps = 10000;
 void FillLogFrequencyTable(int32_t topFrequency, double* table);
 
-// The display level of an amplitude, (20·log10 a + 90) / 90 read from three tables of 16384 entries: 0 at -90 dB
-// and below (and for negative or NaN amplitudes), 1 at 0 dB, the last entry (about 1.4454) from about 101 up.
-double AmplitudeToLevel(double amplitude);
-
 struct LevelTables {
   static constexpr int32_t kSize = 16384;
   double low[kSize];     // amplitudes below 0.01
@@ -60,3 +56,15 @@ struct LevelTables {
 };
 // Built on first use and never written again; every instance reads the same tables.
 const LevelTables& GetLevelTables();
+
+// The display level of an amplitude, (20·log10 a + 90) / 90 read from three tables of 16384 entries: 0 at -90 dB
+// and below (and for negative or NaN amplitudes), 1 at 0 dB, the last entry (about 1.4454) from about 101 up.
+inline double AmplitudeToLevel(const LevelTables& t, double a) {
+  constexpr double kLast = LevelTables::kSize - 1;
+  const auto index = [](double position) { return static_cast<int32_t>(position < kLast ? position : kLast); };
+  if (!(a >= 0.0)) return 0.0;
+  if (a < 0.01) return t.low[index(a * 10.0 * LevelTables::kSize)];
+  if (a < 1.0) return t.middle[index(a * LevelTables::kSize)];
+  return t.high[index((a - 1.0) * 0.01 * LevelTables::kSize)];
+}
+inline double AmplitudeToLevel(double a) { return AmplitudeToLevel(GetLevelTables(), a); }

@@ -397,4 +397,24 @@ TEST_F(ReceivedLaneTest, ANewChannelOrOwnerStartsTheAverageAfresh) {
   EXPECT_TRUE(LitColumns(*ReceiveLevels(Analyse(*rig.plug), 1)).empty());
 }
 
+TEST_F(ReceivedLaneTest, OneChannelInTwoSlotsIsAnalysedForBoth) {
+  sender.Settle();
+  other.Settle();
+  Edit(*sender.plug, kChannelSend, 7);
+  Edit(*other.plug, kChannelSend, 8);
+  Receive(*rig.plug, 1, 7);
+  Receive(*rig.plug, 2, 8);
+  Receive(*rig.plug, 3, 7);
+  Feed(sender, kSineFrequency, 1.0);
+  Feed(other, kSineFrequency * 2, 0.5);
+  const Frame frame = Analyse(*rig.plug);
+  std::vector<int32_t> lanes;
+  for (const LaneSpectrum& s : frame.spectra) lanes.push_back(s.lane);
+  EXPECT_EQ(lanes, (std::vector<int32_t>{kFirstReceiveLane, kFirstReceiveLane + 1, kFirstReceiveLane + 2, kMainLane,
+                                         kMainLane}));
+  EXPECT_EQ(*ReceiveLevels(frame, 1), *ReceiveLevels(frame, 3));
+  EXPECT_NE(*ReceiveLevels(frame, 1), *ReceiveLevels(frame, 2));
+  EXPECT_NEAR(*std::max_element(ReceiveLevels(frame, 3)->begin(), ReceiveLevels(frame, 3)->end()), 0.933104, 2e-3);
+}
+
 }  // namespace

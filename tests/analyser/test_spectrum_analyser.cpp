@@ -29,10 +29,27 @@ void Sine(double* out, int32_t n, int32_t bin, double amplitude) {
 class SpectrumAnalyserTest : public ::testing::Test {
 protected:
   void Load(int32_t leftBin, double leftAmplitude, int32_t rightBin, double rightAmplitude) {
-    Sine(analyser.Left(), analyser.FftSize(), leftBin, leftAmplitude);
-    Sine(analyser.Right(), analyser.FftSize(), rightBin, rightAmplitude);
+    left_ = {leftBin, leftAmplitude};
+    right_ = {rightBin, rightAmplitude};
+  }
+  // Band `band` of the loaded sines, analysed as its lane's frame step does (the samples are used up, so they are
+  // written afresh each time).
+  std::vector<double> Run(SpectrumSource source, int32_t band, const BandOptions& options) {
+    Sine(analyser.Left(), analyser.FftSize(), left_.bin, left_.amplitude);
+    Sine(analyser.Right(), analyser.FftSize(), right_.bin, right_.amplitude);
+    std::vector<double> out;
+    analyser.AnalyseLane(source, band != 2, options, [&](int32_t b, const double* display) {
+      if (b == band) out.assign(display, display + analyser.Bins().half);
+    });
+    return out;
   }
   SpectrumAnalyser analyser;
+
+private:
+  struct Tone {
+    int32_t bin = 0;
+    double amplitude = 0;
+  } left_, right_;
 };
 
 TEST_F(SpectrumAnalyserTest, AFullScaleSineReadsHalfInEveryWindow) {
@@ -41,8 +58,8 @@ TEST_F(SpectrumAnalyserTest, AFullScaleSineReadsHalfInEveryWindow) {
     Load(kBin1k, 1.0, kBin1k, 1.0);
     BandOptions options;
     options.average = 1.0;
-    const double* display = analyser.Analyse(kInputSpectrum, 2, options);
-    ASSERT_NE(display, nullptr);
+    const std::vector<double> display = Run(kInputSpectrum, 2, options);
+    ASSERT_FALSE(display.empty());
     // At 1 kHz the tilt weight is exactly 1, whatever the tilt.
     EXPECT_NEAR(display[kBin1k], 0.5, 1e-3) << WindowFunctionName(window);
     EXPECT_NEAR(AmplitudeToLevel(display[kBin1k]), 0.933104, 1e-3) << WindowFunctionName(window);
@@ -64,12 +81,12 @@ TEST_F(SpectrumAnalyserTest, AveragingTowardsAStep) {
     BandOptions options;
     options.average = c.average;
     double value = 0;
-    for (int f = 0; f < c.frames; ++f) value = analyser.Analyse(kOutputSpectrum, 2, options)[kBin1k];
+    for (int f = 0; f < c.frames; ++f) value = Run(kOutputSpectrum, 2, options)[kBin1k];
     EXPECT_NEAR(value, 0.5 * c.reached, 1e-4) << c.average;
     // Frozen: the average keeps its value exactly, whatever comes in.
     Load(kBin1k, 0.0, kBin1k, 0.0);
     options.frozen = true;
-    EXPECT_EQ(analyser.Analyse(kOutputSpectrum, 2, options)[kBin1k], value) << c.average;
+    EXPECT_EQ(Run(kOutputSpectrum, 2, options)[kBin1k], value) << c.average;
   }
 }
 
@@ -89,15 +106,15 @@ TEST_F(SpectrumAnalyserTest, BandsFormedFromLeftAndRight) {
     analyser.ClearAverages();
     Load(kBin1k, 1.0, other, 0.5);
     BandOptions options{c.midSide, c.monoAverage, false, 1.0};
-    const double* display = analyser.Analyse(kSideChainSpectrum, c.band, options);
+    const std::vector<double> display = Run(kSideChainSpectrum, c.band, options);
     EXPECT_NEAR(display[kBin1k], c.atLeftBin, 1e-9) << c.band << c.midSide << c.monoAverage;
     EXPECT_NEAR(display[other], c.atRightBin, 1e-9) << c.band << c.midSide << c.monoAverage;
   }
   // Band 1 keeps an average of its own; band 2 shares band 0's.
   analyser.ClearAverages();
   Load(kBin1k, 1.0, other, 0.5);
-  analyser.Analyse(kSideChainSpectrum, 1, BandOptions{false, false, false, 1.0});
-  EXPECT_EQ(analyser.Average(kSideChainSpectrum, 0)[other], 0.0);
+  Run(kSideChainSpectrum, 1, BandOptions{false, false, false, 1.0});
+  EXPECT_NEAR(analyser.Average(kSideChainSpectrum, 0)[other], 0.0, 1e-12);
   EXPECT_NEAR(analyser.Average(kSideChainSpectrum, 1)[other], 0.25, 1e-9);
   EXPECT_EQ(analyser.Average(kInputSpectrum, 1)[other], 0.0);
 }
@@ -106,12 +123,12 @@ TEST_F(SpectrumAnalyserTest, TiltWeighsTheDisplayNotTheAverage) {
   analyser.Configure(Settings(kRectangle, 6.0));
   const int32_t top = analyser.Bins().topBin;
   Load(top, 1.0, top, 1.0);
-  const double* display = analyser.Analyse(kInputSpectrum, 2, BandOptions{false, false, false, 1.0});
+  std::vector<double> display = Run(kInputSpectrum, 2, BandOptions{false, false, false, 1.0});
   EXPECT_NEAR(display[top], 0.5 * 20.0, 1e-6);
   EXPECT_NEAR(analyser.Average(kInputSpectrum, 0)[top], 0.5, 1e-9);
   // Bins below 10 Hz are weighted out.
   Load(2, 1.0, 2, 1.0);
-  display = analyser.Analyse(kInputSpectrum, 2, BandOptions{false, false, false, 1.0});
+  display = Run(kInputSpectrum, 2, BandOptions{false, false, false, 1.0});
   EXPECT_EQ(display[2], 0.0);
 }
 
@@ -120,7 +137,7 @@ TEST_F(SpectrumAnalyserTest, ConfigureResizesOnlyForSizeRateOrRange) {
   EXPECT_EQ(analyser.Left(), nullptr);
   EXPECT_TRUE(analyser.Configure(Settings()));
   Load(kBin1k, 1.0, kBin1k, 1.0);
-  analyser.Analyse(kInputSpectrum, 2, BandOptions{});
+  Run(kInputSpectrum, 2, BandOptions{});
   ASSERT_GT(analyser.Average(kInputSpectrum, 0)[kBin1k], 0.0);
   const uint32_t axis = analyser.AxisVersion();
 
@@ -147,7 +164,7 @@ TEST_F(SpectrumAnalyserTest, ConfigureResizesOnlyForSizeRateOrRange) {
   // The smallest size works through to a spectrum.
   EXPECT_TRUE(analyser.Configure(Settings(kHann, 0.0, 128)));
   Load(3, 1.0, 3, 1.0);
-  EXPECT_NEAR(analyser.Analyse(kInputSpectrum, 2, BandOptions{false, false, false, 1.0})[3], 0.5, 1e-2);
+  EXPECT_NEAR(Run(kInputSpectrum, 2, BandOptions{false, false, false, 1.0})[3], 0.5, 1e-2);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The analyser's capture side: the three rings that the audio thread fills and the analyser view reads, their
-// write positions and the settings the audio path and the analysis share. The view owns one (or is handed the
-// plug-in's); the audio thread touches nothing here but the rings, under their locks, and the positions.
+// write positions and the settings the plug-in hands the analysis. The plug-in owns it and hands it to its analyser
+// view; the audio thread touches nothing here but the rings, under their locks, and the positions.
 #include <atomic>
 #include <cstdint>
 
@@ -48,7 +48,8 @@ public:
   int32_t CaptureWritePos() const { return captureWritePos_.load(std::memory_order_relaxed); }
   int32_t LastCaptureWritePos() const { return lastCaptureWritePos_.load(std::memory_order_relaxed); }
   int32_t PostWritePos() const { return postWritePos_.load(std::memory_order_relaxed); }
-  // Copies the n samples per side that end just before ring index `end` (wrapping) into left and right.
+  // Editor thread (the analyser's frames): copies the n samples per side that end just before ring index `end`
+  // (wrapping; `end` may lie outside the ring) into left and right, holding the ring's lock for the copy only.
   // False, copying nothing, when the ring is empty or shorter than n.
   bool ReadRing(Ring ring, int32_t end, int32_t n, double* left, double* right);
   // The ring itself, for a reader that locks it around its own work.

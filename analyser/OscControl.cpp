@@ -27,6 +27,7 @@ OscControl::OscControl(IPlugBase* plug, const Rect& rect, const GuiLook& look, A
     : IControl(plug, rect), look_(look), capture_(capture), received_(received) {
   SetTag(kTagAnalyser);
   zoom_.SetParams(plug, kSpectrumLeft, kSpectrumRight);
+  // Built once per process, here rather than in some instance's first frame.
   GetLevelTables();
 }
 
@@ -40,6 +41,7 @@ double OscControl::Param(int index) const {
   return param ? param->Value() : 0.0;
 }
 
+// The analysis changes the averages, so it belongs to the tick; Draw only paints what the tick left.
 void OscControl::OnFrameTick(int32_t) {
   if (!IsHidden()) AnalyseFrame(mRECT.W());
 }

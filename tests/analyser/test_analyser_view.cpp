@@ -240,12 +240,16 @@ TEST_F(AnalyserViewTest, RingsShrunkUnderTheWritePositionStillAnalyse) {
   Edit(*rig.plug, kFilterMode, 6);
   const Frame frame = Analyse(*rig.plug);
   EXPECT_EQ(frame.settings.fftSize, 128);
-  ASSERT_NE(frame.Levels(kMainLane, true), nullptr);
   // The rings were zeroed by the resize: silence.
-  EXPECT_TRUE(LitColumns(*frame.Levels(kMainLane, true)).empty());
+  for (const bool output : {false, true}) {
+    ASSERT_NE(frame.Levels(kMainLane, output), nullptr);
+    EXPECT_TRUE(LitColumns(*frame.Levels(kMainLane, output)).empty());
+  }
+  // The input, read 9216 behind its newest sample in a ring of 9344, shows the sine once the ring is full again.
+  // (Not the output: the FIR path comes in when the engine's worker has built it.)
   Feed(kSineFrequency, 1.0, 10240);
   EXPECT_LT(rig.plug->Capture().CaptureWritePos(), 128 + 9216);
-  EXPECT_FALSE(LitColumns(*Analyse(*rig.plug).Levels(kMainLane, true)).empty());
+  EXPECT_FALSE(LitColumns(*Analyse(*rig.plug).Levels(kMainLane, false)).empty());
 }
 
 TEST_F(AnalyserViewTest, WhatStopsTheSpectra) {

@@ -95,13 +95,14 @@ public:
   const Guid& LearnTargetId() const { return mLearnTargetId; }
   int32_t LearnTargetProperty() const { return mLearnTargetProperty; }
   // The filter setting the next learned controller binds to: the last frequency, gain or quality changed in
-  // the editor's filter row or the filter info window (FilterProperty 1, 2 or 4).
+  // the editor's filter row or the filter info window (FilterProperty 1, 2 or 4). Editor thread or the
+  // dispatch; takes the framework lock.
   void SetMidiLearnTarget(const FilterId& id, int property);
-  // "Current frequency", "Current gain" or "Current quality" changed: the selected filter's setting becomes
-  // the learn target. Any other index does nothing.
+  // From the dispatch: "Current frequency", "Current gain" or "Current quality" changed, so the selected
+  // filter's setting becomes the learn target. Any other index does nothing.
   void SetMidiLearnTargetFromParam(int index);
-  // Set when the bindings changed (learned, cleared, all cleared); the filter info window's frame takes it and
-  // shows the bindings again.
+  // Set (on the audio thread too) when the bindings changed: learned, cleared, all cleared. The filter info
+  // window's editor frame takes it and shows the bindings again.
   bool TakeMidiBindingsChanged() { return mMidiBindingsChanged.exchange(false, std::memory_order_acq_rel); }
   bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
   // Carried by the state chunk until the editor's name inputs, the analyser's link store and the preset
@@ -162,6 +163,7 @@ private:
   void ApplyFilterRequests(SendChannel& channel);
   void SelectAddedFilter(int number);
   // Controller values for received filters whose channel was busy, tried again at the top of the next block.
+  // Audio thread: never waits for a channel's lock, never allocates.
   void RetryPendingMidiEdits();
   // The look's colour groups, as bits of mLookPosted.
   enum LookGroup : unsigned { kLookMain = 1, kLookSecondary = 2, kLookView = 4, kLookBack = 8 };

@@ -85,6 +85,13 @@ int32_t OpGetChannelInfo(VmdPlugin* plugin, int32_t channel, VmdChannelInfo* inf
   return info ? Guarded(0, [&] { return W(plugin)->Plug()->GetSharedChannelInfo(channel, info) ? 1 : 0; }) : 0;
 }
 
+void OpSetProcessLevel(VmdPlugin* plugin, int32_t level) {
+  GuardedVoid([&] { W(plugin)->SetProcessLevel(level); });
+}
+int32_t OpAddFilter(VmdPlugin* plugin, VmdFilterSettings* settings) {
+  return settings ? Guarded(0, [&] { return W(plugin)->Plug()->PlaceFilter(settings); }) : 0;
+}
+
 VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
   return Guarded(static_cast<VmdEditor*>(nullptr), [&]() -> VmdEditor* {
     IEditorGraphics* graphics = W(plugin)->Plug() ? W(plugin)->Plug()->EditorGraphics() : nullptr;
@@ -97,7 +104,8 @@ const VmdPluginOps kPluginOps = {
     OpSetBusArrangement,  OpGetParamCount,     OpGetParamInfo,      OpGetParamText,     OpGetParamNormalized,
     OpSetParamNormalized, OpGetParamDisplay,   OpNormalizedToValue, OpValueToNormalized, OpSetSampleRate,
     OpSetMaxBlockSize,    OpSetProcessing,     OpProcess,           OpGetLatency,       OpGetState,
-    OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,
+    OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,   OpSetProcessLevel,
+    OpAddFilter,
 };
 
 int KindOf(PlugParam::EParamType type) {
@@ -319,6 +327,8 @@ void IPlugWrapper::SetMaxBlockSize(int frames) {
 void IPlugWrapper::SetProcessing(bool on) {
   if (!on) mPlug->HostReset(true);
 }
+
+void IPlugWrapper::SetProcessLevel(int level) { mPlug->HostSetRenderingOffline(level == VMD_PROCESS_OFFLINE); }
 
 void IPlugWrapper::ApplyParamEvent(int index, double normalized) { SetParamNormalized(index, normalized); }
 

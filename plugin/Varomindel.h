@@ -39,6 +39,8 @@ public:
   bool ShouldRestoreParam(int index, double value) override;
   bool IsParamReportedToHost(int index) override;
   bool GetSharedChannelInfo(int channel, VmdChannelInfo* info) override;
+  // A filter from the host at the end of the list (PlaceFilter.cpp).
+  int PlaceFilter(VmdFilterSettings* settings) override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();

@@ -86,12 +86,6 @@ bool HasEditorCalls(const PluginHost& host) {
   return host.Ops().structSize >= offsetof(VmdPluginOps, openEditor) + sizeof(void*) && host.Ops().openEditor;
 }
 
-// The status PrepareInstance gave, with its message in the form of that status.
-int SetupFailure(int status, const std::string& error) {
-  if (status == 2) UsageError(error);
-  return Fail(error);
-}
-
 // ---- render-editor ------------------------------------------------------------------------------------------
 
 int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
@@ -100,7 +94,7 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   if (!o.events.empty() && !ReadEditorEvents(o.events, &events, &error)) return Fail(error);
   auto host = OpenInstance(o.instance, defaultPlugin, &error);
   if (!host) return Fail(error);
-  if (const int status = PrepareInstance(*host, o.instance, nullptr, &error)) return SetupFailure(status, error);
+  if (const int status = PrepareInstance(*host, o.instance, nullptr, &error)) return FailWith(status, error);
   if (!HasEditorCalls(*host)) return Fail(host->Path() + " has no editor calls");
   VmdPlugin* plugin = host->Plugin();
   HeadlessEditor editor([&](const VmdEditorHost* h) { return host->Ops().openEditor(plugin, h); });
@@ -197,7 +191,7 @@ int Run(const EditorOptions& o, const std::string& defaultPlugin) {
   layout.block = LoopPlayer::kBlock;
   layout.mainChannels = static_cast<int>(in.channels.size());
   layout.offline = false;
-  if (const int status = PrepareInstance(*host, o.instance, &layout, &error)) return SetupFailure(status, error);
+  if (const int status = PrepareInstance(*host, o.instance, &layout, &error)) return FailWith(status, error);
   ops.setProcessing(plugin, 1);
   host->StartTransport(in.sampleRate);
 

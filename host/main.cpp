@@ -208,12 +208,6 @@ Options Parse(int argc, char** argv) {
   return options;
 }
 
-// The status PrepareInstance gave, with its message in the form of that status.
-int SetupFailure(int status, const std::string& error) {
-  if (status == 2) UsageError(error);
-  return Fail(error);
-}
-
 std::string VersionText(int version) {
   char text[32];
   std::snprintf(text, sizeof text, "%d.%d.%d", version >> 16, (version >> 8) & 0xFF, version & 0xFF);
@@ -514,7 +508,7 @@ int CommandProcess(const Options& options) {
   layout.block = options.block;
   layout.mainChannels = reader->Channels();
   layout.sideChainChannels = sideReader ? sideCapacity : 0;
-  if (const int status = PrepareInstance(*host, options.instance, &layout, &error)) return SetupFailure(status, error);
+  if (const int status = PrepareInstance(*host, options.instance, &layout, &error)) return FailWith(status, error);
 
   auto writer = AudioWriter::Open(outPath, reader->SampleRate(), reader->Channels(), options.format, &error);
   if (!writer) return Fail(error);
@@ -544,7 +538,7 @@ int CommandSaveState(const Options& options) {
   auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   if (options.rate > 0) host->Ops().setSampleRate(host->Plugin(), options.rate);
-  if (const int status = PrepareInstance(*host, options.instance, nullptr, &error)) return SetupFailure(status, error);
+  if (const int status = PrepareInstance(*host, options.instance, nullptr, &error)) return FailWith(status, error);
   int64_t size = 0;
   if (!host->SaveStateFile(options.out, &size, &error)) return Fail(error);
   std::printf("Wrote %lld bytes of %s state to %s\n", static_cast<long long>(size), InterfaceName(host->Info().api),
@@ -602,7 +596,7 @@ int CommandDemo(const Options& options) {
   ProcessLayout layout;
   layout.rate = kRate;
   layout.mainChannels = static_cast<int>(in.channels.size());
-  if (const int status = PrepareInstance(*host, instance, &layout, &error)) return SetupFailure(status, error);
+  if (const int status = PrepareInstance(*host, instance, &layout, &error)) return FailWith(status, error);
   AudioData out;
   out.sampleRate = kRate;
   out.channels.resize(in.channels.size());

@@ -57,6 +57,7 @@ public:
   // Offline processing (a bounce, faster than real time): a FIR build the change detection asks for is finished
   // before the next frame runs (on the calling thread, or by waiting for the worker's build under way), so the
   // output depends on the input and the settings alone, never on how fast the worker is. Real time never waits.
+  // Audio thread, under the framework lock, between blocks.
   void SetOffline(bool offline) { offline_ = offline; }
   bool Offline() const { return offline_; }
 
@@ -96,7 +97,8 @@ private:
   void worker();
   void UpdateTiming();
   bool PrepareChange();
-  // Offline: brings a requested or running worker build to its end (state 3).
+  // Audio thread, offline only: brings a requested or running worker build to its end (state 3); it builds on this
+  // thread or waits for the worker, which real-time processing must never do.
   void CompletePendingBuild();
   void Switch();
   void Crossfade(int frames, double* left, double* right);

@@ -487,10 +487,9 @@ int CommandProcess(const Options& options) {
   if (reader->Channels() < 1 || reader->Channels() > 2) return Fail(inPath + ": only mono or stereo input");
   const double rate = reader->SampleRate();
   if (options.rate > 0 && options.rate != rate) {
-    char text[160];
-    std::snprintf(text, sizeof text, "--rate %g differs from the %g Hz of %s; the host does not resample", options.rate,
-                  rate, inPath.c_str());
-    UsageError(text);
+    char rates[96];
+    std::snprintf(rates, sizeof rates, "--rate %g differs from the %g Hz of ", options.rate, rate);
+    UsageError(rates + inPath + "; the host does not resample");
   }
   std::unique_ptr<AudioReader> sideReader;
   if (!options.sidechain.empty()) {

@@ -266,6 +266,28 @@ typedef struct VmdEvent {
 
 enum { VMD_STATE_PROGRAM = 0, VMD_STATE_BANK = 1 };
 
+/* Process levels (VmdPluginOps.setProcessLevel). */
+enum {
+  VMD_PROCESS_REALTIME = 0, /* an audio device waits for every block: the plug-in never blocks in `process` */
+  VMD_PROCESS_OFFLINE = 1   /* a bounce, as fast as the machine goes: `process` may take the time it needs to
+                               give the same output on every run, whatever the block size or the load */
+};
+
+/* One filter of the plug-in's own list (VmdPluginOps.addFilter). The enumerations are the plug-in's: their texts
+ * are the display texts of its parameters "Filter type 1", "Filter model 1" and "Filter channel 1". */
+typedef struct VmdFilterSettings {
+  int32_t type;        /* "LOW CUT", "HIGH CUT", … */
+  int32_t model;       /* "BUTTER", "CHEBY I", … */
+  int32_t channel;     /* "L/M", "R/S", "L+R/M+S" */
+  int32_t order;       /* 1 .. 20 */
+  double frequency;    /* Hz */
+  double gain;         /* dB, for the shelves and BAND */
+  double quality;      /* for BAND, BAND PASS and NOTCH */
+  double ripple;       /* dB, for the Chebyshev models */
+  int32_t enabled;
+  int32_t locked;
+} VmdFilterSettings;
+
 /* One send/receive channel of a plug-in file as its instances see it. */
 typedef struct VmdChannelInfo {
   int32_t inUse;        /* 1 while an instance owns the channel */
@@ -365,6 +387,14 @@ typedef struct VmdPluginOps {
    * pixels wide (1 … 5120), from the thread that processes or from the editor's; fills *frame, whose arrays
    * stay valid until the next call or destroy. 1 on success, 0 when the plug-in has no analyser. */
   int32_t (*analyserFrame)(VmdPlugin* plugin, int32_t width, int32_t flags, VmdAnalyserFrame* frame);
+
+  /* VMD_PROCESS_REALTIME (the level after creation) or VMD_PROCESS_OFFLINE; applies from the next block. */
+  void (*setProcessLevel)(VmdPlugin* plugin, int32_t level);
+  /* Places a filter at the end of the plug-in's own list, as its editor's ADD and filter controls would.
+   * `settings` then holds what the plug-in applied (values held to their ranges and to the sample rate, settings
+   * the type or model does not use at their neutral values). Returns the filter's number from 1, or 0 when the
+   * list is full or the plug-in has no filter list. */
+  int32_t (*addFilter)(VmdPlugin* plugin, VmdFilterSettings* settings);
 } VmdPluginOps;
 
 struct VmdPlugin {

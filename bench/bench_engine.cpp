@@ -202,13 +202,13 @@ void BM_EngineCrossfade(benchmark::State& state) {
 }
 
 void BM_Bank(benchmark::State& state) {
-  const auto path = static_cast<biquad_chain::Path>(state.range(3));
+  const auto path = static_cast<simd::Path>(state.range(3));
   FilterBank bank;
   if (!bank.SetChainPath(path)) {
     state.SkipWithError("this CPU cannot run that build");
     return;
   }
-  state.SetLabel(biquad_chain::PathName(path));
+  state.SetLabel(simd::PathName(path));
   std::vector<std::unique_ptr<Filter>> list;
   for (const Setting& s : Settings(state)) {
     list.push_back(std::make_unique<Filter>());

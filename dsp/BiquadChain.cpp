@@ -1,6 +1,5 @@
 #include "dsp/BiquadChain.h"
 
-#include <initializer_list>
 #include <type_traits>
 
 namespace biquad_chain {
@@ -85,45 +84,13 @@ void RunPortable(const SlotCoefs* c, const SlotOffsets* o, v2d* w1, v2d* w2, v2d
   }
 }
 
-CpuFeatures DetectCpu() {
-  __builtin_cpu_init();  // the checks include the operating system's support for the wider registers
-  CpuFeatures cpu;
-  cpu.avx2 = __builtin_cpu_supports("avx2");
-  cpu.avx512f = __builtin_cpu_supports("avx512f");
-  return cpu;
-}
-
-bool CanRun(Path path, const CpuFeatures& cpu) {
+ChainFn Kernel(simd::Path path) {
   switch (path) {
-    case Path::kAvx512: return cpu.avx512f;
-    case Path::kAvx2: return cpu.avx2;
-    case Path::kPortable: return true;
-  }
-  return false;
-}
-
-Path ChoosePath(const CpuFeatures& cpu) {
-  for (Path p : {Path::kAvx512, Path::kAvx2})
-    if (CanRun(p, cpu)) return p;
-  return Path::kPortable;
-}
-
-ChainFn Kernel(Path path) {
-  switch (path) {
-    case Path::kAvx512: return RunAvx512;
-    case Path::kAvx2: return RunAvx2;
-    case Path::kPortable: return RunPortable;
+    case simd::Path::kAvx512: return RunAvx512;
+    case simd::Path::kAvx2: return RunAvx2;
+    case simd::Path::kPortable: return RunPortable;
   }
   return RunPortable;
-}
-
-const char* PathName(Path path) {
-  switch (path) {
-    case Path::kAvx512: return "avx512";
-    case Path::kAvx2: return "avx2";
-    case Path::kPortable: return "portable";
-  }
-  return "?";
 }
 
 }  // namespace biquad_chain

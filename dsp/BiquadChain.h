@@ -2,6 +2,8 @@
 // The recursive path's inner loop: a chain of direct-form II stages run over a block, both audio channels side by
 // side. One portable build and wider builds for CPUs that have AVX2 or AVX-512; every build gives exactly the
 // same output (same operations in the same order, no fused multiply-add), so the choice is only about speed.
+#include "dsp/SimdPath.h"
+
 namespace biquad_chain {
 
 // Both audio channels of one value: lane 0 left (or mid), lane 1 right (or side).
@@ -22,23 +24,10 @@ struct SlotOffsets {
 // Audio thread: no allocation, no lock; buf, w1 and w2 16-byte aligned.
 using ChainFn = void (*)(const SlotCoefs* c, const SlotOffsets* o, v2d* w1, v2d* w2, v2d* buf, int slots, int n);
 
-enum class Path { kPortable, kAvx2, kAvx512 };
+// The build of path.
+ChainFn Kernel(simd::Path path);
 
-struct CpuFeatures {
-  bool avx2 = false;
-  bool avx512f = false;
-};
-
-// What this CPU (and its operating system) lets run.
-CpuFeatures DetectCpu();
-// The widest path the features allow.
-Path ChoosePath(const CpuFeatures& cpu);
-// True when a CPU with these features can run path.
-bool CanRun(Path path, const CpuFeatures& cpu);
-ChainFn Kernel(Path path);
-const char* PathName(Path path);
-
-// The builds themselves; the wide ones only on a CPU that CanRun them.
+// The builds themselves; the wide ones only on a CPU that can run them (simd::CanRun).
 void RunPortable(const SlotCoefs* c, const SlotOffsets* o, v2d* w1, v2d* w2, v2d* buf, int slots, int n);
 void RunAvx2(const SlotCoefs* c, const SlotOffsets* o, v2d* w1, v2d* w2, v2d* buf, int slots, int n);
 void RunAvx512(const SlotCoefs* c, const SlotOffsets* o, v2d* w1, v2d* w2, v2d* buf, int slots, int n);

@@ -13,12 +13,6 @@ using biquad_chain::v2d;
 constexpr int kChunk = 512;  // frames per pass over the stage chain
 constexpr int kMaxSlots = kMaxFilters * kMaxStages;
 
-// Chosen once: every bank starts on the widest build this CPU runs.
-biquad_chain::Path DefaultPath() {
-  static const biquad_chain::Path path = biquad_chain::ChoosePath(biquad_chain::DetectCpu());
-  return path;
-}
-
 }  // namespace
 
 // The running order of the recursive path: per lane, the stages of the copies that take part, in order. The
@@ -59,15 +53,15 @@ struct FilterBank::Chain {
 
 FilterBank::FilterBank() : chain_(std::make_unique<Chain>()), fir_(std::make_unique<FirConvolver>()) {
   filters_.reserve(kMaxFilters);
-  SetChainPath(DefaultPath());
+  SetChainPath(simd::Chosen());
 }
 
 FilterBank::~FilterBank() = default;
 
 void FilterBank::SetFirLength(int n) { fir_->SetLength(n); }
 
-bool FilterBank::SetChainPath(biquad_chain::Path path) {
-  if (!biquad_chain::CanRun(path, biquad_chain::DetectCpu())) return false;
+bool FilterBank::SetChainPath(simd::Path path) {
+  if (!simd::CanRun(path, simd::DetectCpu())) return false;
   chainPath_ = path;
   runChain_ = biquad_chain::Kernel(path);
   return true;

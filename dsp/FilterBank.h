@@ -66,8 +66,8 @@ public:
   // The build of the recursive path's stage chain: the widest this CPU runs unless set otherwise. All builds give
   // the same output to the last bit. False (nothing changed) for a build this CPU cannot run. Not while the audio
   // thread runs the bank.
-  bool SetChainPath(biquad_chain::Path path);
-  biquad_chain::Path ChainPath() const { return chainPath_; }
+  bool SetChainPath(simd::Path path);
+  simd::Path ChainPath() const { return chainPath_; }
 
   // Readers mark the bank before they read its response; the engine does not copy into a marked bank.
   void MarkInUse() { readers_.fetch_add(1); }
@@ -96,7 +96,7 @@ private:
   bool firStereo_ = true;  // the FIR history was last fed a right channel too
 
   std::unique_ptr<Chain> chain_;
-  biquad_chain::Path chainPath_ = biquad_chain::Path::kPortable;
+  simd::Path chainPath_ = simd::Path::kPortable;
   biquad_chain::ChainFn runChain_ = biquad_chain::RunPortable;
   std::unique_ptr<FirConvolver> fir_;
   std::atomic<int> readers_{0};

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "FilterList.h"
-#include "dsp/BiquadChain.h"
+#include "dsp/SimdPath.h"
 #include "dsp/FilterBank.h"
 
 namespace {
 
-using biquad_chain::CpuFeatures;
-using biquad_chain::Path;
+using simd::CpuFeatures;
+using simd::Path;
 
 std::vector<Spec> Bands(int count, int order) {
   std::vector<Spec> v;
@@ -60,7 +60,7 @@ long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
 std::vector<Path> WidePathsThisCpuRuns() {
   std::vector<Path> paths;
   for (Path p : {Path::kAvx2, Path::kAvx512})
-    if (biquad_chain::CanRun(p, biquad_chain::DetectCpu())) paths.push_back(p);
+    if (simd::CanRun(p, simd::DetectCpu())) paths.push_back(p);
   return paths;
 }
 
@@ -82,7 +82,7 @@ TEST(ChainPaths, EveryBuildGivesThePortableOutputBitForBit) {
     for (Path path : paths)
       for (int block : {1, 7, 24, 100, 512, 4096})
         for (int channels : {2, 1}) {
-          SCOPED_TRACE(::testing::Message() << set.name << ", " << biquad_chain::PathName(path) << ", blocks of "
+          SCOPED_TRACE(::testing::Message() << set.name << ", " << simd::PathName(path) << ", blocks of "
                                             << block << ", " << channels << " channel(s)");
           ASSERT_TRUE(wide.SetChainPath(path));
           portable.Rebuild();  // back to a cleared state
@@ -114,18 +114,18 @@ TEST(ChainPaths, TheCpuCheckPicksTheWidestBuildTheCpuHas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "avx2 " << c.cpu.avx2 << ", avx512f " << c.cpu.avx512f);
-    EXPECT_EQ(biquad_chain::ChoosePath(c.cpu), c.chosen);
-    EXPECT_TRUE(biquad_chain::CanRun(Path::kPortable, c.cpu));
-    EXPECT_EQ(biquad_chain::CanRun(Path::kAvx2, c.cpu), c.cpu.avx2);
-    EXPECT_EQ(biquad_chain::CanRun(Path::kAvx512, c.cpu), c.cpu.avx512f);
+    EXPECT_EQ(simd::ChoosePath(c.cpu), c.chosen);
+    EXPECT_TRUE(simd::CanRun(Path::kPortable, c.cpu));
+    EXPECT_EQ(simd::CanRun(Path::kAvx2, c.cpu), c.cpu.avx2);
+    EXPECT_EQ(simd::CanRun(Path::kAvx512, c.cpu), c.cpu.avx512f);
   }
   // A new bank starts on the build chosen for this CPU, and refuses one this CPU cannot run.
-  const CpuFeatures here = biquad_chain::DetectCpu();
+  const CpuFeatures here = simd::DetectCpu();
   FilterBank bank;
-  EXPECT_EQ(bank.ChainPath(), biquad_chain::ChoosePath(here));
+  EXPECT_EQ(bank.ChainPath(), simd::ChoosePath(here));
   for (Path p : {Path::kPortable, Path::kAvx2, Path::kAvx512}) {
-    EXPECT_EQ(bank.SetChainPath(p), biquad_chain::CanRun(p, here));
-    if (biquad_chain::CanRun(p, here)) {
+    EXPECT_EQ(bank.SetChainPath(p), simd::CanRun(p, here));
+    if (simd::CanRun(p, here)) {
       EXPECT_EQ(bank.ChainPath(), p);
     }
   }

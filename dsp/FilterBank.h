@@ -63,9 +63,9 @@ public:
 
   const std::vector<Filter>& Filters() const { return filters_; }
 
-  // The build of the recursive path's stage chain: the widest this CPU runs unless set otherwise. All builds give
-  // the same output to the last bit. False (nothing changed) for a build this CPU cannot run. Not while the audio
-  // thread runs the bank.
+  // The build of the recursive path's stage chain: the widest this CPU runs unless set otherwise (tests and
+  // benchmarks). All builds give the same output to the last bit. False (nothing changed) for a build this CPU
+  // cannot run. Any thread, but never while the audio thread runs the bank.
   bool SetChainPath(simd::Path path);
   simd::Path ChainPath() const { return chainPath_; }
 

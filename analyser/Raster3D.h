@@ -88,9 +88,9 @@ bool BuildLineOp(const RasterSurface& surface, const ScreenVertex& a, const Scre
 
 // Draws ops in order into the band's rows.
 void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, std::size_t count);
-// The same for the ops at the given indices (ascending), which must include every op that touches the band's
-// rows or its halo rows.
-void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, const uint32_t* indices,
+// The same for a list of ops in drawing order, which must hold every op that touches the band's rows or its
+// halo rows.
+void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* const* ops,
                   std::size_t count);
 
 // One band over every row of the clip.

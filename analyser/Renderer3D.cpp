@@ -4,20 +4,25 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <numbers>
 
 #include "framework/graphics/IGraphics.h"
 
 namespace {
 
-// Below this many raster ops the editor's thread draws alone; waking the helpers would cost more.
+// Below this many primitives (raster ops) the editor's thread works alone; waking the helpers would cost more.
+constexpr std::size_t kThreadMinPrimitives = 256;
 constexpr std::size_t kThreadMinOps = 256;
-// Bands per thread: more bands than threads keep every thread busy when the drawing is uneven down the view.
+// Primitives one thread prepares at a time.
+constexpr std::size_t kChunkSize = 512;
+// Bands per thread: more bands than threads keep every thread busy when the drawing is uneven down the view;
+// but a band is at least kMinBandRows rows, as each band also walks the ops in its two halo rows.
 constexpr int32_t kBandsPerThread = 4;
+constexpr int32_t kMinBandRows = 32;
 // Screen coordinates far outside any layer are held here, so that a vertex just past the near cut stays an int.
 constexpr double kCoordLimit = 1e9;
 
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Cross(const Vec3& a, const Vec3& b) {
@@ -29,11 +34,11 @@ Vec3 Normalise(const Vec3& v) {
 }
 
 int32_t ToInt(double v) { return static_cast<int32_t>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
-int32_t ToDepth(double v) {
-  return static_cast<int32_t>(std::clamp(v, double(std::numeric_limits<int32_t>::min()),
-                                         double(std::numeric_limits<int32_t>::max())));
-}
-int32_t Channel(double v) { return static_cast<int32_t>(std::clamp(v, 0.0, 255.0)); }
+// Depth values stay a little inside the int range, so that rounding while interpolating between two of them
+// cannot leave it; everything this far is behind the cleared depth anyway.
+constexpr double kDepthLimit = 2147483000.0;
+int32_t ToDepth(double v) { return static_cast<int32_t>(std::clamp(v, -kDepthLimit, kDepthLimit)); }
+int32_t Channel(double v) { return v > 0.0 ? static_cast<int32_t>(std::min(v, 255.0)) : 0; }
 
 Color Scaled(const Color& c, const double f[3]) {
   return Color(c.A, Channel(c.R * f[0]), Channel(c.G * f[1]), Channel(c.B * f[2]));
@@ -305,11 +310,20 @@ void Renderer3D::DrawLightMarkers() {
 void Renderer3D::Render() {
   if (mBatchCount == 0) return;
   try {
-    mOps.clear();
     BuildSurface();
     if (mSurface.Drawable()) {
+      mChunks.clear();
       for (int32_t i = 1; i < mBatchCount; ++i) RenderBatch(i);
       RenderBatch(0);
+      if (mChunkOps.size() < mChunks.size()) mChunkOps.resize(mChunks.size());
+      mChunkDone.assign(mChunks.size(), 0);
+      mNextChunk.store(0);
+      const int32_t threads = ThreadCount();
+      if (threads > 1 && QueuedCount() >= kThreadMinPrimitives) RunJob(&Renderer3D::PrepareChunksFrom, threads);
+      // What a helper could not finish is prepared here.
+      for (std::size_t c = 0; c < mChunks.size(); ++c) {
+        if (!mChunkDone[c]) PrepareChunk(c);
+      }
       Rasterise();
     }
   } catch (const std::exception& e) {
@@ -320,7 +334,28 @@ void Renderer3D::Render() {
 }
 
 void Renderer3D::RenderBatch(int32_t index) {
-  for (RenderPrimitive& p : mBatches[static_cast<std::size_t>(index)].items) Prepare(p);
+  const auto& items = mBatches[static_cast<std::size_t>(index)].items;
+  for (std::size_t i = 0; i < items.size(); i += kChunkSize) {
+    mChunks.push_back(Chunk{items.data() + i, std::min(kChunkSize, items.size() - i)});
+  }
+}
+
+void Renderer3D::PrepareChunk(std::size_t chunk) {
+  std::vector<RasterOp>& out = mChunkOps[chunk];
+  out.clear();
+  const Chunk& c = mChunks[chunk];
+  for (std::size_t i = 0; i < c.count; ++i) Prepare(c.first[i], out);
+  mChunkDone[chunk] = 1;
+}
+
+void Renderer3D::PrepareChunksFrom(std::size_t) {
+  for (std::size_t c = mNextChunk.fetch_add(1); c < mChunks.size(); c = mNextChunk.fetch_add(1)) PrepareChunk(c);
+}
+
+int32_t Renderer3D::ThreadCount() const {
+  if (!mThreading) return 1;
+  const int32_t n = mMaxThreads > 0 ? mMaxThreads : static_cast<int32_t>(std::thread::hardware_concurrency());
+  return std::max(n, 1);
 }
 
 Vec3 Renderer3D::Transform(const Vec3& v, int32_t flags) const {
@@ -370,20 +405,21 @@ void Renderer3D::LightFactors(const Vec3& p, const Vec3& n, double factor[3]) co
   for (int c = 0; c < 3; ++c) factor[c] = mMaterial.emissive + ambient[c] + diffuse[c] + specular[c];
 }
 
-void Renderer3D::Prepare(RenderPrimitive& p) {
+void Renderer3D::Prepare(const RenderPrimitive& queued, std::vector<RasterOp>& out) const {
+  RenderPrimitive p = queued;
   const int n = p.kind == kRenderLine ? 2 : p.kind == kRenderTriangle ? 3 : p.kind == kRenderQuad ? 4 : 0;
   if (n == 0) return;
   for (int i = 0; i < n; ++i) p.P[i] = Transform(p.P[i], p.flags);
   for (int i = 0; i < n; ++i) {
-    // The near cut; a vertex that is not a number is dropped with it.
-    if (!(p.P[i].z > kNearLimit) || !std::isfinite(p.P[i].x) || !std::isfinite(p.P[i].y)) return;
+    // The near cut; a vertex that is not a finite number is dropped with it.
+    if (!(p.P[i].z > kNearLimit) || !Finite(p.P[i])) return;
   }
   const bool aa = (p.flags & kRenderAntiAlias) != 0;
   if (p.kind == kRenderLine) {
     const int64_t quarter = static_cast<int64_t>(std::min(p.P[0].z + p.P[1].z, 1e15)) / 4;
     const double fade = std::clamp(1.25 - static_cast<double>(quarter) / 1500.0, 0.0, 1.0);
     const double f[3] = {fade, fade, fade};
-    EmitLine(p.P[0], p.P[1], Scaled(p.fill, f).Pixel(), aa);
+    EmitLine(p.P[0], p.P[1], Scaled(p.fill, f).Pixel(), aa, out);
     return;
   }
   Color fill = p.fill, edge = p.edge;
@@ -395,24 +431,25 @@ void Renderer3D::Prepare(RenderPrimitive& p) {
     edge = Scaled(edge, factor);
   }
   const LICE_pixel fillPixel = fill.Pixel(), edgePixel = edge.Pixel();
-  EmitTriangle(p.P[0], p.P[1], p.P[2], fillPixel);
-  if (p.kind == kRenderQuad) EmitTriangle(p.P[2], p.P[3], p.P[0], fillPixel);
+  EmitTriangle(p.P[0], p.P[1], p.P[2], fillPixel, out);
+  if (p.kind == kRenderQuad) EmitTriangle(p.P[2], p.P[3], p.P[0], fillPixel, out);
   if (!(p.flags & kRenderEdges)) return;
   if (p.kind == kRenderTriangle) {
-    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa);
-    if (p.flags & kRenderEdge1) EmitLine(p.P[1], p.P[2], edgePixel, aa);
-    if (p.flags & kRenderEdge2) EmitLine(p.P[2], p.P[0], edgePixel, aa);
+    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa, out);
+    if (p.flags & kRenderEdge1) EmitLine(p.P[1], p.P[2], edgePixel, aa, out);
+    if (p.flags & kRenderEdge2) EmitLine(p.P[2], p.P[0], edgePixel, aa, out);
   } else {
-    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa);
-    if (p.flags & kRenderEdge1) EmitLine(p.P[2], p.P[3], edgePixel, aa);
+    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa, out);
+    if (p.flags & kRenderEdge1) EmitLine(p.P[2], p.P[3], edgePixel, aa, out);
     if (p.flags & kRenderEdge2) {
-      EmitLine(p.P[0], p.P[3], edgePixel, aa);
-      EmitLine(p.P[1], p.P[2], edgePixel, aa);
+      EmitLine(p.P[0], p.P[3], edgePixel, aa, out);
+      EmitLine(p.P[1], p.P[2], edgePixel, aa, out);
     }
   }
 }
 
-void Renderer3D::EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color) {
+void Renderer3D::EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color,
+                              std::vector<RasterOp>& out) const {
   // Faces are depth-tested at whole units of z.
   auto vertex = [this](const Vec3& v) {
     ScreenVertex s = Project(v);
@@ -420,50 +457,121 @@ void Renderer3D::EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_
     return s;
   };
   RasterOp op;
-  if (BuildTriangleOp(mSurface, vertex(a), vertex(b), vertex(c), color, &op)) mOps.push_back(op);
+  if (BuildTriangleOp(mSurface, vertex(a), vertex(b), vertex(c), color, &op)) out.push_back(op);
 }
 
-void Renderer3D::EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias) {
+void Renderer3D::EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias,
+                          std::vector<RasterOp>& out) const {
   auto vertex = [this](const Vec3& v) {
     ScreenVertex s = Project(v);
     s.depth = ToDepth(1000.0 * (v.z - mLineBias));
     return s;
   };
   RasterOp op;
-  if (BuildLineOp(mSurface, vertex(a), vertex(b), color, antiAlias, &op)) mOps.push_back(op);
+  if (BuildLineOp(mSurface, vertex(a), vertex(b), color, antiAlias, &op)) out.push_back(op);
 }
 
 void Renderer3D::Rasterise() {
-  if (mOps.empty()) return;
-  const int32_t rows = mSurface.clipY1 - mSurface.clipY0;
-  int32_t threads = mMaxThreads > 0 ? mMaxThreads : static_cast<int32_t>(std::thread::hardware_concurrency());
-  threads = std::clamp(threads, 1, rows);
-  if (!mThreading || threads == 1 || mOps.size() < kThreadMinOps) {
-    RasteriseOps(mSurface, WholeSurface(mSurface), mOps.data(), mOps.size());
-    return;
+  std::size_t total = 0;
+  for (std::size_t c = 0; c < mChunks.size(); ++c) total += mChunkOps[c].size();
+  if (total == 0) return;
+  const int32_t threads = std::min(ThreadCount(), mSurface.clipY1 - mSurface.clipY0);
+  bool banded = threads > 1 && total >= kThreadMinOps;
+  if (banded) {
+    try {
+      PrepareBands(threads);
+    } catch (const std::exception& e) {
+      // No room to share the work: the editor's thread draws it alone.
+      Log(e.what());
+      banded = false;
+    }
   }
-  std::size_t helpers = 0;
-  try {
-    PrepareBands(threads);
-    helpers = StartHelpers(static_cast<std::size_t>(threads - 1));
-    mErrors.assign(mThreads.size() + 1, nullptr);
-  } catch (const std::exception& e) {
-    // No room to share the work: the editor's thread draws it alone.
-    Log(e.what());
-    RasteriseOps(mSurface, WholeSurface(mSurface), mOps.data(), mOps.size());
+  if (!banded) {
+    const RasterBand whole = WholeSurface(mSurface);
+    for (std::size_t c = 0; c < mChunks.size(); ++c) {
+      RasteriseOps(mSurface, whole, mChunkOps[c].data(), mChunkOps[c].size());
+    }
     return;
   }
   mNextBand.store(0);
+  RunJob(&Renderer3D::RasteriseBandsFrom, threads);
+}
+
+void Renderer3D::PrepareBands(int32_t threads) {
+  // Bands over the rows the ops touch. Only an antialiased line running along x reads a row next to the one it
+  // draws; when there is one, each band keeps the depth of its two bordering rows as they are now (see
+  // Raster3D.h).
+  int32_t top = mSurface.clipY1, bottom = mSurface.clipY0 - 1;
+  bool halo = false;
+  for (std::size_t c = 0; c < mChunks.size(); ++c) {
+    for (const RasterOp& op : mChunkOps[c]) {
+      top = std::min(top, op.rowMin);
+      bottom = std::max(bottom, op.rowMax);
+      halo = halo || (op.kind == RasterOp::kLine && op.antiAlias && op.xMajor);
+    }
+  }
+  const int32_t used = bottom - top + 1;
+  const int32_t bands = std::min(used, std::clamp(used / kMinBandRows, threads, threads * kBandsPerThread));
+  const std::size_t haloWidth = static_cast<std::size_t>(mSurface.clipX1 - mSurface.clipX0);
+  mBands.resize(static_cast<std::size_t>(bands));
+  if (halo) mHalo.resize(static_cast<std::size_t>(bands) * 2 * haloWidth);
+  mBandOfRow.resize(static_cast<std::size_t>(used));
+  for (int32_t k = 0; k < bands; ++k) {
+    RasterBand& band = mBands[static_cast<std::size_t>(k)];
+    band.y0 = top + static_cast<int32_t>(int64_t{used} * k / bands);
+    band.y1 = top + static_cast<int32_t>(int64_t{used} * (k + 1) / bands) - 1;
+    band.haloAbove = band.haloBelow = nullptr;
+    if (halo) {
+      int32_t* rows = mHalo.data() + static_cast<std::size_t>(k) * 2 * haloWidth;
+      SnapshotHalo(mSurface, &band, rows, rows + haloWidth);
+    }
+    std::fill(mBandOfRow.begin() + (band.y0 - top), mBandOfRow.begin() + (band.y1 - top + 1), k);
+  }
+  // Each op goes to the bands that own its rows, and with halo rows to the bands next to them too.
+  const int32_t reach = halo ? 1 : 0;
+  if (mBandOps.size() < static_cast<std::size_t>(bands)) mBandOps.resize(static_cast<std::size_t>(bands));
+  for (auto& list : mBandOps) list.clear();
+  for (std::size_t c = 0; c < mChunks.size(); ++c) {
+    for (const RasterOp& op : mChunkOps[c]) {
+      const int32_t first = mBandOfRow[static_cast<std::size_t>(std::max(op.rowMin - reach, top) - top)];
+      const int32_t last = mBandOfRow[static_cast<std::size_t>(std::min(op.rowMax + reach, bottom) - top)];
+      for (int32_t k = first; k <= last; ++k) mBandOps[static_cast<std::size_t>(k)].push_back(&op);
+    }
+  }
+}
+
+void Renderer3D::RasteriseBandsFrom(std::size_t) {
+  for (std::size_t k = mNextBand.fetch_add(1); k < mBands.size(); k = mNextBand.fetch_add(1)) {
+    RasteriseOps(mSurface, mBands[k], mBandOps[k].data(), mBandOps[k].size());
+  }
+}
+
+void Renderer3D::RunJob(Task task, int32_t threads) {
+  std::size_t helpers = 0;
+  try {
+    helpers = StartHelpers(static_cast<std::size_t>(threads - 1));
+    mErrors.assign(mThreads.size() + 1, nullptr);
+  } catch (const std::exception& e) {
+    Log(e.what());
+    (this->*task)(0);
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mPoolMutex);
     ++mJob;
     mJobOpen = true;
     mJobWorkers = helpers + 1;
+    mTask = task;
   }
   mPoolWake.notify_all();
-  RasteriseBandsFrom(0);
+  std::exception_ptr own;
+  try {
+    (this->*task)(0);
+  } catch (...) {
+    own = std::current_exception();
+  }
   {
-    // Every band is taken: no helper may join any more, and those inside finish their last band.
+    // The work is all taken: no helper may join any more, and those inside finish what they took.
     std::unique_lock<std::mutex> lock(mPoolMutex);
     mJobOpen = false;
     mPoolIdle.wait(lock, [this] { return mActive == 0; });
@@ -478,49 +586,7 @@ void Renderer3D::Rasterise() {
       Log(nullptr);
     }
   }
-}
-
-void Renderer3D::PrepareBands(int32_t threads) {
-  // Equal bands over the rows the ops touch; each keeps the depth of its two bordering rows as they are now
-  // (see Raster3D.h).
-  int32_t top = mSurface.clipY1, bottom = mSurface.clipY0 - 1;
-  for (const RasterOp& op : mOps) {
-    top = std::min(top, op.rowMin);
-    bottom = std::max(bottom, op.rowMax);
-  }
-  const int32_t used = bottom - top + 1;
-  const int32_t bands = std::min(used, threads * kBandsPerThread);
-  const std::size_t haloWidth = static_cast<std::size_t>(mSurface.clipX1 - mSurface.clipX0);
-  mBands.resize(static_cast<std::size_t>(bands));
-  mHalo.resize(static_cast<std::size_t>(bands) * 2 * haloWidth);
-  mBandOfRow.resize(static_cast<std::size_t>(used));
-  for (int32_t k = 0; k < bands; ++k) {
-    RasterBand& band = mBands[static_cast<std::size_t>(k)];
-    band.y0 = top + static_cast<int32_t>(int64_t{used} * k / bands);
-    band.y1 = top + static_cast<int32_t>(int64_t{used} * (k + 1) / bands) - 1;
-    int32_t* halo = mHalo.data() + static_cast<std::size_t>(k) * 2 * haloWidth;
-    SnapshotHalo(mSurface, &band, halo, halo + haloWidth);
-    std::fill(mBandOfRow.begin() + (band.y0 - top), mBandOfRow.begin() + (band.y1 - top + 1), k);
-  }
-  // Each op goes to the bands that own its rows and to the bands next to them, whose halo rows it may touch.
-  if (mBandOps.size() < static_cast<std::size_t>(bands)) mBandOps.resize(static_cast<std::size_t>(bands));
-  for (auto& list : mBandOps) list.clear();
-  for (std::size_t i = 0; i < mOps.size(); ++i) {
-    const int32_t first = mBandOfRow[static_cast<std::size_t>(std::max(mOps[i].rowMin - 1, top) - top)];
-    const int32_t last = mBandOfRow[static_cast<std::size_t>(std::min(mOps[i].rowMax + 1, bottom) - top)];
-    for (int32_t k = first; k <= last; ++k) mBandOps[static_cast<std::size_t>(k)].push_back(static_cast<uint32_t>(i));
-  }
-}
-
-void Renderer3D::RasteriseBandsFrom(std::size_t worker) {
-  // Nothing may leave a thread as an exception; it is handed to Render, which logs it.
-  try {
-    for (std::size_t k = mNextBand.fetch_add(1); k < mBands.size(); k = mNextBand.fetch_add(1)) {
-      RasteriseOps(mSurface, mBands[k], mOps.data(), mBandOps[k].data(), mBandOps[k].size());
-    }
-  } catch (...) {
-    mErrors[worker] = std::current_exception();
-  }
+  if (own) std::rethrow_exception(own);
 }
 
 std::size_t Renderer3D::StartHelpers(std::size_t count) {
@@ -530,7 +596,7 @@ std::size_t Renderer3D::StartHelpers(std::size_t count) {
       const std::size_t worker = mThreads.size() + 1;
       mThreads.emplace_back([this, worker] { HelperLoop(worker); });
     } catch (const std::exception& e) {
-      // Fewer helpers: the bands they would have drawn are taken by the others.
+      // Fewer helpers: the work they would have done is taken by the others.
       Log(e.what());
       break;
     }
@@ -559,8 +625,14 @@ void Renderer3D::HelperLoop(std::size_t worker) {
     seen = mJob;
     if (worker >= mJobWorkers) continue;
     ++mActive;
+    const Task task = mTask;
     lock.unlock();
-    RasteriseBandsFrom(worker);
+    try {
+      (this->*task)(worker);
+    } catch (...) {
+      // Nothing may leave a thread as an exception; the job's caller logs it.
+      mErrors[worker] = std::current_exception();
+    }
     lock.lock();
     if (--mActive == 0) mPoolIdle.notify_one();
   }
@@ -572,7 +644,7 @@ bool Renderer3D::PlaceLabel(const TextStyle& style, double x, double y, double z
                             LabelPlacement* out) const {
   const Vec3 left = Transform({x, y, z}, 0);
   const Vec3 right = Transform({x + width, y, z}, 0);
-  if (!(left.z > kNearLimit && right.z > kNearLimit)) return false;
+  if (!(left.z > kNearLimit && right.z > kNearLimit) || !Finite(left) || !Finite(right)) return false;
   const ScreenVertex anchor = Project(right.x < left.x ? right : left);
   const double fade = std::clamp(1.25 - static_cast<double>(ToInt(left.z)) / 1500.0, 0.0, 1.0);
   const double f[3] = {fade, fade, fade};

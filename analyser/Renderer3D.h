@@ -4,7 +4,8 @@
 // lights and a material, projects with a fixed focal scale and draws them depth-tested straight into the
 // pixels of the editor's drawing layer.
 //
-// Every call runs on the editor's thread. With threading on, Render shares the drawing by rows with helper
+// Every call runs on the editor's thread, never on the audio thread: the queue and buffers allocate while they
+// grow, and Render waits for its helpers. With threading on, Render shares the drawing by rows with helper
 // threads (see Raster3D.h) and returns only when every row is drawn and no helper touches the frame any more;
 // the picture is the same pixel for pixel with threading on or off and with any number of threads. The
 // helpers are started on the first threaded Render and kept, asleep, until Detach, SetThreading(false) or
@@ -21,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -162,19 +162,33 @@ class Renderer3D {
   const Matrix& Rotation() const { return mM; }
 
  private:
-  void RenderBatch(int32_t index);  // transforms, lights and projects one batch into the raster list
-  void Prepare(RenderPrimitive& p);
-  void EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color);
-  void EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias);
+  // A run of queued primitives that one thread prepares, in drawing order.
+  struct Chunk {
+    const RenderPrimitive* first = nullptr;
+    std::size_t count = 0;
+  };
+  using Task = void (Renderer3D::*)(std::size_t worker);
+
+  void RenderBatch(int32_t index);  // adds the batch's primitives to the chunks to prepare
+  // Transforms, lights and projects one primitive into raster ops (the primitive itself is left as queued).
+  void Prepare(const RenderPrimitive& p, std::vector<RasterOp>& out) const;
+  void EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color, std::vector<RasterOp>& out) const;
+  void EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias, std::vector<RasterOp>& out) const;
   Vec3 Transform(const Vec3& v, int32_t flags) const;
   // Screen position of a camera-space point (depth left 0).
   ScreenVertex Project(const Vec3& v) const;
   void LightFactors(const Vec3& p0, const Vec3& normal, double factor[3]) const;
   void BuildSurface();
+  int32_t ThreadCount() const;
+  void PrepareChunk(std::size_t chunk);
+  void PrepareChunksFrom(std::size_t worker);
   void Rasterise();
   // Splits the rows the ops touch into bands for `threads` workers and lists each band's ops.
   void PrepareBands(int32_t threads);
   void RasteriseBandsFrom(std::size_t worker);
+  // Runs the task on the editor's thread and on up to threads − 1 helpers; returns when no helper runs it any
+  // more. Exceptions of helpers are logged; the editor thread's own is passed on.
+  void RunJob(Task task, int32_t threads);
   // Starts helpers until there are `count` (fewer when the system refuses); returns how many there are.
   std::size_t StartHelpers(std::size_t count);
   void StopHelpers();
@@ -205,17 +219,21 @@ class Renderer3D {
   // Queue: mBatches[0 … mBatchCount − 1] are live; the rest keep their room for the next frame.
   std::vector<::RenderBatch> mBatches;
   int32_t mBatchCount = 0;
-  std::vector<RasterOp> mOps;
+  // The queue cut into chunks in drawing order, each chunk's raster ops, and which chunks are prepared.
+  std::vector<Chunk> mChunks;
+  std::vector<std::vector<RasterOp>> mChunkOps;
+  std::vector<uint8_t> mChunkDone;
+  std::atomic<std::size_t> mNextChunk{0};
 
   // Depth buffer over the layer rectangle [mDepthLeft, mDepthRight) × [mDepthTop, mDepthBottom).
   std::mutex mDepthMutex;
   std::vector<int32_t> mDepth;
   int32_t mDepthLeft = 0, mDepthTop = 0, mDepthRight = 0, mDepthBottom = 0;
 
-  // Banded drawing: the bands of this Render, the ops each needs (indices into mOps, in order), their halo
-  // rows, and the next band to take.
+  // Banded drawing: the bands of this Render, the ops each needs (in drawing order), their halo rows, and the
+  // next band to take.
   std::vector<RasterBand> mBands;
-  std::vector<std::vector<uint32_t>> mBandOps;
+  std::vector<std::vector<const RasterOp*>> mBandOps;
   std::vector<int32_t> mBandOfRow;
   std::vector<int32_t> mHalo;
   std::atomic<std::size_t> mNextBand{0};
@@ -224,7 +242,8 @@ class Renderer3D {
   // inside) and takes bands until none are left. Render closes the job once every band is taken and waits
   // only for the helpers inside, never for one that has not woken yet.
   std::vector<std::thread> mThreads;
-  std::vector<std::exception_ptr> mErrors;  // per worker: 0 the editor's thread, i + 1 mThreads[i]
+  std::vector<std::exception_ptr> mErrors;  // per helper: i + 1 for mThreads[i]
+  Task mTask = nullptr;
   std::mutex mPoolMutex;
   std::condition_variable mPoolWake, mPoolIdle;
   uint64_t mJob = 0;

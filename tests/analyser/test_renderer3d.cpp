@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -296,14 +297,22 @@ TEST_F(Renderer3DTest, TheQueueFillsBatchesOf5000AndRenderEmptiesIt) {
   }
 }
 
-TEST_F(Renderer3DTest, UnknownKindsAreSkipped) {
+TEST_F(Renderer3DTest, UnknownKindsAndVerticesThatAreNotFiniteAreSkipped) {
   RenderPrimitive p = Triangle({0, 0, 300}, {50, 0, 300}, {0, -50, 300}, kWhite, kRenderUnlit);
   p.kind = 3;
   r.AddPrimitive(p);
   p.kind = -1;
   r.AddPrimitive(p);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Vec3& bad : {Vec3{nan, 0, 300}, Vec3{0, inf, 300}, Vec3{0, 0, inf}, Vec3{0, 0, nan}}) {
+    r.AddPrimitive(Triangle({0, 0, 300}, {50, 0, 300}, bad, kWhite));
+    r.AddPrimitive(Line({0, 0, 300}, bad, kWhite, kRenderAntiAlias));
+  }
   r.Render();
   EXPECT_TRUE(Lit().empty());
+  TextStyle style("Tahoma", 10, kWhite, kStyleNormal, kAlignNear);
+  Renderer3D::LabelPlacement place;
+  EXPECT_FALSE(r.PlaceLabel(style, nan, 0, 300, 40, &place));
 }
 
 TEST(Renderer3DDepth, TheDepthBufferCoversTheTargetOnlyWhileAttached) {

@@ -16,25 +16,26 @@ int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
 // clamped to column 0 anyway.
 class EdgeWalk {
  public:
-  EdgeWalk(const RasterEdge& e, int32_t y) : mE(e) {
+  // Copies of the edge's numbers stay in registers while the row loop stores pixels and depth.
+  EdgeWalk(const RasterEdge& e, int32_t y) : mX0(e.x0), mRows(e.rows), mStep(e.step), mRest(e.rest) {
     if (y != e.y0) {  // a band that starts part way down the edge
       const int64_t n = e.dx * (int64_t{y} - e.y0);
       mQ = FloorDiv(n, e.rows);
       mR = n - mQ * e.rows;
     }
   }
-  int64_t X() const { return mE.x0 + mQ; }
+  int64_t X() const { return mX0 + mQ; }
   void Step() {
-    mQ += mE.step;
-    mR += mE.rest;
-    if (mR >= mE.rows) {
+    mQ += mStep;
+    mR += mRest;
+    if (mR >= mRows) {
       ++mQ;
-      mR -= mE.rows;
+      mR -= mRows;
     }
   }
 
  private:
-  const RasterEdge& mE;
+  int64_t mX0, mRows, mStep, mRest;
   int64_t mQ = 0, mR = 0;
 };
 
@@ -61,36 +62,49 @@ LICE_pixel Mix(LICE_pixel old, LICE_pixel color, int keep) {
 }
 
 // What one pass may do in a row: write pixels and depth (owned), keep its private depth copy (halo), or nothing.
+// It holds copies of what the row loops need, so that they stay in registers while pixels are stored.
 class BandRows {
  public:
   BandRows(const RasterSurface& s, const RasterBand& b)
-      : mS(s), mB(b), mLo(b.haloAbove ? b.y0 - 1 : b.y0), mHi(b.haloBelow ? b.y1 + 1 : b.y1) {}
+      : mPixels(s.pixels), mPixelBase(s.pixelBase), mPixelSpan(s.pixelSpan), mDepth(s.depth),
+        mDepthBase(s.depthBase), mDepthSpan(s.depthSpan), mHaloAbove(b.haloAbove), mHaloBelow(b.haloBelow),
+        mY0(b.y0), mY1(b.y1), mLo(b.haloAbove ? b.y0 - 1 : b.y0), mHi(b.haloBelow ? b.y1 + 1 : b.y1),
+        mLastX(s.width - 1), mClipX0(s.clipX0), mClipX1(s.clipX1) {}
   int32_t Lo() const { return mLo; }
   int32_t Hi() const { return mHi; }
-  bool Owned(int32_t y) const { return y >= mB.y0 && y <= mB.y1; }
-  bool InClipX(int64_t x) const { return x >= mS.clipX0 && x < mS.clipX1; }
+  bool Owned(int32_t y) const { return y >= mY0 && y <= mY1; }
+  bool InClipX(int64_t x) const { return x >= mClipX0 && x < mClipX1; }
+  // A span's ends clamped to the target's columns (a span wholly beyond one side collapses onto that edge
+  // column), then to the writable ones, which lie inside: one step each end.
+  int32_t SpanStart(int64_t x) const {
+    return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(x, mLastX), mClipX0));
+  }
+  int32_t SpanEnd(int64_t x) const {
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(x, 0), mClipX1 - 1));
+  }
   // Depth of (x, y) for a row in Lo … Hi with x inside the clip.
   int32_t* Depth(int32_t x, int32_t y) const {
-    if (y < mB.y0) return mB.haloAbove + (x - mS.clipX0);
-    if (y > mB.y1) return mB.haloBelow + (x - mS.clipX0);
-    return mS.depth + mS.depthBase + y * mS.depthSpan + x;
+    if (y < mY0) return mHaloAbove + (x - mClipX0);
+    if (y > mY1) return mHaloBelow + (x - mClipX0);
+    return mDepth + (mDepthBase + y * mDepthSpan + x);
   }
-  LICE_pixel* Pixel(int32_t x, int32_t y) const { return mS.pixels + mS.pixelBase + y * mS.pixelSpan + x; }
+  LICE_pixel* Pixel(int32_t x, int32_t y) const { return mPixels + (mPixelBase + y * mPixelSpan + x); }
 
  private:
-  const RasterSurface& mS;
-  const RasterBand& mB;
-  int32_t mLo, mHi;
+  LICE_pixel* mPixels;
+  std::ptrdiff_t mPixelBase, mPixelSpan;
+  int32_t* mDepth;
+  std::ptrdiff_t mDepthBase, mDepthSpan;
+  int32_t* mHaloAbove;
+  int32_t* mHaloBelow;
+  int32_t mY0, mY1, mLo, mHi, mLastX, mClipX0, mClipX1;
 };
 
-// One filled row: the ends clamped to the target's columns (a span wholly beyond one side collapses onto that
-// edge column), then to the writable columns.
-[[gnu::always_inline]] inline void Span(const RasterSurface& s, const BandRows& rows, int32_t y, int64_t xa,
-                                        int64_t xb, int32_t depth, LICE_pixel color) {
+// One filled row from xa to xb, both included.
+[[gnu::always_inline]] inline void Span(const BandRows& rows, int32_t y, int64_t xa, int64_t xb, int32_t depth,
+                                        LICE_pixel color) {
   if (xa > xb) std::swap(xa, xb);
-  // The writable columns lie inside the target's, so clamping and clipping take one step each end.
-  const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(xa, s.width - 1), s.clipX0));
-  const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(xb, 0), s.clipX1 - 1));
+  const int32_t x0 = rows.SpanStart(xa), x1 = rows.SpanEnd(xb);
   if (x0 > x1) return;
   int32_t* dz = rows.Depth(x0, y);
   if (rows.Owned(y)) {
@@ -106,7 +120,19 @@ class BandRows {
   }
 }
 
-void FillTriangle(const RasterSurface& s, const BandRows& rows, const RasterOp& op) {
+// Rows y0 … y1 of one part of a triangle: the span ends walk edges ea and eb, the depth moves by depthStep per
+// row away from the apex row.
+void FillPart(const BandRows& rows, const RasterEdge& ea, const RasterEdge& eb, int32_t y0, int32_t y1,
+              int32_t apexY, double apexDepth, double depthStep, LICE_pixel color) {
+  EdgeWalk a(ea, y0), b(eb, y0);
+  for (int32_t y = y0; y <= y1; ++y) {
+    Span(rows, y, a.X(), b.X(), static_cast<int32_t>(apexDepth + depthStep * std::abs(y - apexY)), color);
+    a.Step();
+    b.Step();
+  }
+}
+
+void FillTriangle(const BandRows& rows, const RasterOp& op) {
   const ScreenVertex& t = op.v[0];
   const ScreenVertex& m = op.v[1];
   const ScreenVertex& b = op.v[2];
@@ -115,39 +141,22 @@ void FillTriangle(const RasterSurface& s, const BandRows& rows, const RasterOp& 
   if (from > to) return;
   if (t.y == b.y) {
     // All on one row: only the flat side's row, whose depth is the mean of its two ends.
-    Span(s, rows, t.y, m.x, b.x, static_cast<int32_t>(op.flatDepth), op.color);
+    Span(rows, t.y, m.x, b.x, static_cast<int32_t>(op.flatDepth), op.color);
     return;
   }
-  const RasterEdge& upperShort = op.edges[0];
-  const RasterEdge& lowerShort = op.edges[1];
-  const RasterEdge& longEdge = op.edges[2];
+  // Upper part: from the top apex down to the middle row, both included. Lower part: up from the bottom apex
+  // to the middle row, which the upper part has filled when there is one.
   if (m.y > t.y) {
-    // Upper part: from the top apex down to the middle row, both included.
     const int32_t y0 = std::max(from, t.y), y1 = std::min(to, m.y);
-    if (y0 <= y1) {
-      EdgeWalk e0(upperShort, y0), e1(longEdge, y0);
-      for (int32_t y = y0; y <= y1; ++y) {
-        Span(s, rows, y, e0.X(), e1.X(), static_cast<int32_t>(t.depth + op.upperDepthStep * (y - t.y)), op.color);
-        e0.Step();
-        e1.Step();
-      }
-    }
+    if (y0 <= y1) FillPart(rows, op.edges[0], op.edges[2], y0, y1, t.y, t.depth, op.upperDepthStep, op.color);
   }
   if (b.y > m.y) {
-    // Lower part: up from the bottom apex to the middle row, which the upper part has filled when there is one.
     const int32_t y0 = std::max(from, m.y > t.y ? m.y + 1 : m.y), y1 = std::min(to, b.y);
-    if (y0 <= y1) {
-      EdgeWalk e0(lowerShort, y0), e1(longEdge, y0);
-      for (int32_t y = y0; y <= y1; ++y) {
-        Span(s, rows, y, e0.X(), e1.X(), static_cast<int32_t>(b.depth + op.lowerDepthStep * (b.y - y)), op.color);
-        e0.Step();
-        e1.Step();
-      }
-    }
+    if (y0 <= y1) FillPart(rows, op.edges[1], op.edges[2], y0, y1, b.y, b.depth, op.lowerDepthStep, op.color);
   }
 }
 
-void DrawLine(const RasterSurface& s, const BandRows& rows, const RasterOp& op) {
+void DrawLine(const BandRows& rows, const RasterOp& op) {
   const int64_t lo = rows.Lo(), hi = rows.Hi();
   int32_t iFrom = 0, iTo = op.steps - 1;
   if (!op.xMajor) {
@@ -183,7 +192,8 @@ void DrawLine(const RasterSurface& s, const BandRows& rows, const RasterOp& op) 
     if (owned) *rows.Pixel(xi, yi) = Mix(*rows.Pixel(xi, yi), op.color, k + 129);
     const int64_t nx = op.xMajor ? x : x + op.minorDir;
     const int64_t ny = op.xMajor ? y + op.minorDir : y;
-    if (!rows.InClipX(nx) || ny < s.clipY0 || ny >= s.clipY1 || !rows.Owned(static_cast<int32_t>(ny))) continue;
+    // Owned rows lie inside the clip; a neighbour in another pass's row is drawn by that pass.
+    if (!rows.InClipX(nx) || !rows.Owned(static_cast<int32_t>(ny))) continue;
     const int32_t nxi = static_cast<int32_t>(nx), nyi = static_cast<int32_t>(ny);
     if (depth < *rows.Depth(nxi, nyi)) *rows.Pixel(nxi, nyi) = Mix(*rows.Pixel(nxi, nyi), op.color, 128 - k);
   }
@@ -313,12 +323,12 @@ bool BuildLineOp(const RasterSurface& surface, const ScreenVertex& a, const Scre
 
 namespace {
 
-void Rasterise(const RasterSurface& surface, const BandRows& rows, const RasterOp& op) {
+void Rasterise(const BandRows& rows, const RasterOp& op) {
   if (op.rowMax < rows.Lo() || op.rowMin > rows.Hi()) return;
   if (op.kind == RasterOp::kTriangle) {
-    FillTriangle(surface, rows, op);
+    FillTriangle(rows, op);
   } else {
-    DrawLine(surface, rows, op);
+    DrawLine(rows, op);
   }
 }
 
@@ -327,14 +337,14 @@ void Rasterise(const RasterSurface& surface, const BandRows& rows, const RasterO
 void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, std::size_t count) {
   if (!surface.Drawable() || band.y0 > band.y1) return;
   const BandRows rows(surface, band);
-  for (std::size_t i = 0; i < count; ++i) Rasterise(surface, rows, ops[i]);
+  for (std::size_t i = 0; i < count; ++i) Rasterise(rows, ops[i]);
 }
 
 void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* const* ops,
                   std::size_t count) {
   if (!surface.Drawable() || band.y0 > band.y1) return;
   const BandRows rows(surface, band);
-  for (std::size_t i = 0; i < count; ++i) Rasterise(surface, rows, *ops[i]);
+  for (std::size_t i = 0; i < count; ++i) Rasterise(rows, *ops[i]);
 }
 
 RasterBand WholeSurface(const RasterSurface& surface) {

@@ -57,9 +57,10 @@ inline void BeginFrame(Renderer3D& r, LICE_IBitmap* layer, const Options& o) {
   r.SetMaxThreads(o.maxThreads);
   r.SetPerspective(true);
   r.SetLineDepthBias(10);
-  r.SetLight(0, true, Color(255, 128, 255, 255), -300.0, 300.0, 100.0);
-  r.SetLight(1, true, Color(255, 255, 255, 128), 300.0, 200.0, 0.0);
-  r.SetMaterial(0.5, 0.2, Color(255, 255, 255, 100), 0.6, 0.3);
+  // The analyser's default lights and material.
+  r.SetLight(0, true, Color(255, 128, 255, 255), -500.0, 500.0, -500.0);
+  r.SetLight(1, true, Color(255, 255, 255, 128), 500.0, 500.0, -500.0);
+  r.SetMaterial(0.5, 0.2, Color(255, 255, 255, 100), 0.5, 0.5);
   r.DrawLightMarkers();
   const double tz = o.camZ != 0.0 ? o.camZ : 0.55 * o.width + 150.0;
   r.SetCamera(o.camX, o.camY + 0.3 * o.height, tz);

@@ -2,7 +2,7 @@
 // antialiased curve segment per pixel column, rendered lane by lane) drawn three ways in each iteration, one
 // after the other so that they share the machine's state:
 //   one      the renderer with threading off,
-//   threads  the renderer with threading on (every core),
+//   threads  the renderer with threading on: every core, or at most range(3) threads,
 //   fill     the plain reference: std::fill of as many depth values and pixels as the frame writes (the depth
 //            clear over the view, plus one pixel and one depth value per pixel the lanes and grid cover).
 // Reported: milliseconds of each, the speed-up of threads over one, and each against the fill.
@@ -73,7 +73,7 @@ void BM_Renderer3DFrame(benchmark::State& state) {
   }
   Scene threaded = scene;
   threaded.options.threading = true;
-  threaded.options.maxThreads = 0;
+  threaded.options.maxThreads = static_cast<int32_t>(state.range(3));
 
   const int64_t view = int64_t{scene.options.width} * scene.options.height;
   const int64_t covered = CoveredPixels(scene);
@@ -119,10 +119,12 @@ void BM_Renderer3DFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Renderer3DFrame)
-    ->ArgNames({"w", "h", "lanes"})
-    ->Args({1024, 600, 1})
-    ->Args({1920, 1080, 10})
-    ->Args({5120, 2880, 1})
+    ->ArgNames({"w", "h", "lanes", "threads"})
+    ->Args({1024, 600, 1, 0})
+    ->Args({1920, 1080, 10, 0})
+    ->Args({1920, 1080, 10, 2})
+    ->Args({1920, 1080, 10, 4})
+    ->Args({5120, 2880, 1, 0})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

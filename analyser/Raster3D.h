@@ -10,7 +10,8 @@
 // passes the depth test one row away), and it keeps a private copy of those two rows that it brings up to
 // date from the same ops in the same order (RasterBand::haloAbove, haloBelow).
 //
-// None of this allocates, locks or throws.
+// Ops are built on the editor's thread; RasteriseOps runs there or on a helper thread of the 3D renderer, each
+// pass on a band no other pass writes. None of this allocates, locks or throws.
 #include <cstddef>
 #include <cstdint>
 
@@ -86,7 +87,7 @@ bool BuildTriangleOp(const RasterSurface& surface, const ScreenVertex& a, const 
 bool BuildLineOp(const RasterSurface& surface, const ScreenVertex& a, const ScreenVertex& b, LICE_pixel color,
                  bool antiAlias, RasterOp* op);
 
-// Draws ops in order into the band's rows.
+// Draws ops in order into the band's rows (editor's thread or a render helper; no allocation, no lock).
 void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, std::size_t count);
 // The same for a list of ops in drawing order, which must hold every op that touches the band's rows or its
 // halo rows.
@@ -96,5 +97,6 @@ void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const Ra
 // One band over every row of the clip.
 RasterBand WholeSurface(const RasterSurface& surface);
 // Copies the depth of the rows bordering band (when they are inside the clip) into its halo rows, which the
-// caller provides with room for clipX1 − clipX0 values each. Call it before any pass over the surface starts.
+// caller provides with room for clipX1 − clipX0 values each. Editor's thread, before any pass over the
+// surface starts.
 void SnapshotHalo(const RasterSurface& surface, RasterBand* band, int32_t* above, int32_t* below);

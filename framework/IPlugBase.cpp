@@ -32,9 +32,6 @@ void FrameworkMutex::unlock() {
 
 std::atomic<int> IPlugBase::sLiveInstances{0};
 
-namespace {
-
-// "1-1 2-2 4-2": every pair that reads as "%d-%d" with non-negative counts.
 std::vector<std::pair<int, int>> ParseChannelIO(const std::string& text) {
   std::vector<std::pair<int, int>> pairs;
   std::istringstream words(text);
@@ -45,6 +42,8 @@ std::vector<std::pair<int, int>> ParseChannelIO(const std::string& text) {
   }
   return pairs;
 }
+
+namespace {
 
 const char* LabelAt(const std::vector<std::string>& labels, int idx) {
   return idx >= 0 && idx < static_cast<int>(labels.size()) ? labels[idx].c_str() : "";

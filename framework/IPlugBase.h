@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/ChunkBuffer.h"
@@ -37,6 +38,10 @@ struct IPlugConfig {
   bool receivesMidi = false;
   bool stateChunks = false;      // the state is one chunk written by WriteState
 };
+
+// The (inputs, outputs) pairs of a channel-configuration text: every blank-separated word that reads as
+// "%d-%d" with non-negative counts, in order.
+std::vector<std::pair<int, int>> ParseChannelIO(const std::string& text);
 
 // What the host side tells the plug-in, implemented by the format wrappers (and by test hosts).
 // Every call has a harmless default.

@@ -441,8 +441,73 @@ struct VmdFactory {
   const VmdFactoryOps* ops;
 };
 
-/* AAX description sink, completed by the AAX description; hosts may pass NULL for now. */
+/* ---- The AAX effect description (AAX file) ------------------------------------------------------ */
+/* At registration an AAX host hands ACFRegisterPlugin a collection; the plug-in asks it for an effect
+ * descriptor, fills that with names, a category, one algorithm component per channel configuration and its
+ * two creation procedures, adds the effect under a bundle identifier and names the package's maker and
+ * version. Every call returns 0 or a negative error; ACFRegisterPlugin returns the first error, or
+ * VMD_AAX_ERR_NO_DESCRIPTOR at once when no descriptor can be had (a NULL collection included). Texts passed
+ * in are valid only during the call. */
+
+enum { VMD_AAX_ERR_NO_DESCRIPTOR = -20004 };
+
+/* Stem formats: the channel layouts of a component's audio. */
+enum {
+  VMD_AAX_STEM_NONE = 0,
+  VMD_AAX_STEM_MONO = 1,
+  VMD_AAX_STEM_STEREO = 2,
+  VMD_AAX_STEM_LCR = 3,
+  VMD_AAX_STEM_QUAD = 4,
+  VMD_AAX_STEM_5_0 = 5,
+  VMD_AAX_STEM_5_1 = 6,
+  VMD_AAX_STEM_6_1 = 7,
+  VMD_AAX_STEM_7_1 = 8
+};
+
+/* The creation procedures of an effect, passed as void (*)(void) with their kind. */
+enum { VMD_AAX_PROC_CREATE_EFFECT = 0, VMD_AAX_PROC_CREATE_EDITOR = 1 };
+typedef void (*VmdAaxProc)(void);
+/* A new instance of the effect, driven like any other VmdPlugin; NULL on failure. */
+typedef VmdPlugin* (*VmdAaxCreateEffectProc)(const VmdHostCallbacks* host);
+/* The editor of an instance made by the effect's own creation procedure (as VmdPluginOps.openEditor). */
+typedef VmdEditor* (*VmdAaxCreateEditorProc)(VmdPlugin* plugin, const VmdEditorHost* host);
+
+/* One algorithm component: how one channel configuration runs. */
+typedef struct VmdAaxComponent {
+  int32_t inputStem;            /* VMD_AAX_STEM_*: the main input */
+  int32_t outputStem;
+  int32_t sideChain;            /* 1: a one-channel side-chain input as well */
+  uint32_t manufacturerId;      /* four characters, first in the high byte */
+  uint32_t productId;
+  uint32_t nativeTypeId;        /* the plug-in type identifiers of the real-time and the offline form */
+  uint32_t audioSuiteTypeId;
+  const char* midiInputName;    /* the local MIDI input node */
+  int32_t midiInputEnabled;
+  const char* globalMidiName;   /* the global MIDI node and the channels it listens to */
+  uint32_t globalMidiChannelMask;
+  const char* transportName;    /* the transport node */
+} VmdAaxComponent;
+
 typedef struct VmdAaxCollection VmdAaxCollection;
+typedef struct VmdAaxDescriptor VmdAaxDescriptor; /* the host's own */
+
+typedef struct VmdAaxCollectionOps {
+  uint32_t structSize; /* sizeof(VmdAaxCollectionOps) of the host */
+  /* A new, empty effect descriptor owned by the collection; NULL when none can be made. */
+  VmdAaxDescriptor* (*newDescriptor)(VmdAaxCollection* collection);
+  int32_t (*addName)(VmdAaxCollection* collection, VmdAaxDescriptor* descriptor, const char* name);
+  int32_t (*addCategory)(VmdAaxCollection* collection, VmdAaxDescriptor* descriptor, uint32_t category);
+  int32_t (*addComponent)(VmdAaxCollection* collection, VmdAaxDescriptor* descriptor, const VmdAaxComponent* component);
+  int32_t (*addProcPtr)(VmdAaxCollection* collection, VmdAaxDescriptor* descriptor, int32_t kind, VmdAaxProc proc);
+  int32_t (*addEffect)(VmdAaxCollection* collection, const char* bundleId, VmdAaxDescriptor* descriptor);
+  int32_t (*setManufacturerName)(VmdAaxCollection* collection, const char* name);
+  int32_t (*setPackageVersion)(VmdAaxCollection* collection, uint32_t version);
+} VmdAaxCollectionOps;
+
+struct VmdAaxCollection {
+  const VmdAaxCollectionOps* ops;
+  void* context; /* the host's own */
+};
 
 /* ---- Entry points ------------------------------------------------------------------------------- */
 

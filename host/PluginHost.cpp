@@ -82,6 +82,10 @@ std::unique_ptr<PluginHost> PluginHost::Load(const std::string& path, std::strin
       *error = path + ": ACFStartup failed";
       return nullptr;
     }
+    if (auto registerPlugin = reinterpret_cast<VmdAcfRegisterPluginProc>(dlsym(lib, "ACFRegisterPlugin"))) {
+      host->mAax = ReadAaxRegistration(registerPlugin);
+      host->mHasAax = true;
+    }
     if (getClassFactory(&host->mFactory) != 0) host->mFactory = nullptr;
   } else {
     *error = path + " has no plug-in entry point";

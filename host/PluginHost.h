@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/PluginEntry.h"
+#include "host/AaxRegistration.h"
 
 class PluginHost {
 public:
@@ -24,6 +25,9 @@ public:
   bool HasFactory() const { return mHasFactory; }
   const VmdFactoryInfo& FactoryInfo() const { return mFactoryInfo; }
   const VmdClassInfo2& ClassInfo() const { return mClassInfo; }
+  // The AAX file registers first: what it described to the host's collection.
+  bool HasAaxRegistration() const { return mHasAax; }
+  const AaxRegistration& Aax() const { return mAax; }
 
   // The parameter named `name` (exactly), or the index `name` spells; -1 when none.
   int FindParam(const std::string& name) const;
@@ -84,6 +88,8 @@ private:
   bool mHasFactory = false;
   VmdFactoryInfo mFactoryInfo{};
   VmdClassInfo2 mClassInfo{};
+  bool mHasAax = false;
+  AaxRegistration mAax;
   VmdHostCallbacks mCallbacks{};
   std::vector<int> mLatencyChanges;
   int mAutomationCount = 0;

@@ -24,6 +24,7 @@
 #include "host/FilterSpec.h"
 #include "host/HostMessages.h"
 #include "host/InstanceSetup.h"
+#include "host/IdentityText.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
 #include "host/PresetCommands.h"
@@ -39,7 +40,9 @@ and reports what it sees.
 Commands:
   info [--plugin FILE] [--json]
       Identity, interface, buses (VST2: channels) with their names, channel configurations,
-      the number of parameters the host sees, and the latency.
+      the number of parameters the host sees, and the latency; for the AAX file also the effect
+      description its registration gives: names, category, algorithm components with their stem
+      formats and type identifiers, creation procedures, bundle identifier, maker and version.
   params [--plugin FILE] [--json]
       Every parameter the host sees: index, name, kind, minimum, maximum, default, step, shape,
       unit, group, automatable, reported to the host after a preset load, display texts.
@@ -246,26 +249,6 @@ Options Parse(int argc, char** argv) {
   return options;
 }
 
-std::string VersionText(int version) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d.%d.%d", version >> 16, (version >> 8) & 0xFF, version & 0xFF);
-  return text;
-}
-
-std::string FourCC(uint32_t code) {
-  std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    const char c = static_cast<char>((code >> shift) & 0xFF);
-    if (c < 0x20 || c > 0x7E) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "0x%08X", code);
-      return hex;
-    }
-    text += c;
-  }
-  return text;
-}
-
 std::string Hex(const uint8_t* bytes, int size) {
   std::string text;
   char pair[3];
@@ -370,6 +353,7 @@ int CommandInfo(const Options& options) {
       json.Key("sdkVersion").String(Field(cls.sdkVersion, sizeof cls.sdkVersion));
       json.EndObject();
     }
+    if (host->HasAaxRegistration()) WriteAaxRegistration(json.Key("aaxDescription"), host->Aax());
     json.EndObject();
     std::printf("%s\n", json.Text().c_str());
     return 0;
@@ -411,6 +395,7 @@ int CommandInfo(const Options& options) {
   std::printf("Presets:            %d\n", info.numPresets);
   if (info.chunkId) std::printf("State chunk id:     %s\n", FourCC(info.chunkId).c_str());
   std::printf("Latency:            %d samples\n", info.latency);
+  if (host->HasAaxRegistration()) PrintAaxRegistration(host->Aax());
   return 0;
 }
 

@@ -357,4 +357,32 @@ TEST_F(HostCommandsTest, ProcessGivesTheSameAudioForAnyBlockSizeAndReportsTheLat
   }
 }
 
+TEST_F(HostCommandsTest, InfoShowsTheAaxDescriptionAsTheHostReadsIt) {
+  const HostRun text = Host("info --plugin '" + kAax + "'");
+  ASSERT_EQ(text.status, 0) << text.out;
+  for (const char* piece : {"AAX registration:   described (0)", "AAX effect 1:       Varomindel, Vrmd",
+                            "Category:         1 (equaliser)", "Bundle id:        example.tolvaaudio.aax.Varomindel",
+                            "Component 1:      mono in, mono out, 1-channel side chain",
+                            "native EFN1 (0x45464E31), AudioSuite EFA1 (0x45464131)",
+                            "Component 2:      stereo in, stereo out, 1-channel side chain",
+                            "native EFN2 (0x45464E32), AudioSuite EFA2 (0x45464132)",
+                            "manufacturer KwPt, product xqut",
+                            "input \"Varomindel Midi\" (on), global \"GlobalMIDI\" channels 0xFFFF; transport \"Transport\"",
+                            "Procedures:       create effect, create editor",
+                            "AAX manufacturer:   Tolva Audio, Tolva Audio, KwPt", "AAX package:        version 1.6.0"}) {
+    EXPECT_NE(text.out.find(piece), std::string::npos) << piece << "\n" << text.out;
+  }
+  EXPECT_EQ(text.out.find("Component 3"), std::string::npos);
+  const HostRun json = Host("info --json --plugin '" + kAax + "'");
+  ASSERT_EQ(json.status, 0) << json.out;
+  for (const char* piece : {"\"aaxDescription\":{\"result\":0,\"effects\":[{\"names\":[\"Varomindel\",\"Vrmd\"]",
+                            "\"inputStem\":\"mono\",\"outputStem\":\"mono\",\"sideChain\":true",
+                            "\"nativeTypeId\":1162235441,\"audioSuiteTypeId\":1162232113",
+                            "\"packageVersion\":\"1.6.0\""}) {
+    EXPECT_NE(json.out.find(piece), std::string::npos) << piece << "\n" << json.out;
+  }
+  // Only the AAX file registers a description.
+  EXPECT_EQ(Host("info --plugin '" + kVst3 + "'").out.find("AAX"), std::string::npos);
+}
+
 }  // namespace

@@ -4,9 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <numeric>
 #include <sstream>
+
+#include "host/TextFile.h"
 
 const char* const kMidiFileHelp = R"(MIDI file (text): one message a line, SECONDS STATUS DATA1 DATA2, for instance
     0.5   0xB0 7 127     # at 0.5 s, controller 7 on MIDI channel 1 to 127
@@ -66,23 +67,18 @@ bool ParseMidiText(const std::string& text, const std::string& source, std::vect
 }
 
 bool ReadMidiFile(const std::string& path, std::vector<TimedMidi>* out, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::stringstream text;
-  text << file.rdbuf();
-  return ParseMidiText(text.str(), path, out, error);
+  std::string text;
+  return ReadTextFile(path, &text, error) && ParseMidiText(text, path, out, error);
 }
 
-MidiSchedule::MidiSchedule(const std::vector<TimedMidi>& messages, double sampleRate, int64_t loopFrames)
+MidiSchedule::MidiSchedule(const std::vector<TimedMidi>& messages, double sampleRate, int64_t loopFrames,
+                           int64_t firstSample)
     : mLoop(std::max<int64_t>(loopFrames, 0)) {
   // Far enough never to be reached, small enough never to overflow.
   constexpr double kNever = 1e18;
   std::vector<int64_t> samples(messages.size());
   for (size_t i = 0; i < messages.size(); ++i) {
-    samples[i] = std::llround(std::min(messages[i].seconds * sampleRate, kNever));
+    samples[i] = std::max<int64_t>(firstSample, 0) + std::llround(std::min(messages[i].seconds * sampleRate, kNever));
   }
   std::vector<size_t> order(messages.size());
   std::iota(order.begin(), order.end(), size_t{0});

@@ -32,10 +32,12 @@ bool ReadMidiFile(const std::string& path, std::vector<TimedMidi>* out, std::str
 class MidiSchedule {
 public:
   MidiSchedule() = default;
-  // Each message falls due at the sample nearest its time at `sampleRate`; messages of one sample keep their
+  // Each message falls due at the sample nearest its time at `sampleRate`, counted from stream sample
+  // `firstSample` (a bounce's pre-roll comes before the input's first sample); messages of one sample keep their
   // order in the file. With loopFrames > 0 the stream starts again at 0 after loopFrames samples, and so do the
   // messages; one at or after the loop's end is never due.
-  MidiSchedule(const std::vector<TimedMidi>& messages, double sampleRate, int64_t loopFrames = 0);
+  MidiSchedule(const std::vector<TimedMidi>& messages, double sampleRate, int64_t loopFrames = 0,
+               int64_t firstSample = 0);
 
   // The stream's next `frames` samples, cut where messages fall due: piece(offset, length, events, count) for
   // each piece in order, where `events` are the `count` messages due at the piece's first sample (their offset

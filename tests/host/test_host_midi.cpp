@@ -1,5 +1,5 @@
-// The host program's MIDI files, run as a user runs them: a learned controller moves its filter at the sample
-// the file names, in process and in a session where a receiver moves the filter of the instance it receives.
+// The host program's MIDI files, run as a user runs them: a bound controller moves its filter at the sample the
+// file names, in a bounce and in a session where a receiver moves the filter of the instance it receives.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -86,10 +86,15 @@ TEST_F(HostMidiTest, ProcessMovesTheBoundFilterAtTheNamedSampleAtAnyBlockSize) {
   const std::string state = " --state '" + Path("bound.bin") + "' --set 'Midi on/off=on' ";
   const std::string in = " '" + Path("in.wav") + "' ";
   ASSERT_EQ(Host("process" + state + in + "'" + Path("plain.wav") + "'").status, 0);
-  const HostRun run = Host("process" + state + "--midi '" + Path("cues.txt") + "'" + in + "'" + Path("a.wav") + "'");
+  const HostRun run = Host("process" + state + "--midi '" + Path("cues.txt") + "' --save-state '" + Path("after.bin") +
+                           "'" + in + "'" + Path("a.wav") + "'");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("MIDI: 3 message(s) from " + Path("cues.txt") + ", 1 delivered"), std::string::npos)
       << run.out;
+  StateChunk after;
+  ASSERT_GT(ReadStateChunk(ReadBytes(Path("after.bin")), 0, after), 0);
+  ASSERT_EQ(after.filters.size(), 1u);
+  EXPECT_NEAR(after.filters[0].frequency, 18109.028, 1e-3);
   ASSERT_EQ(Host("process" + state + "--block 100 --midi '" + Path("cues.txt") + "'" + in + "'" + Path("b.wav") + "'")
                 .status,
             0);

@@ -338,6 +338,16 @@ TEST_F(PresetManagerTest, SheetOfTheWindowInBothBanks) {
   ChooseBank(1);
   SelectSlotRow(2);
   Sheet("preset_manager_factory");
+  // Dragged by its title bar, then the editor made smaller than the window: it is pulled back to the corner.
+  editor->MouseDown(200, 15);
+  editor->MouseMove(500, 200);
+  editor->MouseUp(500, 200);
+  Sheet("preset_manager_dragged");
+  ASSERT_TRUE(editor->SetSize(400, 280));
+  editor->Tick();
+  EXPECT_EQ(pm->GetRECT().left, 0);
+  EXPECT_EQ(pm->GetRECT().top, 0);
+  Sheet("preset_manager_small_editor");
 }
 
 }  // namespace

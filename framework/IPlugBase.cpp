@@ -93,6 +93,7 @@ bool IPlugBase::ShouldRestoreParam(int, double) { return true; }
 void IPlugBase::EditorResized(int, int) {}
 void IPlugBase::UpdateEditorLayout() {}
 bool IPlugBase::GetSharedChannelInfo(int, VmdChannelInfo*) { return false; }
+bool IPlugBase::RunAnalyserFrame(int, int, VmdAnalyserFrame*) { return false; }
 
 void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   for (int ch = 0; ch < NOutChannels(); ++ch) {

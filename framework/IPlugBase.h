@@ -17,6 +17,7 @@
 class IGraphics;
 class IEditorGraphics;
 struct VmdChannelInfo;
+struct VmdAnalyserFrame;
 
 // What the plug-in is; fixed for the object's life.
 struct IPlugConfig {
@@ -120,6 +121,9 @@ public:
   // Send/receive channel `channel` of this plug-in file, as the host interface reports it; false when the
   // plug-in has no such channel.
   virtual bool GetSharedChannelInfo(int channel, VmdChannelInfo* info);
+  // A frame step of the plug-in's analyser view for a view `width` pixels wide, without a window (a test host's
+  // stand-in for the editor's timer); false when the plug-in has none.
+  virtual bool RunAnalyserFrame(int width, int flags, VmdAnalyserFrame* frame);
 
   // ---- Identity -----------------------------------------------------------------------------------
   const IPlugConfig& Config() const { return mConfig; }

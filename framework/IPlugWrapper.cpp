@@ -85,6 +85,10 @@ int32_t OpGetChannelInfo(VmdPlugin* plugin, int32_t channel, VmdChannelInfo* inf
   return info ? Guarded(0, [&] { return W(plugin)->Plug()->GetSharedChannelInfo(channel, info) ? 1 : 0; }) : 0;
 }
 
+int32_t OpAnalyserFrame(VmdPlugin* plugin, int32_t width, int32_t flags, VmdAnalyserFrame* frame) {
+  return frame ? Guarded(0, [&] { return W(plugin)->Plug()->RunAnalyserFrame(width, flags, frame) ? 1 : 0; }) : 0;
+}
+
 VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
   return Guarded(static_cast<VmdEditor*>(nullptr), [&]() -> VmdEditor* {
     IEditorGraphics* graphics = W(plugin)->Plug() ? W(plugin)->Plug()->EditorGraphics() : nullptr;
@@ -97,7 +101,7 @@ const VmdPluginOps kPluginOps = {
     OpSetBusArrangement,  OpGetParamCount,     OpGetParamInfo,      OpGetParamText,     OpGetParamNormalized,
     OpSetParamNormalized, OpGetParamDisplay,   OpNormalizedToValue, OpValueToNormalized, OpSetSampleRate,
     OpSetMaxBlockSize,    OpSetProcessing,     OpProcess,           OpGetLatency,       OpGetState,
-    OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,
+    OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,   OpAnalyserFrame,
 };
 
 int KindOf(PlugParam::EParamType type) {

@@ -278,6 +278,33 @@ typedef struct VmdChannelInfo {
   double peak;          /* largest magnitude in that ring */
 } VmdChannelInfo;
 
+/* The analyser view's frame step as a test host runs it without a window (VmdPluginOps.analyserFrame). */
+enum { VMD_ANALYSER_RESTART = 1 }; /* flags: the averages start from zero first, as after a resize */
+
+/* One spectrum of the frame: a level per column of the view, 0 at -90 dB and below, 1 at 0 dB (level =
+ * (20·log10 amplitude + 90) / 90), after the smoothing step and before any drawing clamp. */
+typedef struct VmdAnalyserSpectrum {
+  char lane[24];          /* "main", "side chain", "receive 1" … "receive 8" */
+  int32_t channel;        /* a receive lane's channel number; 0 otherwise */
+  int32_t band;           /* 0 left (mid), 1 right (side), 2 the whole lane */
+  int32_t output;         /* 1: the main lane's output; 0: the lane's own signal (the main lane's input) */
+  const double* levels;   /* `columns` values */
+} VmdAnalyserSpectrum;
+
+typedef struct VmdAnalyserFrame {
+  int32_t fftSize;
+  int32_t analysisRate;   /* Hz: the sample rate, at least 44100 */
+  char window[16];        /* the window's display text */
+  int32_t midSide;        /* 1: bands 0 and 1 are mid and side */
+  double viewStart;       /* the zoom, percent of the frequency axis */
+  double viewEnd;
+  int32_t columns;        /* view width + 1: one column on each pixel edge */
+  const double* frequencies; /* Hz per column */
+  int32_t numSpectra;     /* the shown lanes' spectra, top lane first */
+  const VmdAnalyserSpectrum* spectra;
+  int64_t frames;         /* frame steps since the averages last started from zero */
+} VmdAnalyserFrame;
+
 typedef struct VmdPluginOps {
   uint32_t structSize;  /* sizeof(VmdPluginOps) of the plug-in: later operations are appended */
   void (*destroy)(VmdPlugin* plugin);
@@ -334,6 +361,10 @@ typedef struct VmdPluginOps {
   /* Send/receive channel `channel` (1 .. 255) of this plug-in file, as a receiving instance reads it.
    * 1 on success, 0 for a number outside 1 .. 255. */
   int32_t (*getChannelInfo)(VmdPlugin* plugin, int32_t channel, VmdChannelInfo* info);
+  /* One frame step of the plug-in's analyser view, as the editor's frame timer runs it, for a view `width`
+   * pixels wide (1 … 5120), from the thread that processes or from the editor's; fills *frame, whose arrays
+   * stay valid until the next call or destroy. 1 on success, 0 when the plug-in has no analyser. */
+  int32_t (*analyserFrame)(VmdPlugin* plugin, int32_t width, int32_t flags, VmdAnalyserFrame* frame);
 } VmdPluginOps;
 
 struct VmdPlugin {

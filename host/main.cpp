@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Analyse.h"
 #include "host/AudioFile.h"
 #include "host/DemoFilters.h"
 #include "host/DemoSignal.h"
@@ -49,6 +50,16 @@ Commands:
       Generates three seconds of a test signal, runs it through the plug-in with a LOW CUT, a BAND
       and a HIGH SHELF set, writes the result (default demo-output.wav, 64-bit float WAV) and prints
       the filters and the level change they make.
+  analyse [--plugin FILE] [--state FILE] [--set NAME_OR_INDEX=VALUE]... [--width PX] [--frames N]
+          [--json] IN
+      Runs the audio file IN (mono or stereo) through the plug-in, its output from the first block on,
+      with the plug-in's analyser run without a window for a view PX pixels wide (default 1000):
+      one frame step per 40 ms of audio, as the editor's 25 frames a second, the last after the
+      final sample. Prints that last frame: the FFT size, window, analysis rate, view range and
+      number of frames, and per lane shown (for the main lane its input and output) every column
+      of the view (PX + 1 of them, one on each pixel edge) as frequency and display level (0 at
+      -90 dB, 1 at 0 dB), after the smoothing and before any clamp for drawing. --frames N runs
+      only the last N frame steps, 40 ms apart, with the averages starting from zero.
   render-editor --out FILE.png [--plugin FILE] [--size WxH] [--state FILE] [--frames N]
       Opens the plug-in's editor without a window (optionally resized to W x H pixels and with a
       state loaded first), runs N editor frames (default 1) and writes the picture as a PNG file.
@@ -84,6 +95,8 @@ Options:
                      mono file feeds every side-chain channel, a stereo file into one is averaged);
                      shorter files are followed by silence
   --block N          frames per block (default 512)
+  --width PX         analyse: width of the analyser's view in pixels, 1 to 5120 (default 1000)
+  --frames N         analyse: run only the last N frame steps (default: all)
   --rate HZ          sample rate given to the plug-in (default: the input file's; no resampling)
   --out FILE         file to write
   -h, --help         this text
@@ -102,6 +115,8 @@ struct Options {
   int block = 512;
   double rate = 0.0;
   std::string out;
+  int width = 1000;
+  int frames = 0;
   std::vector<std::string> positional;
 };
 
@@ -127,13 +142,15 @@ Options Parse(int argc, char** argv) {
     PrintUsage();
     std::exit(0);
   }
-  static const std::set<std::string> kCommands = {"info", "params", "process", "save-state", "demo", "session"};
+  static const std::set<std::string> kCommands = {"info",    "params",  "process", "save-state",
+                                                  "analyse", "session", "demo"};
   if (!kCommands.count(options.command)) UsageError("unknown command '" + options.command + "'");
   const std::set<std::string> allowed = [&]() -> std::set<std::string> {
     if (options.command == "info" || options.command == "params") return {"--plugin", "--json"};
     if (options.command == "session") return {"--json"};
     if (options.command == "process") return {"--plugin", "--state", "--set", "--sidechain", "--block", "--rate"};
     if (options.command == "save-state") return {"--plugin", "--state", "--set", "--rate", "--out"};
+    if (options.command == "analyse") return {"--plugin", "--state", "--set", "--width", "--frames", "--json"};
     return {"--plugin", "--out"};
   }();
   for (int i = 2; i < argc; ++i) {
@@ -164,6 +181,15 @@ Options Parse(int argc, char** argv) {
       if (*end != '\0' || block < 1 || block > 1 << 20) UsageError("--block wants a whole number from 1 to 1048576");
       options.block = static_cast<int>(block);
     }
+    if (arg == "--width" || arg == "--frames") {
+      char* end = nullptr;
+      const long number = std::strtol(value.c_str(), &end, 10);
+      const long most = arg == "--width" ? 5120 : 1 << 20;
+      if (*end != '\0' || number < 1 || number > most) {
+        UsageError(arg + " wants a whole number from 1 to " + std::to_string(most));
+      }
+      (arg == "--width" ? options.width : options.frames) = static_cast<int>(number);
+    }
     if (arg == "--rate") {
       char* end = nullptr;
       options.rate = std::strtod(value.c_str(), &end);
@@ -172,10 +198,12 @@ Options Parse(int argc, char** argv) {
       }
     }
   }
-  const size_t wanted = options.command == "process" ? 2 : options.command == "session" ? 1 : 0;
+  const size_t wanted = options.command == "process"                                  ? 2
+                        : options.command == "session" || options.command == "analyse" ? 1
+                                                                                        : 0;
   if (options.positional.size() != wanted) {
     UsageError(options.command + (wanted == 2   ? " wants IN and OUT"
-                                  : wanted == 1 ? " wants FILE"
+                                  : wanted == 1 ? (options.command == "analyse" ? " wants IN" : " wants FILE")
                                                 : " takes no file names without an option"));
   }
   if (options.command == "save-state" && options.out.empty()) UsageError("save-state needs --out FILE");
@@ -636,6 +664,17 @@ int CommandDemo(const Options& options) {
   return 0;
 }
 
+int CommandAnalyse(const Options& options) {
+  AnalyseRequest request;
+  request.plugin = options.plugin;
+  request.input = options.positional[0];
+  request.width = options.width;
+  request.frames = options.frames;
+  request.block = options.block;
+  request.json = options.json;
+  return RunAnalyse(request, [&options](PluginHost& host, std::string* error) { return ApplySettings(host, options, error); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -646,6 +685,7 @@ int main(int argc, char** argv) {
   if (options.command == "params") return CommandParams(options);
   if (options.command == "process") return CommandProcess(options);
   if (options.command == "save-state") return CommandSaveState(options);
+  if (options.command == "analyse") return CommandAnalyse(options);
   if (options.command == "session") return RunSession(options.positional[0], options.json, ProgramDir());
   return CommandDemo(options);
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "analyser/OscControl.h"
 #include "dsp/FilterMode.h"
 #include "gui/KQRmsMeterControl.h"
 #include "plugin/FreezeAllFlag.h"
@@ -140,12 +141,9 @@ public:
     }
   }
 
-  static void OnFftSize(Varomindel& plug, int index) {
-    const int value = Int(plug, index);
-    const int n = value >= 0 && value <= 9 ? 128 << value : 2048;
-    plug.mCapture->SetFftSize(n);
-    // The analyser view reallocates its analysis buffers here once it exists.
-  }
+  // The rings take the size at once (no block runs under the lock); the analyser view's next frame reallocates
+  // its own buffers for it.
+  static void OnFftSize(Varomindel& plug, int index) { plug.mCapture->SetFftSize(FftSizeForIndex(Int(plug, index))); }
 
   static void OnMidSide(Varomindel& plug, int index) {
     plug.mEngine->SetMidSide(On(plug, index));
@@ -172,7 +170,7 @@ public:
   static void OnShowRmsMeter(Varomindel& plug, int index) {
     plug.mMeterShown = On(plug, index);
     RequestLayout(plug);
-    // The analyser view redraws its view here once it exists.
+    plug.mAnalyser->MarkViewChanged();
   }
 
   static void OnTransition(Varomindel& plug, int index) {
@@ -218,10 +216,12 @@ public:
   }
 
   // ---- Consumers that later parts of the system bring: the value stays in the parameter ---------------------
-  static void OnAnalyserWindow(Varomindel&, int) {}       // analyser: window function and its table
-  static void OnAnalyserTilt(Varomindel&, int) {}         // analyser: tilt curve
-  static void OnNyquistMode(Varomindel&, int) {}          // analyser: buffers for the new range, view changed
-  static void OnAnalyserView(Varomindel&, int) {}         // analyser: view changed
+  // The analyser view's settings are posted, never applied here: the audio thread (host automation) must not
+  // wait for a frame. Its next frame rebuilds the window or tilt table, and for a new "Nyquist mode" (which it
+  // reads itself) its buffers and axis.
+  static void OnAnalyserWindow(Varomindel& plug, int index) { plug.mAnalyser->SetWindow(Int(plug, index)); }
+  static void OnAnalyserTilt(Varomindel& plug, int index) { plug.mAnalyser->SetTilt(Value(plug, index)); }
+  static void OnAnalyserView(Varomindel& plug, int) { plug.mAnalyser->MarkViewChanged(); }
   static void OnDisplayResolution(Varomindel&, int) {}    // editor: resize to width x height
   static void OnLook(Varomindel& plug, int index) { plug.ApplyLookParam(index); }
   static void OnMeterScale(Varomindel& plug, int index) {
@@ -249,7 +249,7 @@ public:
       {{kAnalyserWindow, kAnalyserWindow}, kAnySource, true, OnAnalyserWindow},
       {{kFftSize, kFftSize}, kNotFromHost, false, OnFftSize},
       {{kAnalyserTilt, kAnalyserTilt}, kAnySource, true, OnAnalyserTilt},
-      {{kNyquistMode, kNyquistMode}, kAnySource, false, OnNyquistMode},
+      {{kNyquistMode, kNyquistMode}, kAnySource, false, OnAnalyserView},
       {{kDisplayWidth, kDisplayHeight}, kNotFromHost, false, OnDisplayResolution},
       {{kAllInOne, kAllInOne}, kAnySource, false, OnAllInOne},
       {{kTwoChannelsOn, kTwoChannelsOn}, kAnySource, false, OnAnalyserLanes},

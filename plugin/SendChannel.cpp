@@ -12,17 +12,6 @@ void CopyName(char (&dest)[kChannelNameSize], const char* text) {
   if (text) std::strncpy(dest, text, sizeof dest - 1);
 }
 
-// The n samples per side that end just before index `end` of a locked ring, wrapping; n fits the ring.
-void CopyRingTail(const StereoBufferLock& ring, int32_t end, int32_t n, double* left, double* right) {
-  int32_t start = (end - n) % ring.size;
-  if (start < 0) start += ring.size;
-  const int32_t first = std::min(n, ring.size - start);
-  std::copy_n(ring.left + start, first, left);
-  std::copy_n(ring.right + start, first, right);
-  std::copy_n(ring.left, n - first, left + first);
-  std::copy_n(ring.right, n - first, right + first);
-}
-
 }  // namespace
 
 SendChannelTable& SendChannelTable::Instance() {
@@ -157,6 +146,7 @@ bool SendChannel::ReserveLocked() {
 void SendChannel::ClaimLocked(const char* name, const ChannelMirrors& mirrors,
                               std::unique_ptr<ChannelFilter[]> filters) {
   reserved_ = false;
+  claims_.fetch_add(1, std::memory_order_relaxed);
   audio_.Resize(kSendRingSize);
   CopyName(name_, name);
   filters_ = std::move(filters);

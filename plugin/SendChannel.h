@@ -15,7 +15,7 @@
 
 #include "dsp/Filter.h"
 #include "dsp/FilterId.h"
-#include "plugin/LockedStereoBuffer.h"
+#include "analyser/LockedStereoBuffer.h"
 
 inline constexpr int kNumSendChannels = 256;  // entry 0 is never used
 inline constexpr int kFirstSendChannel = 1;
@@ -98,6 +98,8 @@ public:
   int32_t FilterCount() const { return filterCount_.load(std::memory_order_relaxed); }
   int32_t ChangeCounter() const { return changeCounter_.load(std::memory_order_relaxed); }
   int32_t WriteIndex() const { return writeIndex_.load(std::memory_order_relaxed); }
+  // Grows with every claim: a reader that saw another count is looking at another owner's channel.
+  uint32_t ClaimCount() const { return claims_.load(std::memory_order_relaxed); }
   // Everything but the filters and the samples as one consistent copy. False (with the copy) when not in use.
   bool ReadSettings(ChannelSettings& out);
   // The name (always terminated). False when the channel is not in use; the name may still be set.
@@ -186,6 +188,7 @@ private:
   double addGain_ = 0.0;
   std::unique_ptr<ChannelFilter[]> filters_;
   std::atomic<int32_t> changeCounter_{0};
+  std::atomic<uint32_t> claims_{0};
   std::mutex recordLock_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analyser/OscControl.h"
 #include "editor/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
@@ -33,6 +34,7 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   mLook->LoadBitmaps(graphics.get());
   DeclareParams();
   // The editor is built here: every control, window and the analyser view.
+  BuildAnalyserView(graphics.get());
   BuildEditorParts(graphics.get());
   AttachEditorGraphics(graphics.release());
   // Every control gets its help text here.
@@ -76,7 +78,8 @@ void Varomindel::ApplySampleRate() {
   mSampleRate = rate;
   mCapture->SetSampleRate(rate);
   mCapture->ResizeRings();
-  // Analyser view: its other buffers, smoothing rates and a full redraw.
+  // The analyser view takes the rate over at its next frame and redraws in full.
+  if (mAnalyser) mAnalyser->MarkViewChanged();
   if (mMeter) mMeter->SetSampleRate(rate);
   mGainProtection->ApplySampleRate(rate);
   // Every filter clamped to 10 .. rate/2 - 1 Hz and marked dirty; crossfade and hold follow the rate.
@@ -105,7 +108,7 @@ void Varomindel::EditorResized(int width, int height) {
     PlugParam* heightParam = GetParam(kDisplayHeight);
     if (widthParam->Value() != width) widthParam->Set(width);
     if (heightParam->Value() != height) heightParam->Set(height);
-    // The analyser view is flagged for a full redraw here.
+    mAnalyser->MarkViewChanged();
   }
   // The layout is applied here.
   PlaceEditorParts();
@@ -157,6 +160,6 @@ void Varomindel::ShowPanelPage() {
 }
 
 void Varomindel::UpdateEditorLayout() {
-  // The analyser view is flagged for a full redraw, the layout applied and every control marked dirty here.
+  if (mAnalyser) mAnalyser->MarkViewChanged();
   PlaceEditorParts();
 }

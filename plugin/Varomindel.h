@@ -4,14 +4,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "analyser/AnalyserCapture.h"
 #include "dsp/AudioPostProcessor.h"
 #include "dsp/AudioProcessor.h"
 #include "editor/PresetManagerLink.h"
 #include "framework/IPlugBase.h"
+#include "framework/PluginEntry.h"
 #include "framework/graphics/IControl.h"
 #include "gui/GuiLook.h"
-#include "plugin/AnalyserCapture.h"
 #include "platform/Guid.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/GainProtection.h"
@@ -25,6 +27,7 @@ class KQPresetManager;
 class KQPopup;
 class KQRmsMeterControl;
 class KQMultiPanel;
+class OscControl;
 
 class Varomindel : public IPlugBase, private PresetManagerLink {
 public:
@@ -47,6 +50,8 @@ public:
   bool ShouldRestoreParam(int index, double value) override;
   bool IsParamReportedToHost(int index) override;
   bool GetSharedChannelInfo(int channel, VmdChannelInfo* info) override;
+  // The analyser view's frame step for a host without a window (AnalyserView.cpp).
+  bool RunAnalyserFrame(int width, int flags, VmdAnalyserFrame* frame) override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();
@@ -118,6 +123,8 @@ public:
   const AudioPostProcessor& PostProcessor() const { return *mPost; }
   AnalyserCapture& Capture() { return *mCapture; }
   const AnalyserCapture& Capture() const { return *mCapture; }
+  // The analyser view, owned by the editor's graphics object.
+  OscControl& Analyser() { return *mAnalyser; }
 
   // Send/receive channels (Channels.cpp). The channel this instance owns, 0 for none.
   int OwnedSendChannel() const { return mOwnedChannel.load(std::memory_order_relaxed); }
@@ -132,6 +139,8 @@ public:
 
 private:
   void NameBuses();
+  // Creates the analyser view and attaches it to the editor (AnalyserView.cpp).
+  void BuildAnalyserView(IGraphics* graphics);
   // Audio-path hooks. The owned channel (Channels.cpp): requests taken and a pending publication made once per
   // block, the filter list published after a bank switch, the block's output into the channel's ring. The level
   // meter's arrives with the meter.
@@ -222,6 +231,11 @@ private:
   std::unique_ptr<AudioPostProcessor> mPost;
   // The analyser's capture rings; the analyser view reads them through the plug-in.
   std::unique_ptr<AnalyserCapture> mCapture;
+  // Owned by the graphics object, which outlives every call that reaches it.
+  OscControl* mAnalyser = nullptr;
+  // What the last host frame step handed out: its spectra, and the column frequencies followed by their levels.
+  std::vector<VmdAnalyserSpectrum> mAnalyserSpectra;
+  std::vector<double> mAnalyserValues;
   // Written under the framework lock; atomic for readers outside it.
   std::atomic<int> mOwnedChannel{0};
   bool mPublishPending = false;

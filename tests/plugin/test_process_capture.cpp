@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ProcessRig.h"
-#include "plugin/AnalyserCapture.h"
-#include "plugin/LockedStereoBuffer.h"
+#include "analyser/AnalyserCapture.h"
+#include "analyser/LockedStereoBuffer.h"
 
 namespace {
 

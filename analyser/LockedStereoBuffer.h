@@ -52,3 +52,7 @@ private:
   LockedStereoBuffer& buffer_;
   bool locked_ = false;
 };
+
+// Copies the n samples per side that end just before index `end` of a locked ring (wrapping; `end` may lie
+// outside the ring, past its end after a resize or before its start by a delay). n must fit the ring.
+void CopyRingTail(const StereoBufferLock& ring, int32_t end, int32_t n, double* left, double* right);

@@ -1,4 +1,4 @@
-#include "plugin/LockedStereoBuffer.h"
+#include "analyser/LockedStereoBuffer.h"
 
 #include <algorithm>
 #include <new>
@@ -41,4 +41,14 @@ void LockedStereoBuffer::Resize(int32_t n) {
   left_ = std::move(left);
   right_ = std::move(right);
   size_.store(n, std::memory_order_relaxed);
+}
+
+void CopyRingTail(const StereoBufferLock& ring, int32_t end, int32_t n, double* left, double* right) {
+  int32_t start = (end % ring.size - n) % ring.size;
+  if (start < 0) start += ring.size;
+  const int32_t first = std::min(n, ring.size - start);
+  std::copy_n(ring.left + start, first, left);
+  std::copy_n(ring.right + start, first, right);
+  std::copy_n(ring.left, n - first, left + first);
+  std::copy_n(ring.right, n - first, right + first);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The analyser's capture side: the three rings that the audio thread fills and the analyser view reads, their
-// write positions and the settings the audio path and the analysis share. The view owns one (or is handed the
-// plug-in's); the audio thread touches nothing here but the rings, under their locks, and the positions.
+// write positions and the settings the plug-in hands the analysis. The plug-in owns it and hands it to its analyser
+// view; the audio thread touches nothing here but the rings, under their locks, and the positions.
 #include <atomic>
 #include <cstdint>
 
-#include "plugin/LockedStereoBuffer.h"
+#include "analyser/LockedStereoBuffer.h"
 
 class AnalyserCapture {
 public:
@@ -17,13 +17,17 @@ public:
 
   AnalyserCapture();
 
-  // Settings, written under the framework lock by the sample-rate change and the parameter dispatch.
+  // Settings, written under the framework lock by the sample-rate change and the parameter dispatch, and read
+  // by the analyser view's frames on the editor's thread, which take them over at their next start.
   // The analysis rate is the larger of the sample rate and 44100.
-  void SetSampleRate(int sampleRate) { analysisRate_ = sampleRate > 44100 ? sampleRate : 44100; }
-  int32_t AnalysisRate() const { return analysisRate_; }
+  void SetSampleRate(int sampleRate) {
+    analysisRate_.store(sampleRate > 44100 ? sampleRate : 44100, std::memory_order_relaxed);
+  }
+  int32_t AnalysisRate() const { return analysisRate_.load(std::memory_order_relaxed); }
   // New FFT size N: the input and side-chain rings become N + 9216 samples per side, the post ring N, all zeroed.
+  // Not on the audio thread (it allocates).
   void SetFftSize(int32_t n);
-  int32_t FftSize() const { return fftSize_; }
+  int32_t FftSize() const { return fftSize_.load(std::memory_order_relaxed); }
   void ResizeRings();
   // Samples the input, side-chain and received spectra are taken behind their write position.
   void SetAnalysisDelay(int32_t samples) { analysisDelay_.store(samples, std::memory_order_relaxed); }
@@ -44,7 +48,8 @@ public:
   int32_t CaptureWritePos() const { return captureWritePos_.load(std::memory_order_relaxed); }
   int32_t LastCaptureWritePos() const { return lastCaptureWritePos_.load(std::memory_order_relaxed); }
   int32_t PostWritePos() const { return postWritePos_.load(std::memory_order_relaxed); }
-  // Copies the n samples per side that end just before ring index `end` (wrapping) into left and right.
+  // Editor thread (the analyser's frames): copies the n samples per side that end just before ring index `end`
+  // (wrapping; `end` may lie outside the ring) into left and right, holding the ring's lock for the copy only.
   // False, copying nothing, when the ring is empty or shorter than n.
   bool ReadRing(Ring ring, int32_t end, int32_t n, double* left, double* right);
   // The ring itself, for a reader that locks it around its own work.
@@ -59,6 +64,6 @@ private:
   std::atomic<int32_t> lastCaptureWritePos_{-1};
   std::atomic<int32_t> analysisDelay_{0};
   std::atomic<int32_t> sendChannel_{0};
-  int32_t analysisRate_ = 44100;
-  int32_t fftSize_ = kDefaultFftSize;
+  std::atomic<int32_t> analysisRate_{44100};
+  std::atomic<int32_t> fftSize_{kDefaultFftSize};
 };

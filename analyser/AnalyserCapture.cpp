@@ -1,18 +1,19 @@
-#include "plugin/AnalyserCapture.h"
+#include "analyser/AnalyserCapture.h"
 
 #include <algorithm>
 
 AnalyserCapture::AnalyserCapture() { ResizeRings(); }
 
 void AnalyserCapture::SetFftSize(int32_t n) {
-  fftSize_ = n;
+  fftSize_.store(n, std::memory_order_relaxed);
   ResizeRings();
 }
 
 void AnalyserCapture::ResizeRings() {
-  preCapture_.Resize(fftSize_ + kDelayRoom);
-  sideChainCapture_.Resize(fftSize_ + kDelayRoom);
-  postCapture_.Resize(fftSize_);
+  const int32_t n = FftSize();
+  preCapture_.Resize(n + kDelayRoom);
+  sideChainCapture_.Resize(n + kDelayRoom);
+  postCapture_.Resize(n);
 }
 
 LockedStereoBuffer& AnalyserCapture::Buffer(Ring ring) {
@@ -76,15 +77,6 @@ bool AnalyserCapture::CaptureOutput(int frames, const double* left, const double
 bool AnalyserCapture::ReadRing(Ring ring, int32_t end, int32_t n, double* left, double* right) {
   StereoBufferLock lock(Buffer(ring));
   if (!lock || n < 0 || lock.size < n) return false;
-  // A position from before a resize may lie past the new end.
-  end %= lock.size;
-  if (end < 0) end += lock.size;
-  int32_t s = end - n;
-  while (s < 0) s += lock.size;
-  for (int32_t i = 0; i < n; ++i) {
-    left[i] = lock.left[s];
-    right[i] = lock.right[s];
-    if (++s == lock.size) s = 0;
-  }
+  CopyRingTail(lock, end, n, left, right);
   return true;
 }

@@ -1,0 +1,21 @@
+#pragma once
+// What the analyser view reads of the send/receive channels that other instances own. The plug-in answers it
+// from its channel table; tests answer it with fakes. Editor thread; each call reads a channel once, without
+// waiting for its owner's audio thread longer than one copy.
+#include <cstdint>
+
+struct ReceivedChannelState {
+  uint32_t claimCount = 0;  // changes whenever another owner claims the channel
+  int32_t writeIndex = 0;   // just behind the newest sample of the sent audio
+  double shift = 0.0;       // the owner's "Shift", dB
+};
+
+class ReceivedChannels {
+public:
+  virtual ~ReceivedChannels() = default;
+  // Channel 1 … 255 while an instance owns it: fills `state` and returns true. False for any other.
+  virtual bool Peek(int channel, ReceivedChannelState& state) = 0;
+  // The n samples per side of the channel's sent audio that end just before ring index `end` (wrapping, in both
+  // directions). False, copying nothing, when it sends none or its ring is shorter than n.
+  virtual bool ReadAudio(int channel, int32_t end, int32_t n, double* left, double* right) = 0;
+};

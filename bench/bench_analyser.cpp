@@ -1,0 +1,267 @@
+// The analyser's analysis against the same work on FFTW (FFTW_MEASURE plans, made outside the timing): window,
+// real transform, magnitudes, average and tilt of one lane at N = 16384 and 65536; and whole frame steps of the
+// plug-in's analyser view (ring copies, transforms, columns, levels, smoothing for a 1920-pixel view): the
+// defaults (main lane, N = 16384, 4 transforms) and the worst case the parameters allow (side chain, eight
+// receive slots and the main lane, two channels, N = 65536: 22 transforms), against FFTW doing that frame's
+// transforms with the same per-lane loops. Each iteration times both, alternating which goes first, so a
+// shared machine's load falls on both alike; the counters give both means (thread CPU time) and their ratio.
+// Suggested run:
+//   taskset -c 3 bench_analyser --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "analyser/OscControl.h"
+#include "analyser/SpectrumAnalyser.h"
+#include "plugin/Params.h"
+#include "plugin/PluginIdentity.h"
+#include "plugin/Varomindel.h"
+
+#ifdef VAROMINDEL_HAVE_FFTW
+#include <fftw3.h>
+#endif
+
+namespace {
+
+// Thread CPU time: on a shared machine the time another process takes the core is not counted.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The plug-in's data folder goes to a scratch folder, never the user's.
+const bool kScratchAppData = [] {
+  const auto folder = std::filesystem::temp_directory_path() / "varomindel_bench_appdata";
+  std::filesystem::create_directories(folder);
+  setenv("VAROMINDEL_APPDATA", folder.c_str(), 1);
+  return true;
+}();
+
+std::vector<double> Noise(size_t count, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> dist(-0.5, 0.5);
+  std::vector<double> v(count);
+  for (double& x : v) x = dist(rng);
+  return v;
+}
+
+#ifdef VAROMINDEL_HAVE_FFTW
+// One lane's work on FFTW: the band's signal times the window, r2c, |X| / (window sum), the one-pole average and
+// the tilt; with both channels two transforms and the larger magnitude per bin.
+class FftwLane {
+public:
+  explicit FftwLane(const SpectrumAnalyser& shape)
+      : n_(shape.FftSize()), half_(n_ / 2), window_(shape.Window()), tilt_(shape.TiltWeights()),
+        scale_(1.0 / shape.WindowSum()), topBin_(shape.Bins().topBin), average_(half_), display_(half_) {
+    in_ = fftw_alloc_real(n_);
+    in2_ = fftw_alloc_real(n_);
+    out_ = fftw_alloc_complex(half_ + 1);
+    out2_ = fftw_alloc_complex(half_ + 1);
+    plan_ = fftw_plan_dft_r2c_1d(n_, in_, out_, FFTW_MEASURE);
+  }
+  ~FftwLane() {
+    fftw_destroy_plan(plan_);
+    for (void* p : {static_cast<void*>(in_), static_cast<void*>(in2_), static_cast<void*>(out_), static_cast<void*>(out2_)}) {
+      fftw_free(p);
+    }
+  }
+  FftwLane(const FftwLane&) = delete;
+  FftwLane& operator=(const FftwLane&) = delete;
+
+  enum Form { kLeft, kMono, kLargerOfBoth };
+
+  // The same loops over the bins as the analyser's.
+  void Run(const double* left, const double* right, Form form) {
+    const bool both = form == kLargerOfBoth;
+    if (form == kMono) {
+      for (int j = 0; j < n_; ++j) in_[j] = (left[j] + right[j]) * 0.5 * window_[j];
+      fftw_execute_dft_r2c(plan_, in_, out_);
+    } else {
+      Transform(left, in_, out_);
+      if (both) Transform(right, in2_, out2_);
+    }
+    const double rate = 1.0 / 4.5;
+    if (both) {
+      for (int k = 0; k < half_; ++k) {
+        const double a = out_[k][0] * out_[k][0] + out_[k][1] * out_[k][1];
+        const double b = out2_[k][0] * out2_[k][0] + out2_[k][1] * out2_[k][1];
+        average_[k] = average_[k] - average_[k] * rate + std::sqrt(std::max(a, b)) * scale_ * rate;
+      }
+    } else {
+      for (int k = 0; k < half_; ++k) {
+        const double power = out_[k][0] * out_[k][0] + out_[k][1] * out_[k][1];
+        average_[k] = average_[k] - average_[k] * rate + std::sqrt(power) * scale_ * rate;
+      }
+    }
+    const int tilted = std::min(topBin_ + 1, half_);
+    for (int k = 0; k < tilted; ++k) display_[k] = average_[k] * tilt_[k];
+    std::copy(average_.begin() + tilted, average_.end(), display_.begin() + tilted);
+    benchmark::DoNotOptimize(display_.data());
+  }
+
+private:
+  void Transform(const double* x, double* in, fftw_complex* out) {
+    for (int j = 0; j < n_; ++j) in[j] = x[j] * window_[j];
+    fftw_execute_dft_r2c(plan_, in, out);
+  }
+
+  int n_, half_;
+  const double* window_;
+  const double* tilt_;
+  double scale_;
+  int topBin_;
+  std::vector<double> average_, display_;
+  double* in_ = nullptr;
+  double* in2_ = nullptr;
+  fftw_complex* out_ = nullptr;
+  fftw_complex* out2_ = nullptr;
+  fftw_plan plan_ = nullptr;
+};
+#endif
+
+// Times own() and reference() back to back each iteration, alternating the order; prepare() runs untimed
+// before own().
+template <class Prepare, class Own, class Reference>
+void Interleave(benchmark::State& state, Prepare&& prepare, Own&& own, Reference&& reference) {
+  double ownSeconds = 0, refSeconds = 0;
+  int64_t count = 0;
+  const auto timed = [](auto&& work, double& seconds) {
+    const double start = ThreadSeconds();
+    work();
+    benchmark::ClobberMemory();
+    seconds += ThreadSeconds() - start;
+  };
+  for (auto _ : state) {
+    prepare();
+    const double before = ownSeconds + refSeconds;
+    if (count % 2) {
+      timed(reference, refSeconds);
+      timed(own, ownSeconds);
+    } else {
+      timed(own, ownSeconds);
+      timed(reference, refSeconds);
+    }
+    state.SetIterationTime(ownSeconds + refSeconds - before);
+    ++count;
+  }
+  state.counters["own_ms"] = 1e3 * ownSeconds / static_cast<double>(count);
+  if (refSeconds > 0) {
+    state.counters["fftw_ms"] = 1e3 * refSeconds / static_cast<double>(count);
+    state.counters["ratio"] = ownSeconds / refSeconds;
+  }
+}
+
+AnalyserSettings LaneSettings(int32_t n) {
+  AnalyserSettings settings;
+  settings.fftSize = n;
+  settings.window = kHann;
+  return settings;
+}
+
+// One lane, one band: 1 transform. The samples are put in place untimed (the frame copies them from a ring).
+void BM_Lane(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  SpectrumAnalyser analyser;
+  analyser.Configure(LaneSettings(n));
+  const std::vector<double> left = Noise(static_cast<size_t>(n), 1), right = Noise(static_cast<size_t>(n), 2);
+  const auto prepare = [&] {
+    std::copy(left.begin(), left.end(), analyser.Left());
+    std::copy(right.begin(), right.end(), analyser.Right());
+  };
+  const auto own = [&] {
+    analyser.AnalyseLane(kInputSpectrum, false, BandOptions{false, true, false, 4.5},
+                         [](int32_t, const double* display) { benchmark::DoNotOptimize(display); });
+  };
+#ifdef VAROMINDEL_HAVE_FFTW
+  FftwLane reference(analyser);
+  Interleave(state, prepare, own, [&] { reference.Run(left.data(), right.data(), FftwLane::kMono); });
+#else
+  Interleave(state, prepare, own, [] {});
+#endif
+}
+BENCHMARK(BM_Lane)->ArgName("n")->Arg(16384)->Arg(65536)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A plug-in whose analyser shows `receives` received lanes besides its own, each instance fed N samples of noise.
+struct FrameRig {
+  std::vector<std::unique_ptr<Varomindel>> senders;
+  std::unique_ptr<Varomindel> receiver;
+
+  static std::unique_ptr<Varomindel> Make() {
+    std::unique_ptr<Varomindel> plug(static_cast<Varomindel*>(CreatePluginInstance(PlugInstanceInfo{kAPIVST3, nullptr})));
+    plug->RestorePreset(0);
+    plug->SetSampleRate(44100.0);
+    plug->HostReset(false);
+    for (int ch = 0; ch < 4; ++ch) plug->SetInChannelConnected(ch, true);
+    for (int ch = 0; ch < 2; ++ch) plug->SetOutChannelConnected(ch, true);
+    return plug;
+  }
+  static void Set(Varomindel& plug, int index, double value) {
+    plug.SetParamFromEditor(index, plug.GetParam(index)->ToNormalized(value));
+  }
+  static void Feed(Varomindel& plug, int frames) {
+    std::vector<std::vector<double>> in;
+    for (unsigned ch = 0; ch < 4; ++ch) in.push_back(Noise(512, 10 + ch));
+    std::vector<double> out[2] = {std::vector<double>(512), std::vector<double>(512)};
+    double* ins[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+    double* outs[2] = {out[0].data(), out[1].data()};
+    for (int done = 0; done < frames; done += 512) plug.HostProcess(ins, outs, 512);
+  }
+
+  FrameRig(int fftIndex, int receives, bool twoChannels) {
+    receiver = Make();
+    Set(*receiver, kFftSize, fftIndex);
+    Set(*receiver, kTwoChannelsOn, twoChannels ? 1 : 0);
+    Set(*receiver, kSideChainHideOn, receives > 0 ? 0 : 1);
+    Set(*receiver, kParallelOn, 1);
+    for (int slot = 1; slot <= receives; ++slot) {
+      senders.push_back(Make());
+      Set(*senders.back(), kChannelSend, 200 + slot);
+      Set(*receiver, ReceiveSlotParamIndex(slot, kReceiveChannelField), 200 + slot);
+      Feed(*senders.back(), 70000);
+    }
+    Feed(*receiver, 80000);
+  }
+  ~FrameRig() {
+    for (auto& sender : senders) Set(*sender, kChannelSend, 0);
+  }
+};
+
+// bands × spectra transforms of the frame, done by FFTW with the same per-lane loops.
+void FrameStep(benchmark::State& state, int fftIndex, int receives, bool twoChannels) {
+  FrameRig rig(fftIndex, receives, twoChannels);
+  OscControl& view = rig.receiver->Analyser();
+  int32_t spectra = 0;
+  view.AnalyseFrame(1920, false, [&](const AnalyserFrame& frame) { spectra = frame.spectrumCount; });
+  const auto own = [&] { view.AnalyseFrame(1920); };
+#ifdef VAROMINDEL_HAVE_FFTW
+  FftwLane reference(view.Analyser());
+  const size_t n = static_cast<size_t>(view.Analyser().FftSize());
+  const std::vector<double> left = Noise(n, 3), right = Noise(n, 4);
+  Interleave(state, [] {}, own, [&] {
+    for (int32_t s = 0; s < spectra; ++s) {
+      reference.Run(left.data(), right.data(), twoChannels ? FftwLane::kLeft : FftwLane::kLargerOfBoth);
+    }
+  });
+#else
+  Interleave(state, [] {}, own, [] {});
+#endif
+  state.counters["transforms"] = twoChannels ? spectra : 2 * spectra;
+  state.counters["of_40ms"] = state.counters["own_ms"] / 40.0;
+}
+
+void BM_FrameDefaults(benchmark::State& state) { FrameStep(state, 7, 0, false); }
+void BM_FrameWorstCase(benchmark::State& state) { FrameStep(state, 9, 8, true); }
+BENCHMARK(BM_FrameDefaults)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWorstCase)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

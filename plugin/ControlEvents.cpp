@@ -54,21 +54,21 @@ public:
     plug.mPresetManager->LoadQuickPreset(b ? memory.newer : memory.older);
   }
   // The four arrows in tag order: a click steps, a hold goes to the end the arrow points to.
+  using Move = void (*)(KQPresetManager& manager);
   struct Arrow {
-    void (KQPresetManager::*step)();
-    void (KQPresetManager::*end)();
+    Move step, end;
   };
   static constexpr Arrow kArrows[] = {
-      {&KQPresetManager::PreviousSlot, &KQPresetManager::FirstSlot},
-      {&KQPresetManager::PreviousPreset, &KQPresetManager::FirstPreset},
-      {&KQPresetManager::NextPreset, &KQPresetManager::LastPreset},
-      {&KQPresetManager::NextSlot, &KQPresetManager::LastSlot},
+      {[](KQPresetManager& m) { m.PreviousSlot(); }, [](KQPresetManager& m) { m.FirstSlot(); }},
+      {[](KQPresetManager& m) { m.PreviousPreset(); }, [](KQPresetManager& m) { m.FirstPreset(); }},
+      {[](KQPresetManager& m) { m.NextPreset(); }, [](KQPresetManager& m) { m.LastPreset(); }},
+      {[](KQPresetManager& m) { m.NextSlot(); }, [](KQPresetManager& m) { m.LastSlot(); }},
   };
   static void Navigate(Varomindel& plug, int32_t tag) {
-    if (plug.mPresetManager) (plug.mPresetManager->*kArrows[tag - kTagPreviousSlot].step)();
+    if (plug.mPresetManager) kArrows[tag - kTagPreviousSlot].step(*plug.mPresetManager);
   }
   static void NavigateToEnd(Varomindel& plug, int32_t tag) {
-    if (plug.mPresetManager) (plug.mPresetManager->*kArrows[tag - kTagPreviousSlot].end)();
+    if (plug.mPresetManager) kArrows[tag - kTagPreviousSlot].end(*plug.mPresetManager);
   }
   // The preset manager loaded, saved or deleted: its code and name into the preset row.
   static void ShowPresetName(Varomindel& plug, int32_t) {

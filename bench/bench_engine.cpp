@@ -1,25 +1,49 @@
-// The filter engine's recursive path on 512-frame stereo blocks at 48 kHz, against a plain direct-form cascade of
-// the same coefficients run sample by sample in the same binary. "rtf" is CPU time over audio time.
+// The filter engine's recursive path on 512-frame stereo blocks at 48 kHz, each figure beside the fairest plain
+// reference run in the same loop (SideBySide.h): every stage in turn over the whole block, left and right together
+// in one loop, direct form II with the same coefficients, offsets and starting state, so its output is the
+// engine's to the last bit ("err" shows it). "<name>_rtf" is median time over audio time; "x_fair" how many times
+// faster the subject runs than the reference. Arguments: filters x order x band (0 HIGH CUT, 1 BAND; a BAND has
+// order stages, a HIGH CUT half as many); the worst case is 100 x 20 x 1, 2000 stages per channel.
+//   Engine: the whole engine (bank switch logic, flush-to-zero) with the stage-chain build this CPU runs.
+//   EngineCrossfade: both banks during a crossfade, against two references and the mix.
+//   Bank: one bank with the chain build given by "path" (0 portable, 1 AVX2, 2 AVX-512).
+//   EngineSilenceAfterSignal: silence after a burst of signal against signal; x_signal near 1 means no subnormal
+//   slow-down.
+// Suggested run:
+//   taskset -c 3 bench_engine --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "FairCascade.h"
+#include "SideBySide.h"
 #include "dsp/AudioProcessor.h"
 
 namespace {
 
 constexpr int kBlock = 512;
 constexpr double kRate = 48000.0;
+constexpr double kBlockSeconds = kBlock / kRate;
 
 int TypeOf(int64_t arg) { return arg ? kBand : kHighCut; }
 
-void AddFilters(AudioProcessor& engine, int count, int order, int type) {
-  for (int i = 0; i < count; ++i) {
-    const double hz = 40.0 * std::pow(400.0, (i + 0.5) / count);
-    engine.AddFilter(true, order, kButterworth, type, kBothChannels, hz, 2.0, type == kBand ? 3.0 : 0.0, 1.0, false, 0);
-  }
+// The filter set of a benchmark's first three arguments: count filters spread over 40 Hz .. 16 kHz, both channels.
+struct Setting {
+  int order, type;
+  double hz, gain;
+};
+std::vector<Setting> Settings(const benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0)), order = static_cast<int>(state.range(1));
+  const int type = TypeOf(state.range(2));
+  std::vector<Setting> v;
+  for (int i = 0; i < count; ++i) v.push_back({order, type, 40.0 * std::pow(400.0, (i + 0.5) / count), type == kBand ? 3.0 : 0.0});
+  return v;
 }
 
 struct Signal {
@@ -36,137 +60,138 @@ struct Signal {
     std::copy(inL.begin(), inL.end(), l.begin());
     std::copy(inR.begin(), inR.end(), r.begin());
   }
+  double* bufs[2];
+  double** Buffers() {
+    bufs[0] = l.data();
+    bufs[1] = r.data();
+    return bufs;
+  }
 };
 
-void SetCounters(benchmark::State& state, int stagesPerChannel) {
-  const double audioSeconds = static_cast<double>(state.iterations()) * kBlock / kRate;
-  state.counters["rtf"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["stages"] = stagesPerChannel;
+// The largest difference between two outputs.
+double Difference(const Signal& a, const Signal& b) {
+  double e = 0;
+  for (int i = 0; i < kBlock; ++i) e = std::max({e, std::fabs(a.l[i] - b.l[i]), std::fabs(a.r[i] - b.r[i])});
+  return e;
 }
 
-// Runs blocks until the first crossfade and its hold are over.
-void Settle(AudioProcessor& engine, Signal& s) {
-  double* bufs[2] = {s.l.data(), s.r.data()};
+std::unique_ptr<AudioProcessor> SettledEngine(const benchmark::State& state, Signal& s) {
+  auto engine = std::make_unique<AudioProcessor>();
+  engine->SetSampleRate(kRate);
+  engine->SetTransitionTime(5);
+  engine->SetTransitionHold(0);
+  for (const Setting& f : Settings(state))
+    engine->AddFilter(true, f.order, kButterworth, f.type, kBothChannels, f.hz, 2.0, f.gain, 1.0, false, 0);
+  // Past the first crossfade and its hold.
   for (int i = 0; i < 40; ++i) {
     s.Refill();
-    engine.ProcessBlock(kBlock, 2, bufs);
+    engine->ProcessBlock(kBlock, 2, s.Buffers());
   }
+  return engine;
 }
 
-int StagesOf(const AudioProcessor& engine) {
-  const FilterBank& bank = engine.FadePosition() >= 0.5 ? engine.BankA() : engine.BankB();
+const FilterBank& Running(const AudioProcessor& engine) {
+  return engine.FadePosition() >= 0.5 ? engine.BankA() : engine.BankB();
+}
+
+int StagesOf(const FilterBank& bank) {
   int n = 0;
   for (const Filter& f : bank.Filters()) n += f.stageCount;
   return n;
 }
 
-void Engine(benchmark::State& state, bool crossfade) {
-  AudioProcessor engine;
-  engine.SetSampleRate(kRate);
-  engine.SetTransitionTime(5);
-  engine.SetTransitionHold(0);
-  AddFilters(engine, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), TypeOf(state.range(2)));
-  Signal s;
-  Settle(engine, s);
-  if (crossfade) {
-    // Both banks hold the full set and the fade never ends within the run.
-    engine.SetTransitionTime(1e12);
-    engine.MarkListChanged();
-    s.Refill();
-    double* bufs[2] = {s.l.data(), s.r.data()};
-    engine.ProcessBlock(kBlock, 2, bufs);
-  }
-  double* bufs[2] = {s.l.data(), s.r.data()};
-  for (auto _ : state) {
-    s.Refill();
-    engine.ProcessBlock(kBlock, 2, bufs);
-    benchmark::DoNotOptimize(s.l.data());
-    benchmark::ClobberMemory();
-  }
-  SetCounters(state, StagesOf(engine));
+// subject processes one block in place, beside the reference built from bank as it stands now.
+void AgainstFair(benchmark::State& state, const std::string& name, const FilterBank& bank,
+                 const std::function<void(Signal&)>& subject) {
+  Signal own, ref;
+  FairCascade fair(bank);
+  double err = 0;
+  SideBySide runs({{name,
+                    [&] {
+                      own.Refill();
+                      subject(own);
+                    }},
+                   {"fair", [&] {
+                      ref.Refill();
+                      fair.Process(kBlock, ref.l.data(), ref.r.data());
+                    }}});
+  runs.Run(state, [&] { err = std::max(err, Difference(own, ref)); });
+  runs.SetCounters(state, kBlockSeconds);
+  state.counters["err"] = err;
+  state.counters["stages"] = StagesOf(bank);
 }
 
-void BM_Engine(benchmark::State& state) { Engine(state, false); }
-void BM_EngineCrossfade(benchmark::State& state) { Engine(state, true); }
-
-// The reference: every frame, every channel, every filter, every stage in turn, direct form II.
-struct PlainCascade {
-  struct Stage {
-    double a1, a2, b0, b1, b2;
-  };
-  std::vector<Stage> stages;
-  std::vector<int> firstOfFilter;  // stage index where each filter starts
-  std::vector<double> offsets;
-  std::vector<double> state[2];
-
-  explicit PlainCascade(const FilterBank& bank) {
-    for (const Filter& f : bank.Filters()) {
-      firstOfFilter.push_back(static_cast<int>(stages.size()));
-      offsets.push_back(f.offset);
-      for (int i = 0; i < f.stageCount; ++i) {
-        const BiquadStage& st = f.stages[i];
-        stages.push_back({st.a1, st.a2, st.b0, st.b1, st.b2});
-      }
-    }
-    firstOfFilter.push_back(static_cast<int>(stages.size()));
-    for (auto& s : state) s.assign(2 * stages.size(), 0.0);
-  }
-
-  void Process(int frames, double* l, double* r) {
-    const int filters = static_cast<int>(offsets.size());
-    for (int t = 0; t < frames; ++t) {
-      for (int c = 0; c < 2; ++c) {
-        double x = c == 0 ? l[t] : r[t];
-        double* w = state[c].data();
-        for (int f = 0; f < filters; ++f) {
-          offsets[f] = -offsets[f];
-          for (int i = firstOfFilter[f]; i < firstOfFilter[f + 1]; ++i) {
-            const Stage& st = stages[i];
-            double v = x - st.a1 * w[2 * i] - st.a2 * w[2 * i + 1];
-            if (i == firstOfFilter[f]) v += offsets[f];
-            x = st.b0 * v + st.b1 * w[2 * i] + st.b2 * w[2 * i + 1];
-            w[2 * i + 1] = w[2 * i];
-            w[2 * i] = v;
-          }
-        }
-        (c == 0 ? l[t] : r[t]) = x;
-      }
-    }
-  }
-};
-
-void BM_PlainCascade(benchmark::State& state) {
-  AudioProcessor engine;
-  engine.SetSampleRate(kRate);
-  AddFilters(engine, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), TypeOf(state.range(2)));
-  Signal s;
-  Settle(engine, s);
-  PlainCascade plain(engine.FadePosition() >= 0.5 ? engine.BankA() : engine.BankB());
-  for (auto _ : state) {
-    s.Refill();
-    plain.Process(kBlock, s.l.data(), s.r.data());
-    benchmark::DoNotOptimize(s.l.data());
-    benchmark::ClobberMemory();
-  }
-  SetCounters(state, static_cast<int>(plain.stages.size()));
+void BM_Engine(benchmark::State& state) {
+  Signal settle;
+  auto engine = SettledEngine(state, settle);
+  AgainstFair(state, "engine", Running(*engine), [&](Signal& s) { engine->ProcessBlock(kBlock, 2, s.Buffers()); });
 }
 
-// After a burst of signal, silence must cost the same per block (no subnormal slow-down).
+// Both banks hold the full set and the fade never ends within the run.
+void BM_EngineCrossfade(benchmark::State& state) {
+  Signal own, ref, other;
+  auto engine = SettledEngine(state, own);
+  engine->SetTransitionTime(1e12);
+  engine->MarkListChanged();
+  own.Refill();
+  engine->ProcessBlock(kBlock, 2, own.Buffers());
+  FairCascade fairA(engine->BankA()), fairB(engine->BankB());
+  const double p = engine->FadePosition();
+  SideBySide runs({{"engine",
+                    [&] {
+                      own.Refill();
+                      engine->ProcessBlock(kBlock, 2, own.Buffers());
+                    }},
+                   {"fair", [&] {
+                      ref.Refill();
+                      other.Refill();
+                      fairA.Process(kBlock, other.l.data(), other.r.data());
+                      fairB.Process(kBlock, ref.l.data(), ref.r.data());
+                      for (int i = 0; i < kBlock; ++i) {
+                        ref.l[i] = (1.0 - p) * ref.l[i] + p * other.l[i];
+                        ref.r[i] = (1.0 - p) * ref.r[i] + p * other.r[i];
+                      }
+                    }}});
+  runs.Run(state);
+  runs.SetCounters(state, kBlockSeconds);
+  state.counters["stages"] = StagesOf(engine->BankA());
+}
+
+void BM_Bank(benchmark::State& state) {
+  const auto path = static_cast<simd::Path>(state.range(3));
+  FilterBank bank;
+  if (!bank.SetChainPath(path)) {
+    state.SkipWithError("this CPU cannot run that build");
+    return;
+  }
+  state.SetLabel(simd::PathName(path));
+  std::vector<std::unique_ptr<Filter>> list;
+  for (const Setting& s : Settings(state)) {
+    list.push_back(std::make_unique<Filter>());
+    list.back()->SetAll(kRate, true, s.order, kButterworth, s.type, kBothChannels, s.hz, 2.0, s.gain, 1.0, false, 0,
+                        nullptr);
+  }
+  bank.CopyFilters(list);
+  bank.Rebuild();
+  AgainstFair(state, "bank", bank, [&](Signal& s) { bank.ProcessBlock(kBlock, s.l.data(), s.r.data()); });
+}
+
 void BM_EngineSilenceAfterSignal(benchmark::State& state) {
-  AudioProcessor engine;
-  engine.SetSampleRate(kRate);
-  AddFilters(engine, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), TypeOf(state.range(2)));
-  Signal s;
-  Settle(engine, s);
-  std::vector<double> l(kBlock), r(kBlock);
-  double* bufs[2] = {l.data(), r.data()};
-  for (auto _ : state) {
-    std::fill(l.begin(), l.end(), 0.0);
-    std::fill(r.begin(), r.end(), 0.0);
-    engine.ProcessBlock(kBlock, 2, bufs);
-    benchmark::ClobberMemory();
-  }
-  SetCounters(state, StagesOf(engine));
+  Signal quiet, loud;
+  auto silent = SettledEngine(state, quiet);
+  auto busy = SettledEngine(state, loud);
+  SideBySide runs({{"silence",
+                    [&] {
+                      std::fill(quiet.l.begin(), quiet.l.end(), 0.0);
+                      std::fill(quiet.r.begin(), quiet.r.end(), 0.0);
+                      silent->ProcessBlock(kBlock, 2, quiet.Buffers());
+                    }},
+                   {"signal", [&] {
+                      loud.Refill();
+                      busy->ProcessBlock(kBlock, 2, loud.Buffers());
+                    }}});
+  runs.Run(state);
+  runs.SetCounters(state, kBlockSeconds);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -174,12 +199,20 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (int type : {0, 1})
     for (int order : {2, 8, 20})
       for (int filters : {1, 10, 100}) b->Args({filters, order, type});
+  b->UseManualTime();
 }
 
 BENCHMARK(BM_Engine)->Apply(Sizes);
 BENCHMARK(BM_EngineCrossfade)->Apply(Sizes);
-BENCHMARK(BM_PlainCascade)->Apply(Sizes);
-BENCHMARK(BM_EngineSilenceAfterSignal)->ArgNames({"filters", "order", "band"})->Args({100, 20, 1})->Args({10, 8, 0});
+BENCHMARK(BM_Bank)
+    ->ArgNames({"filters", "order", "band", "path"})
+    ->ArgsProduct({{10, 100}, {20}, {1}, {0, 1, 2}})
+    ->UseManualTime();
+BENCHMARK(BM_EngineSilenceAfterSignal)
+    ->ArgNames({"filters", "order", "band"})
+    ->Args({100, 20, 1})
+    ->Args({10, 8, 0})
+    ->UseManualTime();
 
 // A change in ZERO LATENCY mode rebuilds on the audio thread: 100 BESSEL and LEGEND shelves of order 20, all
 // redesigned, against one of them edited (the others keep or take over their designs).

@@ -3,7 +3,8 @@
 // The machine is shared, so each iteration times one own transform and one FFTW transform back to back
 // (alternating which goes first) and the counters give both means and their ratio from the same
 // moments. Buffers are refilled untimed every few transforms so repeated unscaled transforms never
-// overflow. `simd` 0 is the public function (the widest build the CPU runs), 1 the SSE3 baseline.
+// overflow. `simd` 0 is the public function (the widest build the CPU runs), 1 the SSE3 baseline, 2 the
+// AVX2 build, 3 the AVX-512 build.
 // Suggested run:
 //   taskset -c 3 bench_fft --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -36,10 +37,21 @@ std::vector<double> Noise(size_t count) {
   return v;
 }
 
+// Null (and the benchmark skipped) for a build this CPU cannot run.
 TransformFn Chosen(benchmark::State& state, bool real) {
-  const fft_internal::FftImpl& baseline = fft_internal::SseImpl();
-  if (state.range(2) != 0) return real ? baseline.realFft : baseline.complexFft;
-  return real ? RealFft : ComplexFft;
+  const fft_internal::FftImpl* impl = nullptr;
+  switch (state.range(2)) {
+    case 0: return real ? RealFft : ComplexFft;
+    case 1: impl = &fft_internal::SseImpl(); break;
+    case 2: impl = fft_internal::CpuHasAvx2Fma() ? &fft_internal::kAvx2Impl : nullptr; break;
+    case 3: impl = fft_internal::CpuHasAvx512() ? &fft_internal::kAvx512Impl : nullptr; break;
+  }
+  if (!impl) {
+    state.SkipWithError("this CPU cannot run that build");
+    return nullptr;
+  }
+  state.SetLabel(impl->name);
+  return real ? impl->realFft : impl->complexFft;
 }
 
 #ifdef VAROMINDEL_HAVE_FFTW
@@ -72,6 +84,7 @@ void TimeAgainstFftw(benchmark::State& state, bool real) {
   const int32_t n = int32_t(state.range(0));
   const bool inverse = state.range(1) != 0;
   const TransformFn own = Chosen(state, real);
+  if (!own) return;
   const std::vector<double> input = Noise(real ? size_t(n) + 2 : 2 * size_t(n));
   std::vector<double> ownBuffer(real ? size_t(n) : 2 * size_t(n));
 #ifdef VAROMINDEL_HAVE_FFTW
@@ -122,11 +135,11 @@ void TimeAgainstFftw(benchmark::State& state, bool real) {
 void BM_ComplexFft(benchmark::State& state) { TimeAgainstFftw(state, false); }
 void BM_RealFft(benchmark::State& state) { TimeAgainstFftw(state, true); }
 
-BENCHMARK(BM_ComplexFft)->ArgNames({"n", "inverse", "simd"})->ArgsProduct({{2048}, {0, 1}, {0, 1}})->UseManualTime();
+BENCHMARK(BM_ComplexFft)->ArgNames({"n", "inverse", "simd"})->ArgsProduct({{2048}, {0, 1}, {0, 1, 2, 3}})->UseManualTime();
 BENCHMARK(BM_RealFft)
     ->ArgNames({"n", "inverse", "simd"})
-    ->ArgsProduct({{4096, 8192, 16384, 32768, 65536}, {0}, {0, 1}})
-    ->ArgsProduct({{4096, 8192, 16384}, {1}, {0, 1}})
+    ->ArgsProduct({{2048, 4096, 8192, 16384, 32768, 65536}, {0}, {0, 1, 2, 3}})
+    ->ArgsProduct({{2048, 4096, 8192, 16384}, {1}, {0, 1, 2, 3}})
     ->UseManualTime();
 
 }  // namespace

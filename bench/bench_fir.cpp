@@ -1,16 +1,18 @@
-// The FIR path on 512-frame stereo blocks at 48 kHz, against a uniformly partitioned overlap-save on FFTW (double,
-// the same B = 1024 and P, plain multiply-accumulate loop) and zita-convolver (float, one level with
-// minpart = maxpart = quantum = 1024), all three with the same kernel. The work lands on every second block, so
-// each iteration runs a pair of blocks through each convolver in turn (rotating the order) and times every block:
-// "pair" is the mean per 1024 samples, "burst" the mean of the slower block of each pair, "max" the slowest block
-// seen. "err" is the largest difference from the own output (the references are delayed to match it).
+// The FIR path on 512-frame stereo blocks at 48 kHz, beside two references with the same kernel in the same loop
+// (SideBySide.h): the same uniformly partitioned overlap-save (B = 1024, the same P) on FFTW's transforms with the
+// own multiply-accumulate (the same SIMD build), and zita-convolver (one level, minpart = maxpart = quantum = 1024).
+// The own path and the FFTW one work in double; zita works in float, with half the bytes to move and twice the
+// values per register. Each iteration runs a pair of blocks (1024 samples, one partition) through each; the work
+// lands on the second block of the pair, so a pair's time is also the burst a host block sees. "<name>_pair_us" is
+// the median pair time, "own_over_<name>" the own pair time over that reference's, "err_<name>" the largest
+// difference from the own output (the references are delayed to match it).
 //
 // KernelBuild times a FIR rebuild with the designs already in place (what remains is the kernel build) per length
 // and filter count; "literal_x" is how much longer it would take evaluating all L magnitudes instead of L/2 - 1.
 //
 // Switch times the hand-over of the convolution state at a bank switch.
 //
-// Mac times the multiply-accumulate over P partitions: the baseline build, the wide build and a plain loop.
+// Mac times the multiply-accumulate over P partitions, each build beside a plain loop.
 // Suggested run:
 //   taskset -c 3 bench_fir --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@
 #include "dsp/FilterBank.h"
 #include "dsp/FilterMode.h"
 #include "dsp/FirMac.h"
+#include "SideBySide.h"
 
 #ifdef VAROMINDEL_HAVE_FFTW
 #include <fftw3.h>
@@ -81,38 +84,51 @@ struct Own : Convolver {
   void Block(double* l, double* r) override { bank.ProcessBlock(kBlock, l, r); }
 };
 
+// Buffers the own multiply-accumulate can read: 64-byte aligned, zeroed.
+struct AlignedDoubles {
+  struct Free {
+    void operator()(double* q) const { ::operator delete[](q, std::align_val_t(64)); }
+  };
+  std::unique_ptr<double[], Free> p;
+  explicit AlignedDoubles(size_t n) : p(static_cast<double*>(::operator new[](sizeof(double) * n, std::align_val_t(64)))) {
+    std::fill(p.get(), p.get() + n, 0.0);
+  }
+  double* get() const { return p.get(); }
+};
+
 #ifdef VAROMINDEL_HAVE_FFTW
-// The textbook overlap-save: r2c of the last 2B inputs, the sum over partitions of input spectra times kernel
-// spectra (interleaved complex, plain loop), c2r, the last B values. The 1 / 2B of the inverse is in the kernel.
+// The same overlap-save on FFTW's transforms: r2c of the last 2B inputs, the sum over partitions of input spectra
+// times kernel spectra by the own multiply-accumulate (the same SIMD build and the same split layout, bins 0 and B
+// sharing slot 0), c2r, the last B values. The 1 / 2B of the inverse is in the kernel. FFTW's interleaved r2c and
+// c2r with a copy to and from the split layout run faster here than its split-format plans.
 struct FftwUpols : Convolver {
   int p;
   double* time;
-  fftw_complex* spectrum;
+  double* spectrum;  // B + 1 interleaved complex values
   fftw_plan forward, inverse;
-  std::vector<double> kernel;  // P x (B + 1) complex
-  std::vector<double> ring[2];
+  fir_internal::MacFn mac = fir_internal::Mac(simd::Chosen());  // the build the own path runs
+  AlignedDoubles kernel, ring[2], acc;
   std::vector<double> input[2], output[2];
-  std::vector<double> acc;
   int counter = 0, position = 0;
 
-  explicit FftwUpols(const double* taps, int count) : p((count + kB - 1) / kB) {
+  explicit FftwUpols(const double* taps, int count)
+      : p((count + kB - 1) / kB), kernel(size_t(p) * 2 * kB), ring{AlignedDoubles(size_t(p) * 2 * kB), AlignedDoubles(size_t(p) * 2 * kB)},
+        acc(2 * kB) {
     time = fftw_alloc_real(2 * kB);
-    spectrum = fftw_alloc_complex(kB + 1);
-    forward = fftw_plan_dft_r2c_1d(2 * kB, time, spectrum, FFTW_MEASURE);
-    inverse = fftw_plan_dft_c2r_1d(2 * kB, spectrum, time, FFTW_MEASURE);
-    kernel.assign(size_t(p) * 2 * (kB + 1), 0.0);
+    spectrum = fftw_alloc_real(2 * (kB + 1));
+    fftw_complex* bins = reinterpret_cast<fftw_complex*>(spectrum);
+    forward = fftw_plan_dft_r2c_1d(2 * kB, time, bins, FFTW_MEASURE);
+    inverse = fftw_plan_dft_c2r_1d(2 * kB, bins, time, FFTW_MEASURE);
     for (int j = 0; j < p; ++j) {
       std::fill(time, time + 2 * kB, 0.0);
       for (int i = 0; i < kB && j * kB + i < count; ++i) time[i] = taps[j * kB + i] / (2.0 * kB);
       fftw_execute(forward);
-      std::memcpy(&kernel[size_t(j) * 2 * (kB + 1)], spectrum, sizeof(double) * 2 * (kB + 1));
+      ToSlots(kernel.get() + size_t(j) * 2 * kB);
     }
     for (int c = 0; c < 2; ++c) {
-      ring[c].assign(size_t(p) * 2 * (kB + 1), 0.0);
       input[c].assign(2 * kB, 0.0);
       output[c].assign(kB, 0.0);
     }
-    acc.assign(2 * (kB + 1), 0.0);
   }
   ~FftwUpols() override {
     fftw_destroy_plan(forward);
@@ -120,20 +136,39 @@ struct FftwUpols : Convolver {
     fftw_free(time);
     fftw_free(spectrum);
   }
+  // B slots of real parts, then B of imaginary parts; the imaginary part of bin 0 (always 0) holds bin B.
+  void ToSlots(double* slot) const {
+    for (int i = 0; i < kB; ++i) {
+      slot[i] = spectrum[2 * i];
+      slot[kB + i] = spectrum[2 * i + 1];
+    }
+    slot[kB] = spectrum[2 * kB];
+  }
   void Partition(int c) {
     std::memcpy(time, input[c].data(), sizeof(double) * 2 * kB);
     fftw_execute(forward);
-    std::memcpy(&ring[c][size_t(position) * 2 * (kB + 1)], spectrum, sizeof(double) * 2 * (kB + 1));
-    std::fill(acc.begin(), acc.end(), 0.0);
+    ToSlots(ring[c].get() + size_t(position) * 2 * kB);
+    const double* x[17];
+    const double* k[17];
     for (int j = 0; j < p; ++j) {
-      const double* x = &ring[c][size_t((position - j + p) % p) * 2 * (kB + 1)];
-      const double* k = &kernel[size_t(j) * 2 * (kB + 1)];
-      for (int i = 0; i < 2 * (kB + 1); i += 2) {
-        acc[i] += x[i] * k[i] - x[i + 1] * k[i + 1];
-        acc[i + 1] += x[i] * k[i + 1] + x[i + 1] * k[i];
-      }
+      x[j] = ring[c].get() + size_t((position - j + p) % p) * 2 * kB;
+      k[j] = kernel.get() + size_t(j) * 2 * kB;
     }
-    std::memcpy(spectrum, acc.data(), sizeof(double) * 2 * (kB + 1));
+    const double* a = acc.get();
+    mac(acc.get(), x, k, p);
+    double dc = 0.0, nyquist = 0.0;
+    for (int j = 0; j < p; ++j) {
+      dc += x[j][0] * k[j][0];
+      nyquist += x[j][kB] * k[j][kB];
+    }
+    for (int i = 0; i < kB; ++i) {
+      spectrum[2 * i] = a[i];
+      spectrum[2 * i + 1] = a[kB + i];
+    }
+    spectrum[0] = dc;
+    spectrum[1] = 0.0;
+    spectrum[2 * kB] = nyquist;
+    spectrum[2 * kB + 1] = 0.0;
     fftw_execute(inverse);
     std::memcpy(output[c].data(), time + kB, sizeof(double) * kB);
     std::memmove(input[c].data(), input[c].data() + kB, sizeof(double) * kB);
@@ -196,79 +231,49 @@ struct Zita : Convolver {
 };
 #endif
 
-struct Timing {
-  const char* name;
-  double pairSeconds = 0, burstSeconds = 0, maxBlock = 0, maxError = 0;
-  double block[2] = {0, 0};
-};
-
 void BM_FirProcess(benchmark::State& state) {
   const FilterModeInfo info = GetFilterModeInfo(static_cast<int>(state.range(0)));
   const auto list = FilterSet(10, 8);
   std::vector<std::unique_ptr<Convolver>> convs;
-  std::vector<Timing> timing;
+  std::vector<std::string> names;
   auto own = std::make_unique<Own>(info.firLength, list);
   [[maybe_unused]] const double* taps = own->bank.Fir().KernelTaps(0);
   convs.push_back(std::move(own));
-  timing.push_back({"own"});
+  names.push_back("own");
 #ifdef VAROMINDEL_HAVE_FFTW
   convs.push_back(std::make_unique<FftwUpols>(taps, info.taps));
-  timing.push_back({"fftw"});
+  names.push_back("fftw");
 #endif
 #ifdef VAROMINDEL_HAVE_ZITA
   convs.push_back(std::make_unique<Zita>(taps, info.taps));
-  timing.push_back({"zita"});
+  names.push_back("zita");
 #endif
   const size_t n = convs.size();
 
   constexpr int kNoise = 1 << 16;
   const std::vector<double> noiseL = Noise(kNoise, 1), noiseR = Noise(kNoise, 2);
-  std::vector<std::vector<double>> l(n, std::vector<double>(kBlock)), r = l;
-  int64_t pairs = 0, at = 0;
-  for (auto _ : state) {
-    double iteration = 0;
-    for (int half = 0; half < 2; ++half, at = (at + kBlock) % kNoise) {
-      for (size_t c = 0; c < n; ++c) {
-        std::copy(noiseL.begin() + at, noiseL.begin() + at + kBlock, l[c].begin());
-        std::copy(noiseR.begin() + at, noiseR.begin() + at + kBlock, r[c].begin());
-      }
-      for (size_t k = 0; k < n; ++k) {
-        const size_t c = (k + size_t(pairs)) % n;
-        const auto start = Clock::now();
-        convs[c]->Block(l[c].data(), r[c].data());
-        benchmark::ClobberMemory();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        timing[c].block[half] = seconds;
-        iteration += seconds;
-      }
-      for (size_t c = 1; c < n; ++c)
-        for (int i = 0; i < kBlock; ++i)
-          timing[c].maxError =
-              std::max({timing[c].maxError, std::fabs(l[c][i] - l[0][i]), std::fabs(r[c][i] - r[0][i])});
-    }
-    for (Timing& t : timing) {
-      t.pairSeconds += t.block[0] + t.block[1];
-      t.burstSeconds += std::max(t.block[0], t.block[1]);
-      t.maxBlock = std::max({t.maxBlock, t.block[0], t.block[1]});
-    }
-    state.SetIterationTime(iteration);
-    ++pairs;
-  }
-  const double count = double(std::max<int64_t>(pairs, 1));
-  const Timing& o = timing[0];
-  state.counters["own_pair_us"] = 1e6 * o.pairSeconds / count;
-  state.counters["own_burst_us"] = 1e6 * o.burstSeconds / count;
-  state.counters["own_max_us"] = 1e6 * o.maxBlock;
-  state.counters["own_rtf"] = o.pairSeconds / count / (kB / kRate);
+  std::vector<std::vector<double>> l(n, std::vector<double>(kB)), r = l;
+  int at = 0;
+  std::vector<SideBySide::Variant> variants;
+  for (size_t c = 0; c < n; ++c)
+    variants.push_back({names[c], [&, c] {
+                          std::copy(noiseL.begin() + at, noiseL.begin() + at + kB, l[c].begin());
+                          std::copy(noiseR.begin() + at, noiseR.begin() + at + kB, r[c].begin());
+                          convs[c]->Block(l[c].data(), r[c].data());
+                          convs[c]->Block(l[c].data() + kBlock, r[c].data() + kBlock);
+                        }});
+  SideBySide runs(std::move(variants));
+  std::vector<double> err(n, 0.0);
+  runs.Run(state, [&] {
+    for (size_t c = 1; c < n; ++c)
+      for (int i = 0; i < kB; ++i) err[c] = std::max({err[c], std::fabs(l[c][i] - l[0][i]), std::fabs(r[c][i] - r[0][i])});
+    at = (at + kB) % kNoise;
+  });
+  runs.SetCounters(state, kB / kRate);
+  for (size_t c = 0; c < n; ++c) state.counters[names[c] + "_pair_us"] = 1e6 * runs.Median(c);
   for (size_t c = 1; c < n; ++c) {
-    const Timing& t = timing[c];
-    const std::string name = t.name;
-    state.counters[name + "_pair_us"] = 1e6 * t.pairSeconds / count;
-    state.counters[name + "_burst_us"] = 1e6 * t.burstSeconds / count;
-    state.counters["pair_x_" + name] = o.pairSeconds / t.pairSeconds;
-    state.counters["burst_x_" + name] = o.burstSeconds / t.burstSeconds;
-    state.counters["max_x_" + name] = o.maxBlock / t.maxBlock;
-    state.counters["err_" + name] = t.maxError;
+    state.counters["own_over_" + names[c]] = runs.Median(0) / runs.Median(c);
+    state.counters["err_" + names[c]] = err[c];
   }
 }
 BENCHMARK(BM_FirProcess)->ArgName("mode")->DenseRange(kLinearPhaseLow, kZeroPhaseHigh)->UseManualTime();
@@ -342,21 +347,19 @@ void BM_Switch(benchmark::State& state) {
 }
 BENCHMARK(BM_Switch)->ArgNames({"mode", "midside"})->ArgsProduct({{kLinearPhaseLow, kLinearPhaseMedium, kLinearPhaseHigh}, {0, 1}})->UseManualTime();
 
-// The multiply-accumulate alone over P partitions. "build" 0 is the baseline, 1 the wide build, 2 a plain loop.
+// The multiply-accumulate alone over P partitions, the build given by "path" (0 portable, 1 AVX2, 2 AVX-512)
+// beside a plain loop over the same spectra (x86-64-v2, as the compiler vectorises it).
 void BM_Mac(benchmark::State& state) {
   const int p = static_cast<int>(state.range(0));
-  const int build = static_cast<int>(state.range(1));
-  fir_internal::MacFn mac = build == 0 ? fir_internal::BaselineMac() : fir_internal::WideMac();
-  if (build == 1 && !mac) {
-    state.SkipWithError("no AVX2 + FMA");
+  const auto path = static_cast<simd::Path>(state.range(1));
+  if (!simd::CanRun(path, simd::DetectCpu())) {
+    state.SkipWithError("this CPU cannot run that build");
     return;
   }
-  struct Aligned {
-    void operator()(double* q) const { ::operator delete[](q, std::align_val_t(64)); }
-  };
-  const size_t doubles = size_t(2) * kB * (2 * p + 1);
-  std::unique_ptr<double[], Aligned> mem(static_cast<double*>(::operator new[](sizeof(double) * doubles, std::align_val_t(64))));
-  const std::vector<double> v = Noise(doubles, 3);
+  state.SetLabel(simd::PathName(path));
+  const fir_internal::MacFn mac = fir_internal::Mac(path);
+  AlignedDoubles mem(size_t(2) * kB * (2 * p + 2));
+  const std::vector<double> v = Noise(size_t(2) * kB * 2 * p, 3);
   std::copy(v.begin(), v.end(), mem.get());
   const double* x[17];
   const double* k[17];
@@ -365,21 +368,21 @@ void BM_Mac(benchmark::State& state) {
     k[j] = mem.get() + size_t(2) * kB * (p + j);
   }
   double* acc = mem.get() + size_t(2) * kB * 2 * p;
-  for (auto _ : state) {
-    if (build == 2) {
-      for (int i = 0; i < 2 * kB; ++i) acc[i] = 0.0;
-      for (int j = 0; j < p; ++j)
-        for (int i = 0; i < kB; ++i) {
-          acc[i] += x[j][i] * k[j][i] - x[j][kB + i] * k[j][kB + i];
-          acc[kB + i] += x[j][i] * k[j][kB + i] + x[j][kB + i] * k[j][i];
-        }
-    } else {
-      mac(acc, x, k, p);
-    }
-    benchmark::ClobberMemory();
-  }
+  double* plain = acc + 2 * kB;
+  SideBySide runs({{"mac", [&] { mac(acc, x, k, p); }},
+                   {"plain", [&] {
+                      for (int i = 0; i < 2 * kB; ++i) plain[i] = 0.0;
+                      for (int j = 0; j < p; ++j)
+                        for (int i = 0; i < kB; ++i) {
+                          plain[i] += x[j][i] * k[j][i] - x[j][kB + i] * k[j][kB + i];
+                          plain[kB + i] += x[j][i] * k[j][kB + i] + x[j][kB + i] * k[j][i];
+                        }
+                    }}});
+  runs.Run(state);
+  state.counters["mac_us"] = 1e6 * runs.Median(0);
+  state.counters["x_plain"] = runs.Median(1) / runs.Median(0);
 }
-BENCHMARK(BM_Mac)->ArgNames({"partitions", "build"})->ArgsProduct({{5, 9, 17}, {0, 1, 2}});
+BENCHMARK(BM_Mac)->ArgNames({"partitions", "path"})->ArgsProduct({{5, 9, 17}, {0, 1, 2}})->UseManualTime();
 
 }  // namespace
 

@@ -1,6 +1,13 @@
 // A whole block of the plug-in (channel mapping, captures, filter engine, output stage, gain protection) on
-// 512-frame stereo blocks at 48 kHz with 0, 10 and 100 filters, against a plain copy of the same block in the
-// same binary. "rtf" is CPU time over audio time.
+// 512-frame stereo blocks at 48 kHz, beside two references in the same loop (SideBySide.h): the plain stage loop
+// over the same filter set alone (FairCascade.h, no mapping, captures or output stage), and a plain copy of the
+// block, what a block costs at least. Arguments: filters x order, all BAND filters on both channels (a BAND has
+// order stages): 0, 10 and 100 filters of order 2, and the worst case, 100 of order 20 (2000 stages per channel).
+// "<name>_rtf" is median time over audio time; "x_<name>" how many times faster the block runs than that reference
+// (below 1: slower).
+//   ProcessBlock: at -12 dBFS, under the protection's level; ProcessBlockLimiting: +12 dBFS, limiting all along.
+// Suggested run:
+//   taskset -c 3 bench_process --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +16,9 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+#include "FairCascade.h"
+#include "SideBySide.h"
 
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
@@ -45,12 +55,7 @@ struct Block {
   }
 };
 
-void SetCounters(benchmark::State& state) {
-  const double audioSeconds = static_cast<double>(state.iterations()) * kBlock / kRate;
-  state.counters["rtf"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-std::unique_ptr<Varomindel> MakePlugin(int filters) {
+std::unique_ptr<Varomindel> MakePlugin(int filters, int order) {
   std::unique_ptr<Varomindel> plug(static_cast<Varomindel*>(CreatePluginInstance(PlugInstanceInfo{kAPIVST3, nullptr})));
   plug->RestorePreset(0);
   plug->SetSampleRate(kRate);
@@ -61,46 +66,43 @@ std::unique_ptr<Varomindel> MakePlugin(int filters) {
   IPlugBase::LockGuard lock(plug->Mutex());
   for (int i = 0; i < filters; ++i) {
     const double hz = 40.0 * std::pow(400.0, (i + 0.5) / filters);
-    plug->Engine().AddFilter(true, 2, kButterworth, kBand, kBothChannels, hz, 2.0, i % 2 ? 3.0 : -3.0, 1.0, false, 0);
+    plug->Engine().AddFilter(true, order, kButterworth, kBand, kBothChannels, hz, 2.0, i % 2 ? 3.0 : -3.0, 1.0, false,
+                             0);
   }
   return plug;
 }
 
 // amplitude 0.25 stays under the protection's 0 dB level; 4.0 keeps it limiting.
 void Process(benchmark::State& state, double amplitude) {
-  auto plug = MakePlugin(static_cast<int>(state.range(0)));
-  Block block(amplitude);
+  auto plug = MakePlugin(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Block block(amplitude), copy(amplitude), plain(amplitude);
   // Past the output stage's fade-in and the first bank switch.
   for (int i = 0; i < 20; ++i) plug->HostProcess(block.ins, block.outs, kBlock);
-  for (auto _ : state) {
-    plug->HostProcess(block.ins, block.outs, kBlock);
-    benchmark::DoNotOptimize(block.out[0].data());
-    benchmark::ClobberMemory();
-  }
-  SetCounters(state);
+  const AudioProcessor& engine = plug->Engine();
+  FairCascade fair(engine.FadePosition() >= 0.5 ? engine.BankA() : engine.BankB());
+  SideBySide runs({{"block", [&] { plug->HostProcess(block.ins, block.outs, kBlock); }},
+                   {"fair",
+                    [&] {
+                      std::copy(plain.in[0].begin(), plain.in[0].end(), plain.out[0].begin());
+                      std::copy(plain.in[1].begin(), plain.in[1].end(), plain.out[1].begin());
+                      fair.Process(kBlock, plain.outs[0], plain.outs[1]);
+                    }},
+                   {"copy", [&] {
+                      for (int ch = 0; ch < 2; ++ch) {
+                        const double* in = copy.ins[ch];
+                        double* out = copy.outs[ch];
+                        for (int i = 0; i < kBlock; ++i) out[i] = in[i];
+                      }
+                    }}});
+  runs.Run(state);
+  runs.SetCounters(state, kBlock / kRate);
 }
 
 void BM_ProcessBlock(benchmark::State& state) { Process(state, 0.25); }
 void BM_ProcessBlockLimiting(benchmark::State& state) { Process(state, 4.0); }
 
-// The reference: the main input copied to the output, nothing else.
-void BM_CopyLoop(benchmark::State& state) {
-  Block block(0.25);
-  for (auto _ : state) {
-    for (int ch = 0; ch < 2; ++ch) {
-      const double* in = block.ins[ch];
-      double* out = block.outs[ch];
-      for (int i = 0; i < kBlock; ++i) out[i] = in[i];
-    }
-    benchmark::DoNotOptimize(block.out[0].data());
-    benchmark::ClobberMemory();
-  }
-  SetCounters(state);
-}
-
-BENCHMARK(BM_CopyLoop);
-BENCHMARK(BM_ProcessBlock)->ArgName("filters")->Arg(0)->Arg(10)->Arg(100);
-BENCHMARK(BM_ProcessBlockLimiting)->ArgName("filters")->Arg(0)->Arg(10);
+BENCHMARK(BM_ProcessBlock)->ArgNames({"filters", "order"})->Args({0, 2})->Args({10, 2})->Args({100, 2})->Args({100, 20})->UseManualTime();
+BENCHMARK(BM_ProcessBlockLimiting)->ArgNames({"filters", "order"})->Args({0, 2})->Args({10, 2})->Args({100, 20})->UseManualTime();
 
 }  // namespace
 

@@ -1,21 +1,17 @@
 #include "dsp/AudioProcessor.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "dsp/FlushDenormals.h"
 
 namespace {
-
-// The audio thread wakes the worker only when it can do so without waiting; otherwise the worker finds the
-// request at its next poll.
-constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
 
 const Filter kFreshFilter{};
 
 }  // namespace
 
 AudioProcessor::AudioProcessor() {
+  sem_init(&wake_, 0, 0);
   filters_.reserve(kMaxFilters);
   spares_.reserve(kMaxFilters);
   for (int i = 0; i < kMaxFilters; ++i) spares_.push_back(std::make_unique<Filter>());
@@ -25,7 +21,10 @@ AudioProcessor::AudioProcessor() {
   UpdateTiming();
 }
 
-AudioProcessor::~AudioProcessor() { StopWorkerThread(); }
+AudioProcessor::~AudioProcessor() {
+  StopWorkerThread();
+  sem_destroy(&wake_);
+}
 
 int AudioProcessor::AddFilter(bool enabled, int order, int model, int type, int channel, double frequency,
                               double quality, double gain, double ripple, bool locked, int automationChannel,
@@ -146,8 +145,12 @@ void AudioProcessor::Crossfade(int frames, double* left, double* right) {
 
 // True when a bank is ready to switch to. Touches only the inactive bank.
 bool AudioProcessor::PrepareChange() {
-  const int state = workerState_.load();
-  if (state == 1 || state == 2) return false;
+  int state = workerState_.load();
+  if (state == 1 || state == 2) {
+    if (!offline_) return false;
+    CompletePendingBuild();
+    state = workerState_.load();
+  }
   if (state == 3) {
     workerState_.store(0);
     return true;
@@ -166,18 +169,29 @@ bool AudioProcessor::PrepareChange() {
   target.SetFirLength(firLength_);
   target.SetSoloIndex(soloIndex_);
   target.CopyFilters(filters_);
-  if (firSwitch_) {
+  if (firSwitch_ && !offline_) {
     rebuildTarget_ = &target;
     rebuildDonor_ = &Active();
     workerState_.store(1);
-    if (mutex_.try_lock()) {
-      mutex_.unlock();
-      wake_.notify_one();
-    }
+    sem_post(&wake_);
     return false;
   }
+  // The recursive design fits into a frame; offline, the FIR kernel is built here as well, so the switch falls on
+  // this frame whatever the host's block size and however busy the machine is.
   target.Rebuild(&Active());
   return true;
+}
+
+void AudioProcessor::CompletePendingBuild() {
+  int requested = 1;
+  if (workerState_.compare_exchange_strong(requested, 2)) {
+    // Not taken yet: the worker may be asleep or gone, so build here.
+    rebuildTarget_->Rebuild(rebuildDonor_);
+    workerState_.store(3);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(doneMutex_);
+  done_.wait(lock, [this] { return workerState_.load() != 2; });
 }
 
 void AudioProcessor::Switch() {
@@ -196,22 +210,25 @@ void AudioProcessor::RunWorkerThread() {
 
 void AudioProcessor::StopWorkerThread() {
   if (!workerThread_.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stop_.store(true);
-  }
-  wake_.notify_all();
+  stop_.store(true);
+  sem_post(&wake_);
   workerThread_.join();
 }
 
 void AudioProcessor::worker() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!stop_.load()) {
-    wake_.wait_for(lock, kWorkerPoll, [this] { return workerState_.load() == 1 || stop_.load(); });
+  for (;;) {
+    // Every post is one wake-up; posts left over from requests the audio thread completed itself find state 0.
+    while (sem_wait(&wake_) != 0) {
+    }
+    if (stop_.load()) return;
     int requested = 1;
     if (workerState_.compare_exchange_strong(requested, 2)) {
       rebuildTarget_->Rebuild(rebuildDonor_);
-      workerState_.store(3);
+      {
+        const std::lock_guard<std::mutex> lock(doneMutex_);
+        workerState_.store(3);
+      }
+      done_.notify_all();
     }
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The filter engine of one instance: the user's filters, two banks that take turns, the crossfade between them
 // and the worker thread that builds a bank when the build is too slow for the audio thread.
+#include <semaphore.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -52,6 +54,12 @@ public:
   // "Transition time" and "Transition hold" in ms; a crossfade under way keeps its pace.
   void SetTransitionTime(double ms);
   void SetTransitionHold(double ms);
+  // Offline processing (a bounce, faster than real time): a FIR build the change detection asks for is finished
+  // before the next frame runs (on the calling thread, or by waiting for the worker's build under way), so the
+  // output depends on the input and the settings alone, never on how fast the worker is. Real time never waits.
+  // Audio thread, under the framework lock, between blocks.
+  void SetOffline(bool offline) { offline_ = offline; }
+  bool Offline() const { return offline_; }
 
   double SampleRate() const { return sampleRate_; }
   bool Bypass() const { return bypass_; }
@@ -63,7 +71,8 @@ public:
   double TransitionHold() const { return holdMs_; }
 
   // In place on buffers[0] and, with two or more channels, buffers[1]. True when a bank switch happened.
-  // Never blocks, never allocates.
+  // Audio thread, under the framework lock: never allocates; never blocks in real time (offline it may wait for
+  // a FIR build, see SetOffline).
   bool ProcessBlock(int frames, int channels, double** buffers);
 
   // Starts the worker; StopWorkerThread sets stop, wakes it and joins it (a rebuild under way finishes first).
@@ -88,14 +97,21 @@ private:
   void worker();
   void UpdateTiming();
   bool PrepareChange();
+  // Audio thread, offline only: brings a requested or running worker build to its end (state 3); it builds on this
+  // thread or waits for the worker, which real-time processing must never do.
+  void CompletePendingBuild();
   void Switch();
   void Crossfade(int frames, double* left, double* right);
   FilterBank& Active() { return pos_ >= 1.0 ? bankA_ : bankB_; }
   FilterBank& Inactive() { return pos_ >= 1.0 ? bankB_ : bankA_; }
 
   std::thread workerThread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  // Posted by the audio thread for every request, and by the stop: sem_post neither blocks nor takes a lock, and
+  // a post made before the worker waits is kept, so no wake-up is lost and the worker never polls.
+  sem_t wake_;
+  // An offline block waiting for the worker's build under way waits here; the real-time path never takes them.
+  std::mutex doneMutex_;
+  std::condition_variable done_;
   std::atomic<int> workerState_{0};
   std::atomic<bool> stop_{false};
   FilterBank* rebuildTarget_ = nullptr;
@@ -109,6 +125,7 @@ private:
   bool bypass_ = false;
   bool midSide_ = false;
   bool firSwitch_ = false;
+  bool offline_ = false;
   int32_t soloIndex_ = -1;
   int32_t firLength_ = 32768;
   FilterBank bankA_, bankB_;

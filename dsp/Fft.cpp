@@ -12,7 +12,8 @@
 // odd), which gives the same values as the textbook radix-2 transform within rounding. Passes small enough
 // for the L1 cache run block by block, the rest over the whole array, all with unit-stride access.
 // Twiddles come from immutable tables, exact to the last bit, instead of a recurrence. The SSE3 build is
-// the baseline; an AVX2 + FMA build (FftAvx2.cpp) takes over when the CPU has both.
+// the baseline; an AVX2 + FMA build (FftAvx2.cpp) takes over when the CPU has both, and an AVX-512 build
+// (FftAvx512.cpp) when it has that too.
 
 static_assert((1 << fft_internal::kMaxLog) == kFftMaxSize);
 
@@ -57,7 +58,9 @@ struct FftTables {
         unit(3 * j * stride, t + 4 * s + 2 * j);
       }
     }
-    impl = fft_internal::CpuHasAvx2Fma() ? &fft_internal::kAvx2Impl : &fft_internal::SseImpl();
+    impl = fft_internal::CpuHasAvx512()    ? &fft_internal::kAvx512Impl
+           : fft_internal::CpuHasAvx2Fma() ? &fft_internal::kAvx2Impl
+                                           : &fft_internal::SseImpl();
   }
 };
 
@@ -79,6 +82,8 @@ bool CpuHasAvx2Fma() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
+
+bool CpuHasAvx512() { return CpuHasAvx2Fma() && __builtin_cpu_supports("avx512f"); }
 
 const FftImpl& SseImpl() {
   static constexpr FftImpl impl = {"sse3", ComplexFftImpl<SseOps>, RealFftCoreImpl<SseOps>, RealFftImpl<SseOps>};

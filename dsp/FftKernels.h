@@ -1,9 +1,9 @@
 #pragma once
 
-// Transform kernels shared by the SSE3 build (Fft.cpp) and the AVX2 build (FftAvx2.cpp). Everything here
-// has internal linkage, so each file gets its own copy compiled for its own instruction set and the
-// linker never mixes them. Included by those two files, and by the test and benchmark for the entry
-// points below.
+// Transform kernels shared by the SSE3 build (Fft.cpp), the AVX2 build (FftAvx2.cpp) and the AVX-512
+// build (FftAvx512.cpp). Everything here has internal linkage, so each file gets its own copy compiled for
+// its own instruction set and the linker never mixes them. Included by those files, and by the test and
+// benchmark for the entry points below.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +29,9 @@ const double* TwiddleTable();  // built once, immutable afterwards
 
 const FftImpl& SseImpl();
 bool CpuHasAvx2Fma();
-extern const FftImpl kAvx2Impl;  // call only when CpuHasAvx2Fma()
+extern const FftImpl kAvx2Impl;    // call only when CpuHasAvx2Fma()
+bool CpuHasAvx512();
+extern const FftImpl kAvx512Impl;  // call only when CpuHasAvx512()
 
 }  // namespace fft_internal
 
@@ -46,6 +48,7 @@ constexpr int32_t kBlockSize = 1024;
 struct SseOps {
   using V = __m128d;
   static constexpr int kLanes = 1;
+  using Narrow = SseOps;  // the build for passes with fewer than kLanes values per group
   static V Load(const double* p) { return _mm_loadu_pd(p); }
   static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
   static V Add(V a, V b) { return _mm_add_pd(a, b); }
@@ -75,6 +78,7 @@ struct SseOps {
 struct Avx2Ops {
   using V = __m256d;
   static constexpr int kLanes = 2;
+  using Narrow = Avx2Ops;
   static V Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
   static V Add(V a, V b) { return _mm256_add_pd(a, b); }
@@ -100,6 +104,43 @@ struct Avx2Ops {
     else
       return _mm256_fmaddsub_pd(a, w.re, t);
   }
+};
+#endif
+
+#ifdef VAROMINDEL_FFT_AVX512
+// Four complex values per register. Built with AVX2 and FMA too, whose build takes the passes of groups of 2.
+struct Avx512Ops {
+  using V = __m512d;
+  static constexpr int kLanes = 4;
+  using Narrow = Avx2Ops;
+  static V Load(const double* p) { return _mm512_loadu_pd(p); }
+  static void Store(double* p, V v) { _mm512_storeu_pd(p, v); }
+  static V Add(V a, V b) { return _mm512_add_pd(a, b); }
+  static V Sub(V a, V b) { return _mm512_sub_pd(a, b); }
+  static V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
+  static V Set(double re, double im) { return _mm512_set_pd(im, re, im, re, im, re, im, re); }
+  // Lane moves as plain shuffles: GCC 12's intrinsics for them warn of an uninitialised value.
+  static V SwapParts(V v) { return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6); }
+  static V Flip(V v, __m512i signs) { return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(v), signs)); }
+  static V Conj(V v) { return Flip(v, _mm512_set_epi64(kSign, 0, kSign, 0, kSign, 0, kSign, 0)); }
+  static V NegReal(V v) { return Flip(v, _mm512_set_epi64(0, kSign, 0, kSign, 0, kSign, 0, kSign)); }
+  static V Reverse(V v) { return __builtin_shufflevector(v, v, 6, 7, 4, 5, 2, 3, 0, 1); }
+  struct Twiddle {
+    V re, im;
+  };
+  static Twiddle LoadTwiddle(const double* w) {
+    const V wv = _mm512_loadu_pd(w);
+    return {__builtin_shufflevector(wv, wv, 0, 0, 2, 2, 4, 4, 6, 6), __builtin_shufflevector(wv, wv, 1, 1, 3, 3, 5, 5, 7, 7)};
+  }
+  template <bool Conjugate>
+  static V MulTwiddle(V a, Twiddle w) {
+    const V t = _mm512_mul_pd(SwapParts(a), w.im);
+    if constexpr (Conjugate)
+      return _mm512_fmsubadd_pd(a, w.re, t);
+    else
+      return _mm512_fmaddsub_pd(a, w.re, t);
+  }
+  static constexpr long long kSign = static_cast<long long>(0x8000000000000000ull);
 };
 #endif
 
@@ -280,18 +321,26 @@ void Transform(double* a, int32_t n, double scaleRe, double scaleIm) {
     return;
   }
 
-  // Every remaining pass is radix 4 with s >= 2 >= kLanes; the last one applies the scale.
-  const typename Ops::V scale = Ops::Set(scaleRe, scaleIm);
+  // Every remaining pass is radix 4 with s >= 2; the last one applies the scale.
   auto pass = [&](double* data, int32_t size, int32_t s) {
     const double* tw = TwiddlesFor(table, s);
-    if (scaled && 4 * s == n)
-      Radix4Pass<Ops, Inv, true>(data, size, s, tw, scale);
-    else if (s == 2)
-      Radix4Pass<Ops, Inv, false, 2>(data, size, s, tw, scale);
-    else if (s == 4)
-      Radix4Pass<Ops, Inv, false, 4>(data, size, s, tw, scale);
+    auto run = [&](auto ops) {
+      using O = decltype(ops);
+      const typename O::V scale = O::Set(scaleRe, scaleIm);
+      if (scaled && 4 * s == n)
+        Radix4Pass<O, Inv, true>(data, size, s, tw, scale);
+      else if (s == 2) {
+        if constexpr (O::kLanes <= 2) Radix4Pass<O, Inv, false, 2>(data, size, s, tw, scale);
+      } else if (s == 4)
+        Radix4Pass<O, Inv, false, 4>(data, size, s, tw, scale);
+      else
+        Radix4Pass<O, Inv, false>(data, size, s, tw, scale);
+    };
+    // A group of s values fills fewer than kLanes lanes: the narrower build takes the pass.
+    if (s < Ops::kLanes)
+      run(typename Ops::Narrow{});
     else
-      Radix4Pass<Ops, Inv, false>(data, size, s, tw, scale);
+      run(Ops{});
   };
   const int32_t firstS = (log2n & 1) ? 2 : 4;
   const int32_t block = n < kBlockSize ? n : kBlockSize;

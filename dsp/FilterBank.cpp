@@ -3,90 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <type_traits>
 
 namespace {
 
-// Both audio channels side by side: lane 0 is left (or mid), lane 1 right (or side).
-typedef double v2d __attribute__((vector_size(16)));
+using biquad_chain::SlotCoefs;
+using biquad_chain::SlotOffsets;
+using biquad_chain::v2d;
 
 constexpr int kChunk = 512;  // frames per pass over the stage chain
 constexpr int kMaxSlots = kMaxFilters * kMaxStages;
-
-// Coefficients of one position in the chain, one stage per lane.
-struct SlotCoefs {
-  v2d a1, a2, b0, b1, b2;
-};
-// The anti-denormal offset a position adds, by frame parity; zero except at a filter's first stage.
-struct SlotOffsets {
-  v2d off[2];
-};
-
-// One stage on one frame, the same arithmetic in the same order as the per-sample path.
-inline __attribute__((always_inline)) v2d Step(const SlotCoefs& c, v2d off, v2d x, v2d& w1, v2d& w2) {
-  const v2d w = x - c.a1 * w1 - c.a2 * w2 + off;
-  const v2d y = c.b0 * w + c.b1 * w1 + c.b2 * w2;
-  w2 = w1;
-  w1 = w;
-  return y;
-}
-
-// Runs K consecutive chain positions over buf[0 .. n) in place. Stage j works one frame behind stage j - 1, so
-// the K recursions are independent within a step and overlap in the pipeline; every stage still sees exactly
-// the inputs, in exactly the order, of a plain cascade.
-template <int K>
-void RunGroup(const SlotCoefs* c, const SlotOffsets* o, v2d* w1s, v2d* w2s, v2d* buf, int n) {
-  v2d w1[K], w2[K];
-#pragma GCC unroll 8
-  for (int j = 0; j < K; ++j) {
-    w1[j] = w1s[j];
-    w2[j] = w2s[j];
-  }
-  if (n < 2 * K) {
-    for (int j = 0; j < K; ++j)
-      for (int f = 0; f < n; ++f) buf[f] = Step(c[j], o[j].off[f & 1], buf[f], w1[j], w2[j]);
-  } else {
-    // Fill: stage j takes frames 0 .. K - 2 - j.
-    for (int j = 0; j < K - 1; ++j)
-      for (int f = 0; f <= K - 2 - j; ++f) buf[f] = Step(c[j], o[j].off[f & 1], buf[f], w1[j], w2[j]);
-    // p[j]: the input of stage j for frame t - j.
-    v2d p[K];
-#pragma GCC unroll 8
-    for (int j = 1; j < K; ++j) p[j] = buf[K - 1 - j];
-    auto step = [&](int t, auto parity) __attribute__((always_inline)) {
-      constexpr int tp = decltype(parity)::value;
-      p[0] = buf[t];
-      v2d y[K];
-#pragma GCC unroll 8
-      for (int j = 0; j < K; ++j) y[j] = Step(c[j], o[j].off[(tp - j) & 1], p[j], w1[j], w2[j]);
-      buf[t - K + 1] = y[K - 1];
-#pragma GCC unroll 8
-      for (int j = K - 1; j > 0; --j) p[j] = y[j - 1];
-    };
-    using Even = std::integral_constant<int, 0>;
-    using Odd = std::integral_constant<int, 1>;
-    int t = K - 1;
-    if (t & 1) step(t++, Odd{});
-    for (; t + 1 < n; t += 2) {
-      step(t, Even{});
-      step(t + 1, Odd{});
-    }
-    if (t < n) step(t++, Even{});
-    // Drain: stage j still owes frames n - j .. n - 1.
-#pragma GCC unroll 8
-    for (int j = 1; j < K; ++j) buf[n - j] = p[j];
-    for (int j = 1; j < K; ++j)
-      for (int f = n - j; f < n; ++f) buf[f] = Step(c[j], o[j].off[f & 1], buf[f], w1[j], w2[j]);
-  }
-#pragma GCC unroll 8
-  for (int j = 0; j < K; ++j) {
-    w1s[j] = w1[j];
-    w2s[j] = w2[j];
-  }
-}
-
-constexpr int kGroup = 4;  // stages in flight: enough to hide the recursion, few enough to stay in registers
-static_assert(kGroup <= 4, "the remainder dispatch below covers groups of 1 to 3");
 
 }  // namespace
 
@@ -128,11 +53,19 @@ struct FilterBank::Chain {
 
 FilterBank::FilterBank() : chain_(std::make_unique<Chain>()), fir_(std::make_unique<FirConvolver>()) {
   filters_.reserve(kMaxFilters);
+  SetChainPath(simd::Chosen());
 }
 
 FilterBank::~FilterBank() = default;
 
 void FilterBank::SetFirLength(int n) { fir_->SetLength(n); }
+
+bool FilterBank::SetChainPath(simd::Path path) {
+  if (!simd::CanRun(path, simd::DetectCpu())) return false;
+  chainPath_ = path;
+  runChain_ = biquad_chain::Kernel(path);
+  return true;
+}
 
 void FilterBank::CopyFilters(const std::vector<std::unique_ptr<Filter>>& user) {
   filters_.resize(user.size());
@@ -368,15 +301,7 @@ void FilterBank::ProcessRecursiveBlock(int frames, double* left, double* right) 
       ch.w1[i] = v2d{st.lane[0][0], st.lane[1][0]};
       ch.w2[i] = v2d{st.lane[0][1], st.lane[1][1]};
     }
-    int slot = 0;
-    for (; slot + kGroup <= ch.slots; slot += kGroup)
-      RunGroup<kGroup>(&ch.coefs[slot], &ch.offsets[slot], &ch.w1[slot], &ch.w2[slot], ch.buf, n);
-    switch (ch.slots - slot) {
-      case 3: RunGroup<3>(&ch.coefs[slot], &ch.offsets[slot], &ch.w1[slot], &ch.w2[slot], ch.buf, n); break;
-      case 2: RunGroup<2>(&ch.coefs[slot], &ch.offsets[slot], &ch.w1[slot], &ch.w2[slot], ch.buf, n); break;
-      case 1: RunGroup<1>(&ch.coefs[slot], &ch.offsets[slot], &ch.w1[slot], &ch.w2[slot], ch.buf, n); break;
-      default: break;
-    }
+    runChain_(ch.coefs.data(), ch.offsets.data(), ch.w1.data(), ch.w2.data(), ch.buf, ch.slots, n);
     // A mono pass leaves the right channel's state as it was.
     const int lanes = stereo ? 2 : 1;
     for (int i = 0; i < ch.slots; ++i) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/BiquadChain.h"
 #include "dsp/Filter.h"
 #include "dsp/FirConvolver.h"
 
@@ -62,6 +63,12 @@ public:
 
   const std::vector<Filter>& Filters() const { return filters_; }
 
+  // The build of the recursive path's stage chain: the widest this CPU runs unless set otherwise (tests and
+  // benchmarks). All builds give the same output to the last bit. False (nothing changed) for a build this CPU
+  // cannot run. Any thread, but never while the audio thread runs the bank.
+  bool SetChainPath(simd::Path path);
+  simd::Path ChainPath() const { return chainPath_; }
+
   // Readers mark the bank before they read its response; the engine does not copy into a marked bank.
   void MarkInUse() { readers_.fetch_add(1); }
   void ClearInUse() { readers_.fetch_sub(1); }
@@ -89,6 +96,8 @@ private:
   bool firStereo_ = true;  // the FIR history was last fed a right channel too
 
   std::unique_ptr<Chain> chain_;
+  simd::Path chainPath_ = simd::Path::kPortable;
+  biquad_chain::ChainFn runChain_ = biquad_chain::RunPortable;
   std::unique_ptr<FirConvolver> fir_;
   std::atomic<int> readers_{0};
   std::atomic<bool> changedForDrawing_{false};

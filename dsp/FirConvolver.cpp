@@ -6,74 +6,11 @@
 #include <new>
 #include <numbers>
 
-#include <immintrin.h>
-
 #include "dsp/Fft.h"
 
 namespace {
+
 constexpr int32_t kB = FirConvolver::kBlock;
-}  // namespace
-
-namespace fir_internal {
-namespace {
-
-// One partition at a time over all bins: five sequential streams, which the prefetcher follows; the sums (16 KiB)
-// stay in the L1 cache. Running the bins in chunks over all partitions instead needs 4P streams and is slower
-// once P is large.
-void MacSse2(double* acc, const double* const* x, const double* const* k, int count) {
-  for (int j = 0; j < count; ++j) {
-    const double* xp = x[j];
-    const double* kp = k[j];
-    const bool first = j == 0;
-    for (int32_t i = 0; i < kB; i += 2) {
-      const __m128d xr = _mm_load_pd(xp + i), xi = _mm_load_pd(xp + kB + i);
-      const __m128d kr = _mm_load_pd(kp + i), ki = _mm_load_pd(kp + kB + i);
-      __m128d re = _mm_sub_pd(_mm_mul_pd(xr, kr), _mm_mul_pd(xi, ki));
-      __m128d im = _mm_add_pd(_mm_mul_pd(xr, ki), _mm_mul_pd(xi, kr));
-      if (!first) {
-        re = _mm_add_pd(re, _mm_load_pd(acc + i));
-        im = _mm_add_pd(im, _mm_load_pd(acc + kB + i));
-      }
-      _mm_store_pd(acc + i, re);
-      _mm_store_pd(acc + kB + i, im);
-    }
-  }
-}
-
-__attribute__((target("avx2,fma"))) void MacAvx2(double* acc, const double* const* x, const double* const* k,
-                                                  int count) {
-  for (int j = 0; j < count; ++j) {
-    const double* xp = x[j];
-    const double* kp = k[j];
-    const bool first = j == 0;
-    for (int32_t i = 0; i < kB; i += 4) {
-      const __m256d xr = _mm256_load_pd(xp + i), xi = _mm256_load_pd(xp + kB + i);
-      const __m256d kr = _mm256_load_pd(kp + i), ki = _mm256_load_pd(kp + kB + i);
-      __m256d re = _mm256_fmsub_pd(xr, kr, _mm256_mul_pd(xi, ki));
-      __m256d im = _mm256_fmadd_pd(xr, ki, _mm256_mul_pd(xi, kr));
-      if (!first) {
-        re = _mm256_add_pd(re, _mm256_load_pd(acc + i));
-        im = _mm256_add_pd(im, _mm256_load_pd(acc + kB + i));
-      }
-      _mm256_store_pd(acc + i, re);
-      _mm256_store_pd(acc + kB + i, im);
-    }
-  }
-}
-
-}  // namespace
-
-MacFn BaselineMac() { return MacSse2; }
-
-MacFn WideMac() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? MacAvx2 : nullptr;
-}
-
-}  // namespace fir_internal
-
-namespace {
-
 constexpr int32_t kSpectrum = 2 * kB;  // doubles per spectrum: 1024 real parts, then 1024 imaginary parts
 constexpr size_t kAlign = 64;
 
@@ -102,7 +39,7 @@ FirConvolver::Buffer FirConvolver::Allocate(size_t doubles) {
 }
 
 FirConvolver::FirConvolver()
-    : mac_(fir_internal::WideMac() ? fir_internal::WideMac() : fir_internal::BaselineMac()),
+    : mac_(fir_internal::Mac(simd::Chosen())),
       kernels_(Allocate(size_t{2} * kMaxPartitions * kSpectrum)),
       ring_(Allocate(size_t{2} * kMaxPartitions * kSpectrum)),
       input_{Allocate(2 * kB), Allocate(2 * kB)},

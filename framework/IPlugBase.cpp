@@ -1,6 +1,7 @@
 #include "framework/IPlugBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -31,9 +32,6 @@ void FrameworkMutex::unlock() {
 
 std::atomic<int> IPlugBase::sLiveInstances{0};
 
-namespace {
-
-// "1-1 2-2 4-2": every pair that reads as "%d-%d" with non-negative counts.
 std::vector<std::pair<int, int>> ParseChannelIO(const std::string& text) {
   std::vector<std::pair<int, int>> pairs;
   std::istringstream words(text);
@@ -44,6 +42,8 @@ std::vector<std::pair<int, int>> ParseChannelIO(const std::string& text) {
   }
   return pairs;
 }
+
+namespace {
 
 const char* LabelAt(const std::vector<std::string>& labels, int idx) {
   return idx >= 0 && idx < static_cast<int>(labels.size()) ? labels[idx].c_str() : "";
@@ -73,6 +73,7 @@ IPlugBase::IPlugBase(const IPlugConfig& config, const PlugInstanceInfo& instance
   }
   mInChannels.resize(maxIn);
   mOutChannels.resize(maxOut);
+  SizeEditorMarks();
   sLiveInstances.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -94,6 +95,7 @@ void IPlugBase::EditorResized(int, int) {}
 void IPlugBase::UpdateEditorLayout() {}
 bool IPlugBase::GetSharedChannelInfo(int, VmdChannelInfo*) { return false; }
 bool IPlugBase::RunAnalyserFrame(int, int, VmdAnalyserFrame*) { return false; }
+int IPlugBase::PlaceFilter(VmdFilterSettings*) { return 0; }
 
 void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   for (int ch = 0; ch < NOutChannels(); ++ch) {
@@ -141,7 +143,18 @@ EHost IPlugBase::QueryHostId() const {
 // ---- Parameters -------------------------------------------------------------------------------------------
 
 void IPlugBase::AppendParams(int count) {
-  if (count > 0) mParams.resize(mParams.size() + static_cast<size_t>(count));
+  if (count <= 0) return;
+  mParams.resize(mParams.size() + static_cast<size_t>(count));
+  SizeEditorMarks();
+}
+
+void IPlugBase::SizeEditorMarks() {
+  const int words = (NParams() + 63) / 64;
+  if (words <= mEditorMarkWords) return;
+  auto marks = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(words));
+  for (int w = 0; w < words; ++w) marks[w].store(w < mEditorMarkWords ? mEditorMarks[w].load() : 0);
+  mEditorMarks = std::move(marks);
+  mEditorMarkWords = words;
 }
 
 void IPlugBase::SetParamFromEditor(int idx, double normalized) {
@@ -151,7 +164,31 @@ void IPlugBase::SetParamFromEditor(int idx, double normalized) {
   const double before = param->Value();
   param->SetNormalized(normalized);
   mHost->InformHostOfParamChange(idx, param->GetNormalized());
+  // On the editor's own thread the control that made the change already shows it; pushing the stored (rounded)
+  // value back would also undo a drag's sub-step progress.
+  if (!IsEditorThread()) MarkParamForEditor(idx);
   HandleParamChange(idx, false, false, param->Value() != before);
+}
+
+void IPlugBase::MarkParamForEditor(int idx) {
+  if (idx < 0 || idx >= NParams()) return;
+  mEditorMarks[idx >> 6].fetch_or(uint64_t{1} << (idx & 63), std::memory_order_release);
+}
+
+void IPlugBase::MarkAllParamsForEditor() {
+  for (int i = 0; i < NParams(); ++i) MarkParamForEditor(i);
+}
+
+void IPlugBase::PushMarkedParamsToEditor() {
+  for (int w = 0; w < mEditorMarkWords; ++w) {
+    uint64_t bits = mEditorMarks[w].exchange(0, std::memory_order_acquire);
+    // Taken even without an editor, so that marks made while it was closed do not pile up.
+    while (bits && mEditorGraphics) {
+      const int idx = w * 64 + std::countr_zero(bits);
+      bits &= bits - 1;
+      mEditorGraphics->SetControlsFromParam(idx, mParams[idx].GetNormalized());
+    }
+  }
 }
 
 void IPlugBase::BeginHostParamEdit(int idx) {
@@ -190,6 +227,8 @@ int IPlugBase::UnserializeParams(const ChunkBuffer* chunk, int startPos) {
     if (ShouldRestoreParam(i, value)) mParams[i].Set(value);
   }
   for (int i = 0; i < NParams(); ++i) HandleParamChange(i, false, true, true);
+  // After the dispatch, which may still adjust values: every control shows the restored state.
+  MarkAllParamsForEditor();
   return pos;
 }
 
@@ -340,6 +379,7 @@ void IPlugBase::HostSetParam(int idx, double normalized) {
   const double before = param->Value();
   param->SetNormalized(normalized);
   HandleParamChange(idx, true, false, param->Value() != before);
+  MarkParamForEditor(idx);
 }
 
 void IPlugBase::HostMidi(const MidiMessage& msg) {
@@ -360,6 +400,11 @@ int IPlugBase::HostReadState(const ChunkBuffer* chunk, int startPos) {
   LockGuard lock(mMutex);
   Observe(HostCall(HostCall::kReadState));
   return ReadState(chunk, startPos);
+}
+
+void IPlugBase::HostSetRenderingOffline(bool offline) {
+  LockGuard lock(mMutex);
+  mOffline.store(offline, std::memory_order_relaxed);
 }
 
 void IPlugBase::HostReset(bool switchingOff) {

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/ChunkBuffer.h"
@@ -18,6 +20,7 @@ class IGraphics;
 class IEditorGraphics;
 struct VmdChannelInfo;
 struct VmdAnalyserFrame;
+struct VmdFilterSettings;
 
 // What the plug-in is; fixed for the object's life.
 struct IPlugConfig {
@@ -35,6 +38,10 @@ struct IPlugConfig {
   bool receivesMidi = false;
   bool stateChunks = false;      // the state is one chunk written by WriteState
 };
+
+// The (inputs, outputs) pairs of a channel-configuration text: every blank-separated word that reads as
+// "%d-%d" with non-negative counts, in order.
+std::vector<std::pair<int, int>> ParseChannelIO(const std::string& text);
 
 // What the host side tells the plug-in, implemented by the format wrappers (and by test hosts).
 // Every call has a harmless default.
@@ -124,6 +131,9 @@ public:
   // A frame step of the plug-in's analyser view for a view `width` pixels wide, without a window (a test host's
   // stand-in for the editor's timer); false when the plug-in has none.
   virtual bool RunAnalyserFrame(int width, int flags, VmdAnalyserFrame* frame);
+  // A filter the host places in the plug-in's own list; `settings` gets what was applied. The filter's number
+  // from 1, or 0 when it was not placed (the base has no filters).
+  virtual int PlaceFilter(VmdFilterSettings* settings);
 
   // ---- Identity -----------------------------------------------------------------------------------
   const IPlugConfig& Config() const { return mConfig; }
@@ -149,8 +159,15 @@ public:
   // Appends `count` automatable parameter objects with default settings; only before processing starts.
   void AppendParams(int count);
   // An editor change: under the lock sets the normalised value, tells the host, then
-  // HandleParamChange(idx, false, false, changed).
+  // HandleParamChange(idx, false, false, changed). Made on another thread than the editor's, the bound controls
+  // show it on the editor's next frame.
   void SetParamFromEditor(int idx, double normalized);
+  // A parameter changed without its controls knowing (a host change, a restore, the plug-in's own silent set):
+  // the editor's next frame pushes its value into them. Any thread; lock-free, never allocates.
+  void MarkParamForEditor(int idx);
+  void MarkAllParamsForEditor();
+  // Editor thread, at the top of each frame tick: every marked parameter's value into its controls.
+  void PushMarkedParamsToEditor();
   void BeginHostParamEdit(int idx);
   void EndHostParamEdit(int idx);
   bool PopupHostParamMenu(int idx, int x, int y);
@@ -186,6 +203,9 @@ public:
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
   // Stores the latency and tells the host.
   void ChangeLatency(int samples);
+  // Offline rendering (a bounce, faster than real time) or real time, as the host last said; real time until then.
+  // Read by the audio thread under the framework lock.
+  bool IsRenderingOffline() const { return mOffline.load(std::memory_order_relaxed); }
   // The host's tempo, or 120 when it reports none.
   double QueryHostTempo();
   // Refreshes `info` from the host; false (and `info` untouched) when the host has no transport.
@@ -241,6 +261,7 @@ public:
   bool HostWriteState(ChunkBuffer* chunk);
   int HostReadState(const ChunkBuffer* chunk, int startPos);
   void HostReset(bool switchingOff);
+  void HostSetRenderingOffline(bool offline);
   // Sees every host call above, inside the lock, before the plug-in does. Set it before processing.
   void SetHostCallObserver(std::function<void(const HostCall&)> observer) { mObserver = std::move(observer); }
 
@@ -277,11 +298,16 @@ private:
   std::atomic<double> mSampleRate;
   std::atomic<int> mBlockSize{512};
   std::atomic<int> mLatency{0};
+  std::atomic<bool> mOffline{false};
   FrameworkMutex mMutex;
   IGraphics* mGraphics = nullptr;  // owned from AttachEditorGraphics on, through mEditorGraphics
   IEditorGraphics* mEditorGraphics = nullptr;
   std::atomic<std::thread::id> mEditorThread;
   std::atomic<bool> mLayoutPosted{false};
+  // One bit per parameter marked for the editor; resized only before processing starts (AppendParams).
+  std::unique_ptr<std::atomic<uint64_t>[]> mEditorMarks;
+  int mEditorMarkWords = 0;
+  void SizeEditorMarks();
   std::function<void(const HostCall&)> mObserver;
   static std::atomic<int> sLiveInstances;
 };

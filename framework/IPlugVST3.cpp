@@ -141,7 +141,6 @@ bool IPlugVST3::SetState(int kind, const uint8_t* data, int64_t size) {
   ChunkBuffer chunk;
   chunk.Reserve(total);
   for (int pos = 0; pos < total; pos += kStateReadBlock) chunk.PutBytes(data + pos, std::min(kStateReadBlock, total - pos));
-  const bool complete = Plug()->HostReadState(&chunk, 0) > 0;
-  // The editor controls take the restored values here once the editor exists.
-  return complete;
+  // The restore marks every parameter for the editor: its controls show the restored values on its next frame.
+  return Plug()->HostReadState(&chunk, 0) > 0;
 }

@@ -88,6 +88,12 @@ int32_t OpGetChannelInfo(VmdPlugin* plugin, int32_t channel, VmdChannelInfo* inf
 int32_t OpAnalyserFrame(VmdPlugin* plugin, int32_t width, int32_t flags, VmdAnalyserFrame* frame) {
   return frame ? Guarded(0, [&] { return W(plugin)->Plug()->RunAnalyserFrame(width, flags, frame) ? 1 : 0; }) : 0;
 }
+void OpSetProcessLevel(VmdPlugin* plugin, int32_t level) {
+  GuardedVoid([&] { W(plugin)->SetProcessLevel(level); });
+}
+int32_t OpAddFilter(VmdPlugin* plugin, VmdFilterSettings* settings) {
+  return settings ? Guarded(0, [&] { return W(plugin)->Plug()->PlaceFilter(settings); }) : 0;
+}
 
 VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
   return Guarded(static_cast<VmdEditor*>(nullptr), [&]() -> VmdEditor* {
@@ -102,6 +108,7 @@ const VmdPluginOps kPluginOps = {
     OpSetParamNormalized, OpGetParamDisplay,   OpNormalizedToValue, OpValueToNormalized, OpSetSampleRate,
     OpSetMaxBlockSize,    OpSetProcessing,     OpProcess,           OpGetLatency,       OpGetState,
     OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,   OpAnalyserFrame,
+    OpSetProcessLevel,    OpAddFilter,
 };
 
 int KindOf(PlugParam::EParamType type) {
@@ -323,6 +330,8 @@ void IPlugWrapper::SetMaxBlockSize(int frames) {
 void IPlugWrapper::SetProcessing(bool on) {
   if (!on) mPlug->HostReset(true);
 }
+
+void IPlugWrapper::SetProcessLevel(int level) { mPlug->HostSetRenderingOffline(level == VMD_PROCESS_OFFLINE); }
 
 void IPlugWrapper::ApplyParamEvent(int index, double normalized) { SetParamNormalized(index, normalized); }
 

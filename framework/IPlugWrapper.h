@@ -43,6 +43,9 @@ public:
   void SetSampleRate(double sampleRate);
   void SetMaxBlockSize(int frames);
   void SetProcessing(bool on);
+  // VMD_PROCESS_*: what a VST3 host passes as its process mode, a VST2 host answers as its process level and an
+  // AAX host signals for an offline bounce, all carried by one call here. Takes the framework lock.
+  void SetProcessLevel(int level);
   void Process(const VmdEvent* events, int numEvents, const double* const* inputs, double* const* outputs,
                int frames);
   // The state as this interface hands it to a host; null when there is none.

@@ -266,6 +266,28 @@ typedef struct VmdEvent {
 
 enum { VMD_STATE_PROGRAM = 0, VMD_STATE_BANK = 1 };
 
+/* Process levels (VmdPluginOps.setProcessLevel). */
+enum {
+  VMD_PROCESS_REALTIME = 0, /* an audio device waits for every block: the plug-in never blocks in `process` */
+  VMD_PROCESS_OFFLINE = 1   /* a bounce, as fast as the machine goes: `process` may take the time it needs to
+                               give the same output on every run, whatever the block size or the load */
+};
+
+/* One filter of the plug-in's own list (VmdPluginOps.addFilter). The enumerations are the plug-in's: their texts
+ * are the display texts of its parameters "Filter type 1", "Filter model 1" and "Filter channel 1". */
+typedef struct VmdFilterSettings {
+  int32_t type;        /* "LOW CUT", "HIGH CUT", … */
+  int32_t model;       /* "BUTTER", "CHEBY I", … */
+  int32_t channel;     /* "L/M", "R/S", "L+R/M+S" */
+  int32_t order;       /* 1 .. 20 */
+  double frequency;    /* Hz */
+  double gain;         /* dB, for the shelves and BAND */
+  double quality;      /* for BAND, BAND PASS and NOTCH */
+  double ripple;       /* dB, for the Chebyshev models */
+  int32_t enabled;
+  int32_t locked;
+} VmdFilterSettings;
+
 /* One send/receive channel of a plug-in file as its instances see it. */
 typedef struct VmdChannelInfo {
   int32_t inUse;        /* 1 while an instance owns the channel */
@@ -365,6 +387,14 @@ typedef struct VmdPluginOps {
    * pixels wide (1 … 5120), from the thread that processes or from the editor's; fills *frame, whose arrays
    * stay valid until the next call or destroy. 1 on success, 0 when the plug-in has no analyser. */
   int32_t (*analyserFrame)(VmdPlugin* plugin, int32_t width, int32_t flags, VmdAnalyserFrame* frame);
+
+  /* VMD_PROCESS_REALTIME (the level after creation) or VMD_PROCESS_OFFLINE; applies from the next block. */
+  void (*setProcessLevel)(VmdPlugin* plugin, int32_t level);
+  /* Places a filter at the end of the plug-in's own list, as its editor's ADD and filter controls would.
+   * `settings` then holds what the plug-in applied (values held to their ranges and to the sample rate, settings
+   * the type or model does not use at their neutral values). Returns the filter's number from 1, or 0 when the
+   * list is full or the plug-in has no filter list. */
+  int32_t (*addFilter)(VmdPlugin* plugin, VmdFilterSettings* settings);
 } VmdPluginOps;
 
 struct VmdPlugin {
@@ -411,8 +441,73 @@ struct VmdFactory {
   const VmdFactoryOps* ops;
 };
 
-/* AAX description sink, completed by the AAX description; hosts may pass NULL for now. */
+/* ---- The AAX effect description (AAX file) ------------------------------------------------------ */
+/* At registration an AAX host hands ACFRegisterPlugin a collection; the plug-in asks it for an effect
+ * descriptor, fills that with names, a category, one algorithm component per channel configuration and its
+ * two creation procedures, adds the effect under a bundle identifier and names the package's maker and
+ * version. Every call returns 0 or a negative error; ACFRegisterPlugin returns the first error, or
+ * VMD_AAX_ERR_NO_DESCRIPTOR at once when no descriptor can be had (a NULL collection included). Texts passed
+ * in are valid only during the call. */
+
+enum { VMD_AAX_ERR_NO_DESCRIPTOR = -20004 };
+
+/* Stem formats: the channel layouts of a component's audio. */
+enum {
+  VMD_AAX_STEM_NONE = 0,
+  VMD_AAX_STEM_MONO = 1,
+  VMD_AAX_STEM_STEREO = 2,
+  VMD_AAX_STEM_LCR = 3,
+  VMD_AAX_STEM_QUAD = 4,
+  VMD_AAX_STEM_5_0 = 5,
+  VMD_AAX_STEM_5_1 = 6,
+  VMD_AAX_STEM_6_1 = 7,
+  VMD_AAX_STEM_7_1 = 8
+};
+
+/* The creation procedures of an effect, passed as void (*)(void) with their kind. */
+enum { VMD_AAX_PROC_CREATE_EFFECT = 0, VMD_AAX_PROC_CREATE_EDITOR = 1 };
+typedef void (*VmdAaxProc)(void);
+/* A new instance of the effect, driven like any other VmdPlugin; NULL on failure. */
+typedef VmdPlugin* (*VmdAaxCreateEffectProc)(const VmdHostCallbacks* host);
+/* The editor of an instance made by the effect's own creation procedure (as VmdPluginOps.openEditor). */
+typedef VmdEditor* (*VmdAaxCreateEditorProc)(VmdPlugin* plugin, const VmdEditorHost* host);
+
+/* One algorithm component: how one channel configuration runs. */
+typedef struct VmdAaxComponent {
+  int32_t inputStem;            /* VMD_AAX_STEM_*: the main input */
+  int32_t outputStem;
+  int32_t sideChain;            /* 1: a one-channel side-chain input as well */
+  uint32_t manufacturerId;      /* four characters, first in the high byte */
+  uint32_t productId;
+  uint32_t nativeTypeId;        /* the plug-in type identifiers of the real-time and the offline form */
+  uint32_t audioSuiteTypeId;
+  const char* midiInputName;    /* the local MIDI input node */
+  int32_t midiInputEnabled;
+  const char* globalMidiName;   /* the global MIDI node and the channels it listens to */
+  uint32_t globalMidiChannelMask;
+  const char* transportName;    /* the transport node */
+} VmdAaxComponent;
+
 typedef struct VmdAaxCollection VmdAaxCollection;
+typedef struct VmdAaxDescriptor VmdAaxDescriptor; /* the host's own */
+
+typedef struct VmdAaxCollectionOps {
+  uint32_t structSize; /* sizeof(VmdAaxCollectionOps) of the host */
+  /* A new, empty effect descriptor owned by the collection; NULL when none can be made. */
+  VmdAaxDescriptor* (*newDescriptor)(VmdAaxCollection* collection);
+  int32_t (*addName)(VmdAaxCollection* collection, VmdAaxDescriptor* descriptor, const char* name);
+  int32_t (*addCategory)(VmdAaxCollection* collection, VmdAaxDescriptor* descriptor, uint32_t category);
+  int32_t (*addComponent)(VmdAaxCollection* collection, VmdAaxDescriptor* descriptor, const VmdAaxComponent* component);
+  int32_t (*addProcPtr)(VmdAaxCollection* collection, VmdAaxDescriptor* descriptor, int32_t kind, VmdAaxProc proc);
+  int32_t (*addEffect)(VmdAaxCollection* collection, const char* bundleId, VmdAaxDescriptor* descriptor);
+  int32_t (*setManufacturerName)(VmdAaxCollection* collection, const char* name);
+  int32_t (*setPackageVersion)(VmdAaxCollection* collection, uint32_t version);
+} VmdAaxCollectionOps;
+
+struct VmdAaxCollection {
+  const VmdAaxCollectionOps* ops;
+  void* context; /* the host's own */
+};
 
 /* ---- Entry points ------------------------------------------------------------------------------- */
 

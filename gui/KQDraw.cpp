@@ -9,10 +9,10 @@ void KQBoxFill(IGraphics* g, const Rect& rect, bool greyed) {
   g->FillRect(Color(255, 25, 25, 25), rect, &add);
 }
 
-void KQFrame(IGraphics* g, const Rect& rect, const Color& color, bool greyed) {
+void KQFrame(IGraphics* g, const Rect& rect, const Color& color, bool greyed, const Blend* blend) {
   Color c = color;
   c.A = greyed ? 64 : 255;
-  g->DrawBevelRect(c, Rect(rect.left, rect.top, rect.right - 1, rect.bottom - 1));
+  g->DrawBevelRect(c, Rect(rect.left, rect.top, rect.right - 1, rect.bottom - 1), blend);
 }
 
 void KQCaption(IGraphics* g, const TextStyle& style, const char* text, const Rect& rect, const Color& color,

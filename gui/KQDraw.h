@@ -12,8 +12,8 @@ void KQBoxFill(IGraphics* g, const Rect& rect, bool greyed);
 // The control's rectangle shrunk by one pixel on each side: where the box fill normally goes.
 constexpr Rect KQInner(const Rect& r) { return Rect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1); }
 // A bevelled frame over (left, top, right - 1, bottom - 1) in color; alpha 64 while greyed (the bevel
-// rasteriser draws opaque, so only the caption and fills dim visibly).
-void KQFrame(IGraphics* g, const Rect& rect, const Color& color, bool greyed);
+// rasteriser draws opaque, so only a blend's weight, when one is given, dims the frame).
+void KQFrame(IGraphics* g, const Rect& rect, const Color& color, bool greyed, const Blend* blend = nullptr);
 // The text one pixel right and down in color minus 100 per channel (floored at 0), then in place in color;
 // both at alpha 64 while greyed. The style's colour is replaced, its font slot reused.
 void KQCaption(IGraphics* g, const TextStyle& style, const char* text, const Rect& rect, const Color& color,

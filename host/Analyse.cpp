@@ -101,12 +101,12 @@ void PrintText(const VmdAnalyserFrame& frame, const AnalyseRequest& request, con
 
 }  // namespace
 
-int RunAnalyse(const AnalyseRequest& request, const HostSetUp& setUp) {
+int RunAnalyse(const AnalyseRequest& request) {
   std::string error;
   AudioData in;
   if (!ReadAudioFile(request.input, &in, &error)) return Fail(error);
   if (in.channels.empty() || in.channels.size() > 2) return Fail(request.input + ": only mono or stereo input");
-  auto host = PluginHost::Load(request.plugin, &error);
+  auto host = OpenInstance(request.instance, request.defaultPlugin, &error);
   if (!host) return Fail(error);
   VmdPlugin* plugin = host->Plugin();
   const VmdPluginOps& ops = host->Ops();
@@ -115,12 +115,11 @@ int RunAnalyse(const AnalyseRequest& request, const HostSetUp& setUp) {
   }
   const double rate = in.sampleRate;
   const int channels = static_cast<int>(in.channels.size());
-  ops.setSampleRate(plugin, rate);
-  ops.setMaxBlockSize(plugin, request.block);
-  if (!ops.setBusArrangement(plugin, channels, 0)) {
-    return Fail("the plug-in does not take " + std::to_string(channels) + " main channel(s)");
-  }
-  if (setUp && !setUp(*host, &error)) return Fail(error);
+  ProcessLayout layout;
+  layout.rate = rate;
+  layout.block = request.block;
+  layout.mainChannels = channels;
+  if (const int status = PrepareInstance(*host, request.instance, &layout, &error)) return FailWith(status, error);
 
   // The plug-in's output from its first block on, as process --raw gives it; the output itself is not kept.
   const long long frames = in.Frames();

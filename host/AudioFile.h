@@ -1,5 +1,9 @@
 #pragma once
-// Audio files through libsndfile: read any format it knows, write 64-bit float WAV.
+// Audio files through libsndfile: read any format it knows, write WAV (float formats with the extensible header,
+// so that every reader takes them without a warning). Whole files in memory for the short ones (the demo, the
+// session), and a reader and a writer that stream block by block for the rest.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,5 +14,59 @@ struct AudioData {
   int Frames() const { return channels.empty() ? 0 : static_cast<int>(channels[0].size()); }
 };
 
+// Sample formats of the files the host writes.
+enum class SampleFormat { kFloat32, kFloat64, kInt16, kInt24 };
+
+// "f32", "f64", "s16", "s24"; false for anything else.
+bool ParseSampleFormat(const std::string& text, SampleFormat* format);
+// "32-bit float WAV" and the like.
+const char* SampleFormatText(SampleFormat format);
+
 bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error);
-bool WriteAudioFile(const std::string& path, const AudioData& audio, std::string* error);
+bool WriteAudioFile(const std::string& path, const AudioData& audio, SampleFormat format, std::string* error);
+
+// Reads a file a block at a time.
+class AudioReader {
+public:
+  // Null with `error` set when the file cannot be read or its length is unknown.
+  static std::unique_ptr<AudioReader> Open(const std::string& path, std::string* error);
+  ~AudioReader();
+  AudioReader(const AudioReader&) = delete;
+  AudioReader& operator=(const AudioReader&) = delete;
+
+  int Channels() const { return mChannels; }
+  int SampleRate() const { return mRate; }
+  int64_t Frames() const { return mFrames; }
+  // Up to `frames` frames into channels[0 .. Channels()-1]; the count read, 0 at the end. Every buffer is sized by
+  // the first call of a size.
+  int Read(double* const* channels, int frames);
+
+private:
+  AudioReader() = default;
+  void* mFile = nullptr;  // SNDFILE
+  int mChannels = 0;
+  int mRate = 0;
+  int64_t mFrames = 0;
+  std::vector<double> mInterleaved;
+};
+
+// Writes a file a block at a time. Integer formats are clipped at full scale instead of wrapping.
+class AudioWriter {
+public:
+  static std::unique_ptr<AudioWriter> Open(const std::string& path, int sampleRate, int channels, SampleFormat format,
+                                           std::string* error);
+  ~AudioWriter();
+  AudioWriter(const AudioWriter&) = delete;
+  AudioWriter& operator=(const AudioWriter&) = delete;
+
+  bool Write(const double* const* channels, int frames);
+  // Completes the file; false when anything went wrong since it was opened.
+  bool Close();
+
+private:
+  AudioWriter() = default;
+  void* mFile = nullptr;  // SNDFILE
+  int mChannels = 0;
+  bool mFailed = false;
+  std::vector<double> mInterleaved;
+};

@@ -17,7 +17,9 @@
 #include "framework/graphics/sdl/SdlEditorWindow.h"
 #include "host/AudioFile.h"
 #include "host/DemoSignal.h"
+#include "host/EditorEvents.h"
 #include "host/HostMessages.h"
+#include "host/InstanceSetup.h"
 #include "host/PluginHost.h"
 #include "lice/lice_png.h"
 
@@ -25,9 +27,10 @@ namespace {
 
 struct EditorOptions {
   std::string command;
-  std::string plugin;
+  InstanceOptions instance;
   std::string out;
-  std::string state;
+  std::string events;
+  std::string saveState;
   int width = 0, height = 0;
   int frames = 1;
   std::string input;
@@ -41,7 +44,7 @@ bool ParseInt(const std::string& text, long lo, long hi, int* value) {
   return true;
 }
 
-EditorOptions Parse(int argc, char** argv, const std::string& defaultPlugin) {
+EditorOptions Parse(int argc, char** argv) {
   EditorOptions o;
   o.command = argv[1];
   const bool render = o.command == "render-editor";
@@ -57,14 +60,15 @@ EditorOptions Parse(int argc, char** argv, const std::string& defaultPlugin) {
       o.input = arg;
       continue;
     }
-    const bool known = arg == "--plugin" || (render && (arg == "--out" || arg == "--size" || arg == "--state" ||
-                                                        arg == "--frames"));
+    const bool known = IsInstanceOption(arg) || (render && (arg == "--out" || arg == "--size" || arg == "--frames" ||
+                                                            arg == "--events" || arg == "--save-state"));
     if (!known) UsageError("'" + arg + "' does not go with " + o.command);
     if (i + 1 >= argc) UsageError(arg + " needs a value");
     const std::string value = argv[++i];
-    if (arg == "--plugin") o.plugin = value;
+    if (IsInstanceOption(arg)) TakeInstanceOption(arg, value, &o.instance);
     if (arg == "--out") o.out = value;
-    if (arg == "--state") o.state = value;
+    if (arg == "--events") o.events = value;
+    if (arg == "--save-state") o.saveState = value;
     if (arg == "--frames" && !ParseInt(value, 0, 100000, &o.frames)) UsageError("--frames wants a whole number from 0 to 100000");
     if (arg == "--size") {
       const size_t x = value.find('x');
@@ -75,7 +79,6 @@ EditorOptions Parse(int argc, char** argv, const std::string& defaultPlugin) {
     }
   }
   if (render && o.out.empty()) UsageError("render-editor needs --out FILE.png");
-  if (o.plugin.empty()) o.plugin = defaultPlugin;
   return o;
 }
 
@@ -85,27 +88,30 @@ bool HasEditorCalls(const PluginHost& host) {
 
 // ---- render-editor ------------------------------------------------------------------------------------------
 
-int RenderEditor(const EditorOptions& o) {
+int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   std::string error;
-  auto host = PluginHost::Load(o.plugin, &error);
+  std::vector<EditorEvent> events;
+  if (!o.events.empty() && !ReadEditorEvents(o.events, &events, &error)) return Fail(error);
+  auto host = OpenInstance(o.instance, defaultPlugin, &error);
   if (!host) return Fail(error);
-  if (!o.state.empty() && !host->LoadStateFile(o.state, &error)) return Fail(error);
-  if (!HasEditorCalls(*host)) return Fail(o.plugin + " has no editor calls");
+  if (const int status = PrepareInstance(*host, o.instance, nullptr, &error)) return FailWith(status, error);
+  if (!HasEditorCalls(*host)) return Fail(host->Path() + " has no editor calls");
   VmdPlugin* plugin = host->Plugin();
   HeadlessEditor editor([&](const VmdEditorHost* h) { return host->Ops().openEditor(plugin, h); });
   if (!editor.IsOpen()) return Fail("the plug-in has no editor to open");
   if (o.width > 0) editor.SetSize(o.width, o.height);
-  // The clock moves with the frames, as the timer would.
-  const int32_t period = std::max(1, editor.Info().timerMs);
-  for (int i = 0; i < o.frames; ++i) {
-    editor.AdvanceMs(period);
-    editor.Tick();
-  }
+  PlayEditorEvents(editor, events);
+  RunEditorFrames(editor, o.frames);
   const LICE_MemBitmap& picture = editor.Picture();
   if (!LICE_WritePNG(o.out, &picture, true)) return Fail("cannot write " + o.out);
-  std::printf("Wrote %s (%d x %d, %d frame%s)\n", o.out.c_str(), picture.getWidth(), picture.getHeight(), o.frames,
-              o.frames == 1 ? "" : "s");
+  std::printf("Wrote %s (%d x %d, %zu event%s, %d more frame%s)\n", o.out.c_str(), picture.getWidth(),
+              picture.getHeight(), events.size(), events.size() == 1 ? "" : "s", o.frames, o.frames == 1 ? "" : "s");
   editor.Close();
+  if (!o.saveState.empty()) {
+    int64_t size = 0;
+    if (!host->SaveStateFile(o.saveState, &size, &error)) return Fail(error);
+    std::printf("Wrote the state afterwards to %s (%lld bytes)\n", o.saveState.c_str(), static_cast<long long>(size));
+  }
   return 0;
 }
 
@@ -165,7 +171,7 @@ class LoopPlayer {
   std::vector<double*> mOutPtr;
 };
 
-int Run(const EditorOptions& o) {
+int Run(const EditorOptions& o, const std::string& defaultPlugin) {
   std::string error;
   AudioData in;
   if (o.input.empty()) {
@@ -174,15 +180,18 @@ int Run(const EditorOptions& o) {
     if (!ReadAudioFile(o.input, &in, &error)) return Fail(error);
     if (in.channels.size() < 1 || in.channels.size() > 2) return Fail(o.input + ": only mono or stereo input");
   }
-  auto host = PluginHost::Load(o.plugin, &error);
+  auto host = OpenInstance(o.instance, defaultPlugin, &error);
   if (!host) return Fail(error);
-  if (!HasEditorCalls(*host)) return Fail(o.plugin + " has no editor calls");
+  if (!HasEditorCalls(*host)) return Fail(host->Path() + " has no editor calls");
   VmdPlugin* plugin = host->Plugin();
   const VmdPluginOps& ops = host->Ops();
-  const int mainChannels = static_cast<int>(in.channels.size());
-  ops.setSampleRate(plugin, in.sampleRate);
-  ops.setMaxBlockSize(plugin, LoopPlayer::kBlock);
-  if (!ops.setBusArrangement(plugin, mainChannels, 0)) return Fail("the plug-in does not take this channel count");
+  // Played to a device: real time, where the plug-in never waits.
+  ProcessLayout layout;
+  layout.rate = in.sampleRate;
+  layout.block = LoopPlayer::kBlock;
+  layout.mainChannels = static_cast<int>(in.channels.size());
+  layout.offline = false;
+  if (const int status = PrepareInstance(*host, o.instance, &layout, &error)) return FailWith(status, error);
   ops.setProcessing(plugin, 1);
   host->StartTransport(in.sampleRate);
 
@@ -243,6 +252,6 @@ bool IsEditorCommand(const char* command) {
 }
 
 int RunEditorCommand(int argc, char** argv, const std::string& defaultPlugin) {
-  const EditorOptions o = Parse(argc, argv, defaultPlugin);
-  return o.command == "run" ? Run(o) : RenderEditor(o);
+  const EditorOptions o = Parse(argc, argv);
+  return o.command == "run" ? Run(o, defaultPlugin) : RenderEditor(o, defaultPlugin);
 }

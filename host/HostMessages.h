@@ -15,3 +15,10 @@ inline int Fail(const std::string& message) {
   std::fprintf(stderr, "varomindel-host: %s\n", message.c_str());
   return 1;
 }
+
+// A status from a step that tells wrong use (2) from failure (1): reported and exited as UsageError for 2, returned
+// as Fail for any other.
+inline int FailWith(int status, const std::string& message) {
+  if (status == 2) UsageError(message);
+  return Fail(message);
+}

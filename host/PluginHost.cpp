@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cmath>
@@ -27,7 +28,9 @@ bool HasVst2Header(const std::vector<uint8_t>& bytes) {
   return StartsWith(bytes, 0, "pfft") && bytes.size() >= kVst2HeaderSize;
 }
 
-bool ParseNumber(const std::string& text, double* value) {
+}  // namespace
+
+bool ParseNumberText(const std::string& text, double* value) {
   if (text.empty()) return false;
   errno = 0;
   char* end = nullptr;
@@ -36,7 +39,6 @@ bool ParseNumber(const std::string& text, double* value) {
   *value = parsed;
   return true;
 }
-}  // namespace
 
 const char* InterfaceName(int api) {
   switch (api) {
@@ -50,7 +52,10 @@ const char* InterfaceName(int api) {
 std::unique_ptr<PluginHost> PluginHost::Load(const std::string& path, std::string* error) {
   std::unique_ptr<PluginHost> host(new PluginHost());
   host->mPath = path;
-  host->mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A bare file name is a file in the working folder, as everywhere else on the command line; the loader would
+  // look for it in the system's library folders instead.
+  const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
+  host->mLibrary = dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!host->mLibrary) {
     *error = "cannot load " + path + ": " + dlerror();
     return nullptr;
@@ -76,6 +81,10 @@ std::unique_ptr<PluginHost> PluginHost::Load(const std::string& path, std::strin
     if (auto startup = reinterpret_cast<VmdAcfStartupProc>(dlsym(lib, "ACFStartup")); startup && startup() != 0) {
       *error = path + ": ACFStartup failed";
       return nullptr;
+    }
+    if (auto registerPlugin = reinterpret_cast<VmdAcfRegisterPluginProc>(dlsym(lib, "ACFRegisterPlugin"))) {
+      host->mAax = ReadAaxRegistration(registerPlugin);
+      host->mHasAax = true;
     }
     if (getClassFactory(&host->mFactory) != 0) host->mFactory = nullptr;
   } else {
@@ -120,27 +129,75 @@ int PluginHost::FindParam(const std::string& name) const {
     if (mPlugin->ops->getParamInfo(mPlugin, i, &info) && name == info.name) return i;
   }
   double number = 0;
-  if (name.find_first_not_of("0123456789") == std::string::npos && ParseNumber(name, &number) && number < count) {
+  if (name.find_first_not_of("0123456789") == std::string::npos && ParseNumberText(name, &number) && number < count) {
     return static_cast<int>(number);
   }
   return -1;
 }
 
-bool PluginHost::SetParamFromText(int index, const std::string& text, std::string* error) {
-  double normalized = 0.0;
-  if (!NormalizedFromText(index, text, &normalized, error)) return false;
-  mPlugin->ops->setParamNormalized(mPlugin, index, normalized);
-  return true;
+std::vector<std::pair<double, std::string>> PluginHost::ParamTexts(int index) const {
+  std::vector<std::pair<double, std::string>> texts;
+  VmdParamInfo info;
+  if (!mPlugin->ops->getParamInfo(mPlugin, index, &info)) return texts;
+  char buffer[256];
+  for (int t = 0; t < info.numTexts; ++t) {
+    double value = 0;
+    if (mPlugin->ops->getParamText(mPlugin, index, t, &value, buffer, sizeof buffer)) texts.emplace_back(value, buffer);
+  }
+  return texts;
 }
 
-bool PluginHost::EditParamFromText(int index, const std::string& text, std::string* error) {
-  if (mPlugin->ops->structSize < offsetof(VmdPluginOps, editParam) + sizeof mPlugin->ops->editParam) {
+bool PluginHost::HasOp(size_t offset, size_t size) const { return mPlugin->ops->structSize >= offset + size; }
+
+bool PluginHost::SetParamFromText(int index, const std::string& text, std::string* error, std::string* warning) {
+  return ApplyParamText(index, text, false, error, warning);
+}
+
+bool PluginHost::EditParamFromText(int index, const std::string& text, std::string* error, std::string* warning) {
+  if (!HasOp(offsetof(VmdPluginOps, editParam), sizeof mPlugin->ops->editParam)) {
     *error = mPath + " has no editor operation";
     return false;
   }
-  double normalized = 0.0;
-  if (!NormalizedFromText(index, text, &normalized, error)) return false;
-  mPlugin->ops->editParam(mPlugin, index, normalized);
+  return ApplyParamText(index, text, true, error, warning);
+}
+
+double PluginHost::ParamValue(int index) const {
+  return mPlugin->ops->normalizedToValue(mPlugin, index, mPlugin->ops->getParamNormalized(mPlugin, index));
+}
+
+std::string PluginHost::ParamDisplay(int index) const {
+  char text[128] = {};
+  mPlugin->ops->getParamDisplay(mPlugin, index, mPlugin->ops->getParamNormalized(mPlugin, index), text, sizeof text);
+  VmdParamInfo info;
+  std::string shown = text;
+  if (mPlugin->ops->getParamInfo(mPlugin, index, &info) && info.unit[0] && info.numTexts == 0) {
+    shown += std::string(" ") + info.unit;
+  }
+  return shown;
+}
+
+bool PluginHost::ApplyParamText(int index, const std::string& text, bool editor, std::string* error,
+                                std::string* warning) {
+  double normalized = 0.0, number = 0.0;
+  if (!NormalizedFromText(index, text, &normalized, &number, error)) return false;
+  if (editor) {
+    mPlugin->ops->editParam(mPlugin, index, normalized);
+  } else {
+    mPlugin->ops->setParamNormalized(mPlugin, index, normalized);
+  }
+  if (!warning || std::isnan(number)) return true;
+  VmdParamInfo info;
+  mPlugin->ops->getParamInfo(mPlugin, index, &info);
+  const double applied = ParamValue(index);
+  // The normalised form the value travels in may move it by a rounding error, never by more.
+  const double tolerance = 1e-9 * std::max({1.0, std::fabs(number), info.maxValue - info.minValue});
+  if (std::fabs(applied - number) <= tolerance) return true;
+  const bool outside = number < info.minValue || number > info.maxValue;
+  const bool stepped = info.kind != VMD_PARAM_DOUBLE;
+  *warning = std::string("\"") + info.name + "\" " + text + (outside   ? " is clamped to "
+                                                          : stepped ? " is rounded to "
+                                                                    : " is applied as ") +
+             ParamDisplay(index);
   return true;
 }
 
@@ -151,7 +208,7 @@ bool PluginHost::ChannelInfo(int channel, VmdChannelInfo* info) const {
   return mPlugin->ops->getChannelInfo(mPlugin, channel, info) != 0;
 }
 
-bool PluginHost::NormalizedFromText(int index, const std::string& text, double* normalized,
+bool PluginHost::NormalizedFromText(int index, const std::string& text, double* normalized, double* number,
                                     std::string* error) const {
   VmdParamInfo info;
   if (!mPlugin->ops->getParamInfo(mPlugin, index, &info)) {
@@ -168,10 +225,11 @@ bool PluginHost::NormalizedFromText(int index, const std::string& text, double* 
       found = true;
     }
   }
-  if (!found && !ParseNumber(text, &value)) {
+  if (!found && !ParseNumberText(text, &value)) {
     *error = "\"" + text + "\" is neither a number nor a text of \"" + info.name + "\"";
     return false;
   }
+  if (number) *number = found ? std::nan("") : value;
   *normalized = mPlugin->ops->valueToNormalized(mPlugin, index, value);
   return true;
 }
@@ -220,6 +278,17 @@ bool PluginHost::LoadState(std::vector<uint8_t> bytes, const std::string& source
   return true;
 }
 
+bool PluginHost::SetProcessLevel(int level) {
+  if (!HasOp(offsetof(VmdPluginOps, setProcessLevel), sizeof mPlugin->ops->setProcessLevel)) return false;
+  mPlugin->ops->setProcessLevel(mPlugin, level);
+  return true;
+}
+
+int PluginHost::AddFilter(VmdFilterSettings* settings) {
+  if (!HasOp(offsetof(VmdPluginOps, addFilter), sizeof mPlugin->ops->addFilter)) return -1;
+  return mPlugin->ops->addFilter(mPlugin, settings);
+}
+
 std::vector<uint8_t> PluginHost::BareState() const {
   int64_t size = 0;
   const uint8_t* state = mPlugin->ops->getState(mPlugin, VMD_STATE_PROGRAM, &size);
@@ -227,6 +296,23 @@ std::vector<uint8_t> PluginHost::BareState() const {
   std::vector<uint8_t> bytes(state, state + size);
   if (Info().api == VMD_API_VST2 && HasVst2Header(bytes)) bytes.erase(bytes.begin(), bytes.begin() + kVst2HeaderSize);
   return bytes;
+}
+
+bool PluginHost::SaveStateFile(const std::string& path, int64_t* size, std::string* error) const {
+  *size = 0;
+  const uint8_t* state = mPlugin->ops->getState(mPlugin, VMD_STATE_PROGRAM, size);
+  if (!state || *size <= 0) {
+    *error = "the plug-in gave no state";
+    return false;
+  }
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(state), *size);
+  file.close();
+  if (!file) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 void PluginHost::StartTransport(double sampleRate) {

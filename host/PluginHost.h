@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/PluginEntry.h"
+#include "host/AaxRegistration.h"
 
 class PluginHost {
 public:
@@ -23,13 +25,28 @@ public:
   bool HasFactory() const { return mHasFactory; }
   const VmdFactoryInfo& FactoryInfo() const { return mFactoryInfo; }
   const VmdClassInfo2& ClassInfo() const { return mClassInfo; }
+  // The AAX file registers first: what it described to the host's collection.
+  bool HasAaxRegistration() const { return mHasAax; }
+  const AaxRegistration& Aax() const { return mAax; }
 
   // The parameter named `name` (exactly), or the index `name` spells; -1 when none.
   int FindParam(const std::string& name) const;
-  // Sets a parameter from a real value or one of its display texts, as a host change.
-  bool SetParamFromText(int index, const std::string& text, std::string* error);
+  // The parameter's display texts with their values.
+  std::vector<std::pair<double, std::string>> ParamTexts(int index) const;
+  // Sets a parameter from a real value or one of its display texts, as a host change. `warning` (may be null)
+  // says how the plug-in held a number it did not take as it was: clamped to the range, rounded to the step.
+  bool SetParamFromText(int index, const std::string& text, std::string* error, std::string* warning = nullptr);
   // The same change as the plug-in's own editor makes it (which the host cannot do to every parameter).
-  bool EditParamFromText(int index, const std::string& text, std::string* error);
+  bool EditParamFromText(int index, const std::string& text, std::string* error, std::string* warning = nullptr);
+  // The parameter's value in its own units, and as the plug-in shows it ("-6.0 dB", "ZERO PHASE LOW").
+  double ParamValue(int index) const;
+  std::string ParamDisplay(int index) const;
+
+  // VMD_PROCESS_REALTIME or VMD_PROCESS_OFFLINE; false when the plug-in file has no such call.
+  bool SetProcessLevel(int level);
+  // Places a filter in the plug-in's own list (settings then hold what it applied): the filter's number from 1,
+  // 0 when the list is full, -1 when the plug-in file has no such call.
+  int AddFilter(VmdFilterSettings* settings);
   // Send/receive channel `channel` of this plug-in file as this instance sees it; false for a number
   // outside 1 .. 255 or a plug-in file without channels.
   bool ChannelInfo(int channel, VmdChannelInfo* info) const;
@@ -40,6 +57,8 @@ public:
   bool LoadState(std::vector<uint8_t> bytes, const std::string& source, std::string* error);
   // The plug-in's state as its bare chunk (the VST2 wrapping taken off); empty when it gave none.
   std::vector<uint8_t> BareState() const;
+  // Writes the state as the interface hands it to a host (VST2: wrapped) to `path`; `size` gets its length.
+  bool SaveStateFile(const std::string& path, int64_t* size, std::string* error) const;
 
   // Transport the plug-in sees while processing: running, 120 beats per minute, 4/4, counting samples.
   void StartTransport(double sampleRate);
@@ -52,7 +71,12 @@ public:
 
 private:
   PluginHost() = default;
-  bool NormalizedFromText(int index, const std::string& text, double* normalized, std::string* error) const;
+  // The normalised value for `text`; `number` (may be null) gets the number typed, NaN for a display text.
+  bool NormalizedFromText(int index, const std::string& text, double* normalized, double* number,
+                          std::string* error) const;
+  bool ApplyParamText(int index, const std::string& text, bool editor, std::string* error, std::string* warning);
+  // Whether the plug-in's function table reaches the operation at `offset` (a plug-in file built before it lacks it).
+  bool HasOp(size_t offset, size_t size) const;
   static void OnParamChanged(void* context, int32_t index, double normalized);
   static void OnLatencyChanged(void* context, int32_t samples);
   static int32_t OnGetTimeInfo(void* context, VmdTimeInfo* info);
@@ -64,6 +88,8 @@ private:
   bool mHasFactory = false;
   VmdFactoryInfo mFactoryInfo{};
   VmdClassInfo2 mClassInfo{};
+  bool mHasAax = false;
+  AaxRegistration mAax;
   VmdHostCallbacks mCallbacks{};
   std::vector<int> mLatencyChanges;
   int mAutomationCount = 0;
@@ -74,3 +100,6 @@ private:
 
 // "VST3", "VST2", "AAX".
 const char* InterfaceName(int api);
+
+// A whole text that is a finite number, as the command line and the session file write them.
+bool ParseNumberText(const std::string& text, double* value);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/PresetFiles.h"
-#include "host/DemoFilters.h"
+#include "host/FilterSpec.h"
 #include "host/HostMessages.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
@@ -332,7 +332,14 @@ const char* kChannelNameLabels[kStateNumChannelNames] = {"send",      "side chai
                                                          "receive 7", "receive 8"};
 
 std::string FilterText(const PluginHost& host, const StateFilterRecord& f) {
-  std::string text = DemoFilterText(host, {f.type, f.model, f.order, f.frequency, f.gain, f.quality});
+  VmdFilterSettings settings{};
+  settings.type = f.type;
+  settings.model = f.model;
+  settings.order = f.order;
+  settings.frequency = f.frequency;
+  settings.gain = f.gain;
+  settings.quality = f.quality;
+  std::string text = DescribeFilter(host, settings);
   char more[160];
   std::snprintf(more, sizeof more, ", %s, ripple %g dB%s%s, automation channel %d",
                 ValueText(host, host.FindParam("Filter channel 1"), f.channel).c_str(), f.ripple,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/AudioFile.h"
+#include "host/InstanceSetup.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
 
@@ -31,12 +32,15 @@ const char* const kSessionFormatHelp = R"(Session file (JSON):
         "state": "drums.bin",       state file, as for --state
         "set": {"Gain": -6},        host changes, in order: a number in the parameter's units
                                     or one of its display texts
+        "filters": ["type=BAND,freq=200,gain=3"],
+                                    filters placed as --filter places them, in order
         "editor": {"Channel send": 5, "Channel receive": "7"},
                                     changes made in the plug-in's own editor, in order (the host
                                     cannot choose a send channel; the editor can)
         "input": "drums.wav",       mono or stereo audio at the session's rate (default: stereo
                                     silence); shorter inputs are followed by silence
-        "output": "drums-out.wav"   the instance's output, 64-bit float WAV
+        "output": "drums-out.wav"   the instance's output, 32-bit float WAV, from its first
+                                    block on (no pre-roll, no latency compensation)
       }
     ]
   }
@@ -267,9 +271,7 @@ constexpr int kMaxChannel = 255;
 
 struct Instance {
   std::string name;
-  std::string pluginPath;
-  std::string state;
-  std::vector<std::pair<std::string, std::string>> sets;     // host changes
+  InstanceOptions setup;                                     // plug-in file, state, host changes, filters
   std::vector<std::pair<std::string, std::string>> edits;    // editor changes
   std::string input;
   std::string output;
@@ -314,6 +316,24 @@ bool ReadChanges(const JsonValue* value, const std::string& where,
       *error = where + "." + name + ": wants a number or a text";
       return false;
     }
+  }
+  return true;
+}
+
+// An array of filter specs.
+bool ReadFilterSpecs(const JsonValue* value, const std::string& where, std::vector<std::string>* specs,
+                     std::string* error) {
+  if (!value) return true;
+  if (value->kind != JsonValue::kArray) {
+    *error = where + ": wants an array of filter texts";
+    return false;
+  }
+  for (const JsonValue& item : value->items) {
+    if (item.kind != JsonValue::kString) {
+      *error = where + ": wants an array of filter texts";
+      return false;
+    }
+    specs->push_back(item.text);
   }
   return true;
 }
@@ -363,7 +383,7 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
     return false;
   }
   static const char* const kTopKeys[] = {"rate", "block", "seconds", "instances"};
-  static const char* const kInstanceKeys[] = {"name", "plugin", "state", "set", "editor", "input", "output"};
+  static const char* const kInstanceKeys[] = {"name", "plugin", "state", "set", "filters", "editor", "input", "output"};
   const auto known = [](const auto& keys, const std::string& key) {
     return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; });
   };
@@ -403,21 +423,24 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
     Instance instance;
     instance.name = std::to_string(i + 1);
     std::string plugin = "vst3";
+    std::vector<std::pair<std::string, std::string>> sets;
     if (!ReadString(object, "name", where, &instance.name, error) ||
         !ReadString(object, "plugin", where, &plugin, error) ||
-        !ReadString(object, "state", where, &instance.state, error) ||
+        !ReadString(object, "state", where, &instance.setup.state, error) ||
         !ReadString(object, "input", where, &instance.input, error) ||
         !ReadString(object, "output", where, &instance.output, error) ||
-        !ReadChanges(object.Find("set"), where + ".set", &instance.sets, error) ||
+        !ReadChanges(object.Find("set"), where + ".set", &sets, error) ||
+        !ReadFilterSpecs(object.Find("filters"), where + ".filters", &instance.setup.filters, error) ||
         !ReadChanges(object.Find("editor"), where + ".editor", &instance.edits, error)) {
       return false;
     }
+    for (const auto& [name, value] : sets) instance.setup.sets.push_back(name + "=" + value);
     if (plugin == "vst3" || plugin == "vst2" || plugin == "aax") {
-      instance.pluginPath = (fs::path(pluginDir) / ("Varomindel-" + plugin + ".so")).string();
+      instance.setup.plugin = (fs::path(pluginDir) / ("Varomindel-" + plugin + ".so")).string();
     } else {
-      instance.pluginPath = Resolve(base, plugin);
+      instance.setup.plugin = Resolve(base, plugin);
     }
-    if (!instance.state.empty()) instance.state = Resolve(base, instance.state);
+    if (!instance.setup.state.empty()) instance.setup.state = Resolve(base, instance.setup.state);
     if (!instance.input.empty()) instance.input = Resolve(base, instance.input);
     if (!instance.output.empty()) instance.output = Resolve(base, instance.output);
     session->instances.push_back(std::move(instance));
@@ -425,17 +448,15 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
   return true;
 }
 
-bool ApplyChanges(Instance& instance, const std::vector<std::pair<std::string, std::string>>& changes, bool editor,
-                  std::string* error) {
-  for (const auto& [name, value] : changes) {
+// Changes made in the instance's own editor.
+bool ApplyEdits(Instance& instance, std::string* error) {
+  for (const auto& [name, value] : instance.edits) {
     const int index = instance.host->FindParam(name);
     if (index < 0) {
       *error = "instance " + instance.name + ": no parameter '" + name + "'";
       return false;
     }
-    const bool done = editor ? instance.host->EditParamFromText(index, value, error)
-                             : instance.host->SetParamFromText(index, value, error);
-    if (!done) {
+    if (!instance.host->EditParamFromText(index, value, error)) {
       *error = "instance " + instance.name + ": " + *error;
       return false;
     }
@@ -471,20 +492,18 @@ bool SetUp(Session& session, std::string* error) {
     instance.out.sampleRate = instance.in.sampleRate;
     instance.out.channels.assign(instance.in.channels.size(), std::vector<double>(static_cast<size_t>(frames), 0.0));
 
-    instance.host = PluginHost::Load(instance.pluginPath, error);
+    instance.host = OpenInstance(instance.setup, "", error);
     if (!instance.host) return false;
-    VmdPlugin* plugin = instance.host->Plugin();
-    const VmdPluginOps& ops = instance.host->Ops();
-    ops.setSampleRate(plugin, session.rate);
-    ops.setMaxBlockSize(plugin, session.block);
-    if (!ops.setBusArrangement(plugin, static_cast<int32_t>(instance.in.channels.size()), 0)) {
-      *error = "instance " + instance.name + ": the plug-in does not take " +
-               std::to_string(instance.in.channels.size()) + " main channel(s)";
+    // A bounce, as process makes one, through the set-up every command shares; then the editor's changes.
+    ProcessLayout layout;
+    layout.rate = session.rate;
+    layout.block = session.block;
+    layout.mainChannels = static_cast<int>(instance.in.channels.size());
+    if (PrepareInstance(*instance.host, instance.setup, &layout, error) != 0) {
+      *error = "instance " + instance.name + ": " + *error;
       return false;
     }
-    if (!instance.state.empty() && !instance.host->LoadStateFile(instance.state, error)) return false;
-    if (!ApplyChanges(instance, instance.sets, false, error)) return false;
-    if (!ApplyChanges(instance, instance.edits, true, error)) return false;
+    if (!ApplyEdits(instance, error)) return false;
   }
   return true;
 }
@@ -641,7 +660,9 @@ int RunSession(const std::string& path, bool json, const std::string& pluginDir)
   if (!SetUp(session, &error)) return fail();
   Run(session);
   for (const Instance& instance : session.instances) {
-    if (!instance.output.empty() && !WriteAudioFile(instance.output, instance.out, &error)) return fail();
+    if (!instance.output.empty() && !WriteAudioFile(instance.output, instance.out, SampleFormat::kFloat32, &error)) {
+      return fail();
+    }
   }
   // The report is taken with every instance still loaded: their channels are still owned.
   const int frames = session.instances.front().in.Frames();

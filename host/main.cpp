@@ -17,10 +17,14 @@
 
 #include "host/Analyse.h"
 #include "host/AudioFile.h"
+#include "host/Bounce.h"
 #include "host/DemoFilters.h"
 #include "host/DemoSignal.h"
 #include "host/EditorCommands.h"
+#include "host/FilterSpec.h"
 #include "host/HostMessages.h"
+#include "host/InstanceSetup.h"
+#include "host/IdentityText.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
 #include "host/PresetCommands.h"
@@ -36,23 +40,28 @@ and reports what it sees.
 Commands:
   info [--plugin FILE] [--json]
       Identity, interface, buses (VST2: channels) with their names, channel configurations,
-      the number of parameters the host sees, and the latency.
+      the number of parameters the host sees, and the latency; for the AAX file also the effect
+      description its registration gives: names, category, algorithm components with their stem
+      formats and type identifiers, creation procedures, bundle identifier, maker and version.
   params [--plugin FILE] [--json]
       Every parameter the host sees: index, name, kind, minimum, maximum, default, step, shape,
       unit, group, automatable, reported to the host after a preset load, display texts.
-  process [--plugin FILE] [--state FILE] [--set NAME_OR_INDEX=VALUE]... [--sidechain FILE]
-          [--block N] [--rate HZ] IN OUT
-      Runs the audio file IN (mono or stereo) through the plug-in block by block, writes OUT
-      as a 64-bit float WAV file and prints the latency the plug-in reports.
-  save-state --out FILE [--plugin FILE] [--state FILE] [--set NAME_OR_INDEX=VALUE]... [--rate HZ]
+  process [SET-UP] [--sidechain FILE] [--block N] [--rate HZ] [--format F] [--raw]
+          [--save-state FILE] IN OUT
+      Bounces the audio file IN (mono or stereo) through the plug-in, offline, block by block,
+      into OUT, a WAV file as long as IN. Like an audio workstation's bounce it first runs a
+      pre-roll of silence (the plug-in's fades from its start settle in it) and shifts the
+      output by the latency the plug-in reports, processing IN's tail, so that OUT lines up
+      with IN sample for sample. --raw does neither: OUT is the plug-in's output from its first
+      block on. Prints what it did; on a terminal a long run shows its progress.
+  save-state --out FILE [SET-UP] [--rate HZ]
       Writes the plug-in's state as its interface hands it to a host.
-  demo [--out FILE] [--plugin FILE]
-      Generates three seconds of a test signal, runs it through the plug-in with a LOW CUT, a BAND
-      and a HIGH SHELF set, writes the result (default demo-output.wav, 64-bit float WAV) and prints
-      the filters and the level change they make.
-  analyse [--plugin FILE] [--state FILE] [--set NAME_OR_INDEX=VALUE]... [--width PX] [--frames N]
-          [--json] IN
-      Runs the audio file IN (mono or stereo) through the plug-in, its output from the first block on,
+  demo [--out FILE] [--plugin FILE] [--format F]
+      Generates three seconds of a test signal, bounces it through the plug-in with a LOW CUT,
+      a BAND and a HIGH SHELF placed as --filter places them, writes the result (default
+      demo-output.wav) and prints the filters and the level change they make.
+  analyse [SET-UP] [--width PX] [--frames N] [--json] IN
+      Runs the audio file IN (mono or stereo) through the plug-in offline, its output from the first block on,
       with the plug-in's analyser run without a window for a view PX pixels wide (default 1000):
       one frame step per 40 ms of audio, as the editor's 25 frames a second, the last after the
       final sample. Prints that last frame: the FFT size, window, analysis rate, view range and
@@ -60,13 +69,15 @@ Commands:
       of the view (PX + 1 of them, one on each pixel edge) as frequency and display level (0 at
       -90 dB, 1 at 0 dB), after the smoothing and before any clamp for drawing. --frames N runs
       only the last N frame steps, 40 ms apart, with the averages starting from zero.
-  render-editor --out FILE.png [--plugin FILE] [--size WxH] [--state FILE] [--frames N]
-      Opens the plug-in's editor without a window (optionally resized to W x H pixels and with a
-      state loaded first), runs N editor frames (default 1) and writes the picture as a PNG file.
-  run [--plugin FILE] [IN]
+  render-editor --out FILE.png [SET-UP] [--size WxH] [--frames N] [--events FILE]
+          [--save-state FILE]
+      Opens the plug-in's editor without a window (optionally resized to W x H pixels), plays
+      the mouse and key events of FILE into it (below), runs N more editor frames (default 1)
+      and writes the picture as a PNG file, and with --save-state the state afterwards.
+  run [SET-UP] [IN]
       Shows the editor in a window and plays IN (or the test signal of demo) through the plug-in
-      in a loop to the audio device; without one it processes at the same pace, silently. Closing
-      the window ends it.
+      in a loop to the audio device, in real time; without a device it processes at the same
+      pace, silently. Closing the window ends it.
   presets list [--json]
       The preset folder (TolvaAudio/Varomindel/Presets in the application-data folder) and what
       it holds: per bank the slots with their names and descriptions, the presets of each slot
@@ -78,42 +89,63 @@ Commands:
       preset code, filters, channel names, link groups, MIDI mappings and the parameters whose
       values differ from their defaults (names and defaults from the plug-in file).
   session [--json] FILE
-      Runs several instances in one process, in lockstep block by block, each with its own
-      plug-in file, state, settings, input and output, as the JSON file FILE describes (below),
-      and prints per instance the channel it sends on and the channels it receives, with the
-      filters each channel publishes.
+      Runs several instances in one process, offline, in lockstep block by block, each with its
+      own plug-in file, state, settings, filters, input and output, as the JSON file FILE
+      describes (below), and prints per instance the channel it sends on and the channels it
+      receives, with the filters each channel publishes.
 
-Options:
-  --plugin FILE      plug-in file to load (default: Varomindel-vst3.so next to this program)
+Set-up of the instance (SET-UP; applied in this order once the rate and buses are set):
+)";
+
+constexpr const char* kOptionsHelp = R"(
+Other options:
   --json             machine-readable output
-  --state FILE       state to load before anything else is set: the plug-in's bare state chunk,
-                     the chunk as an interface wraps it, or a preset file (256-byte header, then
-                     the chunk)
-  --set P=V          sets parameter P (its exact name, or its index) to V, a value in the
-                     parameter's own units or one of its display texts; repeatable, applied in order
   --sidechain FILE   side-chain audio at the input's rate, fitted to the plug-in's side chain (a
                      mono file feeds every side-chain channel, a stereo file into one is averaged);
                      shorter files are followed by silence
-  --block N          frames per block (default 512)
+  --block N          frames per block (default 512); the output does not depend on it
+  --rate HZ          sample rate given to the plug-in (default 44100; process: the input file's,
+                     and a different one is refused, for the host does not resample)
+  --format F         sample format of the output: f32 (default) or f64 (float WAV with the
+                     extensible header), s16 or s24 (integer WAV, clipped at full scale)
+  --raw              process: no pre-roll and no latency compensation
+  --save-state FILE  the plug-in's state after the run (what automation, the editor or MIDI
+                     changed), as save-state writes it
   --width PX         analyse: width of the analyser's view in pixels, 1 to 5120 (default 1000)
   --frames N         analyse: run only the last N frame steps (default: all)
-  --rate HZ          sample rate given to the plug-in (default: the input file's; no resampling)
   --out FILE         file to write
+  --events FILE      render-editor: events to play into the editor, one a line:
+                       move X Y                     the mouse to (X, Y), no button held
+                       press X Y [right] [MODS]     a button down (left unless right)
+                       drag X Y                     the mouse to (X, Y) with the button held
+                       release X Y                  the button up
+                       double X Y [right] [MODS]    a double click (down, up, down, up)
+                       wheel X Y NOTCHES [MODS]     the wheel, positive away from the user
+                       key NAME [MODS]              a key pressed and released: A..Z, 0..9,
+                                                    space, enter, escape, backspace, tab,
+                                                    delete, home, end, left, right, up, down,
+                                                    plus, minus, F1..F12
+                       text STRING                  the characters of STRING typed
+                       frames N                     N editor frames (ticks of its timer)
+                     MODS are any of shift, ctrl, alt; X and Y are editor pixels; # starts a
+                     comment (a line of its own, or after an event other than text)
   -h, --help         this text
 
-Exit status: 0 success, 1 failure, 2 wrong usage.
+Exit status: 0 success, 1 failure, 2 wrong use (an unknown command or option, a missing or bad
+value, a parameter or filter setting the plug-in does not have).
 
 )";
 
 struct Options {
   std::string command;
-  std::string plugin;
+  InstanceOptions instance;
   bool json = false;
-  std::string state;
-  std::vector<std::string> sets;
   std::string sidechain;
   int block = 512;
   double rate = 0.0;
+  bool raw = false;
+  SampleFormat format = SampleFormat::kFloat32;
+  std::string saveState;
   std::string out;
   int width = 1000;
   int frames = 0;
@@ -122,6 +154,10 @@ struct Options {
 
 void PrintUsage() {
   std::fputs(kUsage, stdout);
+  std::fputs(kInstanceOptionsHelp, stdout);
+  std::fputs(kOptionsHelp, stdout);
+  std::fputs(kFilterSpecHelp, stdout);
+  std::fputs("\n", stdout);
   std::fputs(kSessionFormatHelp, stdout);
 }
 
@@ -148,10 +184,13 @@ Options Parse(int argc, char** argv) {
   const std::set<std::string> allowed = [&]() -> std::set<std::string> {
     if (options.command == "info" || options.command == "params") return {"--plugin", "--json"};
     if (options.command == "session") return {"--json"};
-    if (options.command == "process") return {"--plugin", "--state", "--set", "--sidechain", "--block", "--rate"};
-    if (options.command == "save-state") return {"--plugin", "--state", "--set", "--rate", "--out"};
-    if (options.command == "analyse") return {"--plugin", "--state", "--set", "--width", "--frames", "--json"};
-    return {"--plugin", "--out"};
+    if (options.command == "process") {
+      return {"--plugin", "--state", "--set", "--filter", "--sidechain", "--block", "--rate", "--format", "--raw",
+              "--save-state"};
+    }
+    if (options.command == "save-state") return {"--plugin", "--state", "--set", "--filter", "--rate", "--out"};
+    if (options.command == "analyse") return {"--plugin", "--state", "--set", "--filter", "--width", "--frames", "--json"};
+    return {"--plugin", "--out", "--format"};
   }();
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -164,17 +203,17 @@ Options Parse(int argc, char** argv) {
       continue;
     }
     if (!allowed.count(arg)) UsageError("'" + arg + "' does not go with " + options.command);
-    if (arg == "--json") {
-      options.json = true;
+    if (arg == "--json" || arg == "--raw") {
+      (arg == "--json" ? options.json : options.raw) = true;
       continue;
     }
     if (i + 1 >= argc) UsageError(arg + " needs a value");
     const std::string value = argv[++i];
-    if (arg == "--plugin") options.plugin = value;
-    if (arg == "--state") options.state = value;
-    if (arg == "--set") options.sets.push_back(value);
+    if (IsInstanceOption(arg)) TakeInstanceOption(arg, value, &options.instance);
     if (arg == "--sidechain") options.sidechain = value;
     if (arg == "--out") options.out = value;
+    if (arg == "--save-state") options.saveState = value;
+    if (arg == "--format" && !ParseSampleFormat(value, &options.format)) UsageError("--format wants f32, f64, s16 or s24");
     if (arg == "--block") {
       char* end = nullptr;
       const long block = std::strtol(value.c_str(), &end, 10);
@@ -207,52 +246,7 @@ Options Parse(int argc, char** argv) {
                                                 : " takes no file names without an option"));
   }
   if (options.command == "save-state" && options.out.empty()) UsageError("save-state needs --out FILE");
-  if (options.plugin.empty()) options.plugin = DefaultPluginPath();
   return options;
-}
-
-std::unique_ptr<PluginHost> LoadPlugin(const Options& options, std::string* error) {
-  return PluginHost::Load(options.plugin, error);
-}
-
-// State first, then the --set values in order.
-bool ApplySettings(PluginHost& host, const Options& options, std::string* error) {
-  if (!options.state.empty() && !host.LoadStateFile(options.state, error)) return false;
-  for (const std::string& set : options.sets) {
-    const size_t eq = set.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      *error = "--set wants NAME_OR_INDEX=VALUE, not '" + set + "'";
-      return false;
-    }
-    const std::string name = set.substr(0, eq);
-    const int index = host.FindParam(name);
-    if (index < 0) {
-      *error = "no parameter '" + name + "'";
-      return false;
-    }
-    if (!host.SetParamFromText(index, set.substr(eq + 1), error)) return false;
-  }
-  return true;
-}
-
-std::string VersionText(int version) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d.%d.%d", version >> 16, (version >> 8) & 0xFF, version & 0xFF);
-  return text;
-}
-
-std::string FourCC(uint32_t code) {
-  std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    const char c = static_cast<char>((code >> shift) & 0xFF);
-    if (c < 0x20 || c > 0x7E) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "0x%08X", code);
-      return hex;
-    }
-    text += c;
-  }
-  return text;
 }
 
 std::string Hex(const uint8_t* bytes, int size) {
@@ -291,7 +285,7 @@ std::vector<VmdBusInfo> Buses(const PluginHost& host, int direction) {
 
 int CommandInfo(const Options& options) {
   std::string error;
-  auto host = LoadPlugin(options, &error);
+  auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   const VmdPluginInfo info = host->Info();
   const char* busWord = info.busesArePerChannel ? "channels" : "buses";
@@ -359,6 +353,7 @@ int CommandInfo(const Options& options) {
       json.Key("sdkVersion").String(Field(cls.sdkVersion, sizeof cls.sdkVersion));
       json.EndObject();
     }
+    if (host->HasAaxRegistration()) WriteAaxRegistration(json.Key("aaxDescription"), host->Aax());
     json.EndObject();
     std::printf("%s\n", json.Text().c_str());
     return 0;
@@ -400,6 +395,7 @@ int CommandInfo(const Options& options) {
   std::printf("Presets:            %d\n", info.numPresets);
   if (info.chunkId) std::printf("State chunk id:     %s\n", FourCC(info.chunkId).c_str());
   std::printf("Latency:            %d samples\n", info.latency);
+  if (host->HasAaxRegistration()) PrintAaxRegistration(host->Aax());
   return 0;
 }
 
@@ -407,7 +403,7 @@ int CommandInfo(const Options& options) {
 
 int CommandParams(const Options& options) {
   std::string error;
-  auto host = LoadPlugin(options, &error);
+  auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   VmdPlugin* plugin = host->Plugin();
   const VmdPluginOps& ops = host->Ops();
@@ -483,104 +479,90 @@ int CommandParams(const Options& options) {
   return 0;
 }
 
-// ---- process, demo ----------------------------------------------------------------------------------
+// ---- process, save-state, demo --------------------------------------------------------------------
 
-// Sets up the plug-in for `in` (and the side chain), runs every block and fills `out` with the main outputs.
-bool RunAudio(PluginHost& host, const Options& options, const AudioData& in, const AudioData* side, double rate,
-              AudioData* out, std::string* error) {
-  VmdPlugin* plugin = host.Plugin();
-  const VmdPluginOps& ops = host.Ops();
-  const VmdPluginInfo info = host.Info();
-  const int mainChannels = static_cast<int>(in.channels.size());
-  const int sideCapacity = std::max(0, info.maxInputs - info.maxOutputs);
-  const int sideChannels = side ? sideCapacity : 0;
-  if (side && sideCapacity == 0) {
-    *error = "this plug-in file has no side chain";
-    return false;
-  }
-  ops.setSampleRate(plugin, rate);
-  ops.setMaxBlockSize(plugin, options.block);
-  if (!ops.setBusArrangement(plugin, mainChannels, sideChannels)) {
-    *error = "the plug-in does not take " + std::to_string(mainChannels) + " main channel(s) with " +
-             std::to_string(sideChannels) + " side-chain channel(s)";
-    return false;
-  }
-  if (!ApplySettings(host, options, error)) return false;
+int SaveStateAfterwards(const PluginHost& host, const std::string& path) {
+  if (path.empty()) return 0;
+  std::string error;
+  int64_t size = 0;
+  if (!host.SaveStateFile(path, &size, &error)) return Fail(error);
+  std::printf("Wrote the state after the run to %s (%lld bytes)\n", path.c_str(), static_cast<long long>(size));
+  return 0;
+}
 
-  const int frames = in.Frames();
-  // Side chain fitted to the plug-in's side-chain channels and to the input's length.
-  std::vector<std::vector<double>> sideChain(sideChannels, std::vector<double>(frames, 0.0));
-  if (side) {
-    const int n = std::min(frames, side->Frames());
-    const int fileChannels = static_cast<int>(side->channels.size());
-    for (int ch = 0; ch < sideChannels; ++ch) {
-      for (int i = 0; i < n; ++i) {
-        if (fileChannels == 1) {
-          sideChain[ch][i] = side->channels[0][i];
-        } else if (sideChannels == 1) {
-          double sum = 0;
-          for (int k = 0; k < fileChannels; ++k) sum += side->channels[k][i];
-          sideChain[ch][i] = sum / fileChannels;
-        } else {
-          sideChain[ch][i] = side->channels[std::min(ch, fileChannels - 1)][i];
-        }
-      }
-    }
+void PrintBounce(const BounceReport& report, double rate) {
+  if (report.compensated) {
+    std::printf("Pre-roll: %lld samples (%.1f ms) of silence before the input\n", static_cast<long long>(report.preRoll),
+                1000.0 * static_cast<double>(report.preRoll) / rate);
+    std::printf("Latency: %d samples, compensated (the output lines up with the input)\n", report.latency);
+  } else {
+    std::printf("Raw: no pre-roll, no latency compensation\n");
+    std::printf("Latency: %d samples, not compensated\n", report.latency);
   }
-  out->sampleRate = static_cast<int>(std::lround(rate));
-  out->channels.assign(mainChannels, std::vector<double>(frames, 0.0));
-  std::vector<const double*> inputs(mainChannels + sideChannels);
-  std::vector<double*> outputs(mainChannels);
-  host.StartTransport(rate);
-  for (int pos = 0; pos < frames; pos += options.block) {
-    const int n = std::min(options.block, frames - pos);
-    for (int ch = 0; ch < mainChannels; ++ch) {
-      inputs[ch] = in.channels[ch].data() + pos;
-      outputs[ch] = out->channels[ch].data() + pos;
-    }
-    for (int ch = 0; ch < sideChannels; ++ch) inputs[mainChannels + ch] = sideChain[ch].data() + pos;
-    ops.process(plugin, nullptr, 0, inputs.data(), outputs.data(), n);
-    host.AdvanceTransport(n);
-  }
-  host.StopTransport();
-  return true;
 }
 
 int CommandProcess(const Options& options) {
   std::string error;
-  AudioData in, side, out;
-  if (!ReadAudioFile(options.positional[0], &in, &error)) return Fail(error);
-  if (in.channels.size() < 1 || in.channels.size() > 2) return Fail(options.positional[0] + ": only mono or stereo input");
-  if (!options.sidechain.empty()) {
-    if (!ReadAudioFile(options.sidechain, &side, &error)) return Fail(error);
-    if (side.sampleRate != in.sampleRate) return Fail("the side chain's sample rate differs from the input's");
+  const std::string& inPath = options.positional[0];
+  const std::string& outPath = options.positional[1];
+  auto reader = AudioReader::Open(inPath, &error);
+  if (!reader) return Fail(error);
+  if (reader->Channels() < 1 || reader->Channels() > 2) return Fail(inPath + ": only mono or stereo input");
+  const double rate = reader->SampleRate();
+  if (options.rate > 0 && options.rate != rate) {
+    char rates[96];
+    std::snprintf(rates, sizeof rates, "--rate %g differs from the %g Hz of ", options.rate, rate);
+    UsageError(rates + inPath + "; the host does not resample");
   }
-  auto host = LoadPlugin(options, &error);
+  std::unique_ptr<AudioReader> sideReader;
+  if (!options.sidechain.empty()) {
+    sideReader = AudioReader::Open(options.sidechain, &error);
+    if (!sideReader) return Fail(error);
+    if (sideReader->SampleRate() != reader->SampleRate()) return Fail("the side chain's sample rate differs from the input's");
+  }
+  auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
-  const double rate = options.rate > 0 ? options.rate : in.sampleRate;
-  if (!RunAudio(*host, options, in, options.sidechain.empty() ? nullptr : &side, rate, &out, &error)) return Fail(error);
-  if (!WriteAudioFile(options.positional[1], out, &error)) return Fail(error);
   const VmdPluginInfo info = host->Info();
-  std::printf("Processed %d frames, %zu channel(s) at %g Hz, in blocks of %d, through %s (%s).\n", in.Frames(),
-              in.channels.size(), rate, options.block, host->Path().c_str(), InterfaceName(info.api));
-  std::printf("Latency: %d samples\n", host->Ops().getLatency(host->Plugin()));
-  std::printf("Wrote %s (64-bit float WAV)\n", options.positional[1].c_str());
-  return 0;
+  const int sideCapacity = std::max(0, info.maxInputs - info.maxOutputs);
+  if (sideReader && sideCapacity == 0) return Fail("this plug-in file has no side chain");
+  ProcessLayout layout;
+  layout.rate = rate;
+  layout.block = options.block;
+  layout.mainChannels = reader->Channels();
+  layout.sideChainChannels = sideReader ? sideCapacity : 0;
+  if (const int status = PrepareInstance(*host, options.instance, &layout, &error)) return FailWith(status, error);
+
+  auto writer = AudioWriter::Open(outPath, reader->SampleRate(), reader->Channels(), options.format, &error);
+  if (!writer) return Fail(error);
+  FileSource main(std::move(reader));
+  std::unique_ptr<FileSource> side;
+  if (sideReader) side = std::make_unique<FileSource>(std::move(sideReader));
+  FileSink sink(*writer);
+  BounceOptions bounce;
+  bounce.block = options.block;
+  bounce.raw = options.raw;
+  bounce.progress = isatty(STDERR_FILENO) != 0;
+  BounceReport report;
+  if (!Bounce(*host, rate, bounce, main, side.get(), layout.sideChainChannels, sink, &report, &error) ||
+      !writer->Close()) {
+    return Fail("cannot write " + outPath);
+  }
+  std::printf("Processed %lld frames, %d channel(s) at %g Hz, offline in blocks of %d, through %s (%s).\n",
+              static_cast<long long>(report.frames), layout.mainChannels, rate, options.block, host->Path().c_str(),
+              InterfaceName(info.api));
+  PrintBounce(report, rate);
+  std::printf("Wrote %s (%s)\n", outPath.c_str(), SampleFormatText(options.format));
+  return SaveStateAfterwards(*host, options.saveState);
 }
 
 int CommandSaveState(const Options& options) {
   std::string error;
-  auto host = LoadPlugin(options, &error);
+  auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   if (options.rate > 0) host->Ops().setSampleRate(host->Plugin(), options.rate);
-  if (!ApplySettings(*host, options, &error)) return Fail(error);
+  if (const int status = PrepareInstance(*host, options.instance, nullptr, &error)) return FailWith(status, error);
   int64_t size = 0;
-  const uint8_t* state = host->Ops().getState(host->Plugin(), VMD_STATE_PROGRAM, &size);
-  if (!state || size <= 0) return Fail("the plug-in gave no state");
-  std::ofstream file(options.out, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(state), size);
-  file.close();
-  if (!file) return Fail("cannot write " + options.out);
+  if (!host->SaveStateFile(options.out, &size, &error)) return Fail(error);
   std::printf("Wrote %lld bytes of %s state to %s\n", static_cast<long long>(size), InterfaceName(host->Info().api),
               options.out.c_str());
   return 0;
@@ -629,22 +611,36 @@ int CommandDemo(const Options& options) {
   constexpr double kAmplitude = 0.25;  // -12 dBFS
   const AudioData in = MakeDemoSignal(kRate, kSeconds, kAmplitude);
   std::string error;
-  auto host = LoadPlugin(options, &error);
+  InstanceOptions instance = options.instance;
+  instance.filters = DemoFilterSpecs();
+  auto host = OpenInstance(instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
-  if (!LoadDemoFilters(*host, &error)) return Fail(error);
+  ProcessLayout layout;
+  layout.rate = kRate;
+  layout.mainChannels = static_cast<int>(in.channels.size());
+  if (const int status = PrepareInstance(*host, instance, &layout, &error)) return FailWith(status, error);
   AudioData out;
-  if (!RunAudio(*host, options, in, nullptr, kRate, &out, &error)) return Fail(error);
+  out.sampleRate = kRate;
+  out.channels.resize(in.channels.size());
+  MemorySource source(in);
+  MemorySink sink(out);
+  BounceReport report;
+  if (!Bounce(*host, kRate, BounceOptions{}, source, nullptr, 0, sink, &report, &error)) return Fail(error);
   const std::string path = options.out.empty() ? "demo-output.wav" : options.out;
-  if (!WriteAudioFile(path, out, &error)) return Fail(error);
+  if (!WriteAudioFile(path, out, options.format, &error)) return Fail(error);
 
   const VmdPluginInfo info = host->Info();
   std::printf("%s %s (%s) from %s\n", info.effectName, VersionText(info.version).c_str(), InterfaceName(info.api),
               host->Path().c_str());
   std::printf("Test signal: %.0f s stereo at %d Hz; left a 440 Hz sine, right a sweep from 20 Hz to 20 kHz, both at -12 dBFS\n",
               kSeconds, kRate);
-  std::printf("Filters, loaded as the plug-in's state:\n");
-  for (size_t i = 0; i < DemoFilters().size(); ++i) {
-    std::printf("  %zu  %s\n", i + 1, DemoFilterText(*host, DemoFilters()[i]).c_str());
+  std::printf("Filters, placed as --filter places them:\n");
+  for (size_t i = 0; i < instance.filters.size(); ++i) {
+    VmdFilterSettings settings{};
+    std::vector<std::string> given;
+    if (ParseFilterSpec(*host, instance.filters[i], &settings, &given, &error)) {
+      std::printf("  %zu  %s\n", i + 1, DescribeFilter(*host, settings).c_str());
+    }
   }
   std::printf("Levels:\n");
   const char* names[2] = {"left ", "right"};
@@ -659,20 +655,21 @@ int CommandDemo(const Options& options) {
     const double change = SweepChangeDb(in.channels[1], out.channels[1], kRate, kSeconds, frequency);
     std::printf("  %7g Hz  %+6.1f dB\n", frequency, change);
   }
-  std::printf("Latency: %d samples\n", host->Ops().getLatency(host->Plugin()));
-  std::printf("Wrote %s (64-bit float WAV)\n", path.c_str());
+  PrintBounce(report, kRate);
+  std::printf("Wrote %s (%s)\n", path.c_str(), SampleFormatText(options.format));
   return 0;
 }
 
 int CommandAnalyse(const Options& options) {
   AnalyseRequest request;
-  request.plugin = options.plugin;
+  request.instance = options.instance;
+  request.defaultPlugin = DefaultPluginPath();
   request.input = options.positional[0];
   request.width = options.width;
   request.frames = options.frames;
   request.block = options.block;
   request.json = options.json;
-  return RunAnalyse(request, [&options](PluginHost& host, std::string* error) { return ApplySettings(host, options, error); });
+  return RunAnalyse(request);
 }
 
 }  // namespace

@@ -69,8 +69,9 @@ void Varomindel::ChangeSendChannel(int wanted) {
     if (wanted == 0) {
       ReleaseSendChannel();
     } else if (!ClaimSendChannel(wanted)) {
-      // Another instance owns it: back to the channel this one owns, and the host is not told.
+      // Another instance owns it: back to the channel this one owns; the host is not told, the control follows.
       GetParam(kChannelSend)->Set(owned);
+      MarkParamForEditor(kChannelSend);
     }
   }
   mCapture->SetSendChannel(OwnedSendChannel());
@@ -201,6 +202,7 @@ void Varomindel::ApplySettingRequests(SendChannel& channel) {
     // Set without telling the host; the editor's control shows the value on its next frame.
     PlugParam* param = GetParam(r.param);
     param->Set(r.isSwitch ? (request.value != 0.0 ? 1.0 : 0.0) : request.value);
+    MarkParamForEditor(r.param);
     const double value = param->Value();
     channel.SetMirror(r.setting, value);
     switch (r.setting) {
@@ -240,13 +242,15 @@ void Varomindel::ApplyFilterRequests(SendChannel& channel) {
     take(f.locked, static_cast<uint8_t>(r.locked ? 1 : 0), -1);
     take(f.enabled, static_cast<uint8_t>(r.enabled ? 1 : 0), kPropEnabled);
     take(f.frequency, std::min(std::max(r.frequency, kMinFilterFrequency), f.sampleRate * 0.5 - 1.0), kPropFrequency);
+    // Type, model and order first: the gain and quality setters keep a value only for a type that uses it, so a
+    // request that turns a LOW CUT into a BAND must find the BAND in place. The enumerations index design tables:
+    // a value outside them is held at the nearest end.
+    take(f.type, std::clamp(r.type, 0, kNumFilterTypes - 1), kPropType);
+    take(f.model, std::clamp(r.model, 0, kNumFilterModels - 1), kPropModel);
+    take(f.order, std::clamp(r.order, 1, kMaxFilterOrder), kPropOrder);
     if (f.SetGain(r.gain)) WriteAutomationParam(f, kPropGain);
     if (f.SetQuality(r.quality)) WriteAutomationParam(f, kPropQuality);
-    // The enumerations index design tables: a value outside them is held at the nearest end.
-    take(f.type, std::clamp(r.type, 0, kNumFilterTypes - 1), kPropType);
-    take(f.order, std::clamp(r.order, 1, kMaxFilterOrder), kPropOrder);
     take(f.channel, std::clamp(r.channel, 0, static_cast<int32_t>(kBothChannels)), kPropChannel);
-    take(f.model, std::clamp(r.model, 0, kNumFilterModels - 1), kPropModel);
     if (j == selected) mFilterRowRefresh.store(true, std::memory_order_relaxed);
   }
   for (int j = count - 1; j >= 0; --j) {
@@ -268,6 +272,7 @@ void Varomindel::SelectAddedFilter(int number) {
   for (const auto& filter : mEngine->Filters()) filter->selected = 0;
   if (Filter* filter = mEngine->GetFilter(number - 1)) filter->selected = 1;
   GetParam(kFilterNr)->Set(number);
+  MarkParamForEditor(kFilterNr);
   mFilterRowRefresh.store(true, std::memory_order_relaxed);
 }
 

@@ -36,6 +36,8 @@ void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     ChangeLatency(mLatency);
   }
   QueryHostTimeInfo(&mHostTime);
+  // A bounce waits for a pending FIR build; real time never does.
+  mEngine->SetOffline(IsRenderingOffline());
   if (nMain == 0 || nFrames <= 0) return;
 
   double* left = outputs[main[0]];

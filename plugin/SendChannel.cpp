@@ -38,7 +38,7 @@ bool SendChannel::ReadSettings(ChannelSettings& out) {
   out.mirrors.mono = mono_.load(std::memory_order_relaxed) != 0;
   out.mirrors.swap = swap_.load(std::memory_order_relaxed) != 0;
   out.filterCount = filterCount_.load(std::memory_order_relaxed);
-  out.changeCounter = changeCounter_.load(std::memory_order_relaxed);
+  out.changeCounter = ChangeCounter();
   return out.inUse;
 }
 
@@ -56,14 +56,15 @@ bool SendChannel::ReadFilters(ChannelFilterList& out) {
   const int32_t count = std::clamp(filterCount_.load(std::memory_order_relaxed), 0, kChannelFilterCapacity);
   std::copy(filters_.get(), filters_.get() + count, out.filters.begin());
   out.count = count;
-  out.changeCounter = changeCounter_.load(std::memory_order_relaxed);
+  out.version = listVersion_.load(std::memory_order_relaxed);
+  out.changeCounter = CounterOf(out.version);
   return true;
 }
 
-bool SendChannel::ReadFiltersIfChanged(int32_t& seenCounter, ChannelFilterList& out) {
-  if (ChangeCounter() == seenCounter) return false;
+bool SendChannel::ReadFiltersIfChanged(ChannelListVersion& seen, ChannelFilterList& out) {
+  if (ListVersion() == seen) return false;
   if (!ReadFilters(out)) return false;
-  seenCounter = out.changeCounter;
+  seen = out.version;
   return true;
 }
 
@@ -146,7 +147,8 @@ bool SendChannel::ReserveLocked() {
 void SendChannel::ClaimLocked(const char* name, const ChannelMirrors& mirrors,
                               std::unique_ptr<ChannelFilter[]> filters) {
   reserved_ = false;
-  claims_.fetch_add(1, std::memory_order_relaxed);
+  // A new claim: the version moves on even though this owner's counter starts again where the last one's did.
+  listVersion_.store(Version(ClaimOf(listVersion_.load(std::memory_order_relaxed)) + 1, 0), std::memory_order_relaxed);
   audio_.Resize(kSendRingSize);
   CopyName(name_, name);
   filters_ = std::move(filters);
@@ -176,7 +178,7 @@ void SendChannel::ReleaseLocked() {
   addRequest_ = 0;
   addFrequency_ = 0.0;
   addGain_ = 0.0;
-  changeCounter_.store(0, std::memory_order_relaxed);
+  SetChangeCounterLocked(0);
   colour_.store(0, std::memory_order_relaxed);
   gain_.store(0.0, std::memory_order_relaxed);
   audioSolo_.store(0, std::memory_order_relaxed);

@@ -45,10 +45,17 @@ struct ChannelFilter {
   double stages[kMaxStages][5] = {};  // a1, a2, b0, b1, b2 of the bank that runs
 };
 
+// Which publication a receiver has read: the claim that made the owner (every claim counts up, so the version
+// moves on when another instance takes the channel over) and that owner's change counter, which a claim starts
+// again at 0. A receiver that has read nothing yet holds kNeverRead.
+using ChannelListVersion = uint64_t;
+inline constexpr ChannelListVersion kNeverRead = ~ChannelListVersion{0};
+
 // A receiver's copy of a channel's published filters.
 struct ChannelFilterList {
   int32_t count = 0;
   int32_t changeCounter = 0;
+  ChannelListVersion version = kNeverRead;
   std::array<ChannelFilter, kChannelFilterCapacity> filters{};
 };
 
@@ -96,18 +103,20 @@ public:
   int32_t Colour() const { return colour_.load(std::memory_order_relaxed); }
   double Shift() const { return shift_.load(std::memory_order_relaxed); }
   int32_t FilterCount() const { return filterCount_.load(std::memory_order_relaxed); }
-  int32_t ChangeCounter() const { return changeCounter_.load(std::memory_order_relaxed); }
+  int32_t ChangeCounter() const { return CounterOf(listVersion_.load(std::memory_order_relaxed)); }
+  ChannelListVersion ListVersion() const { return listVersion_.load(std::memory_order_relaxed); }
   int32_t WriteIndex() const { return writeIndex_.load(std::memory_order_relaxed); }
   // Grows with every claim: a reader that saw another count is looking at another owner's channel.
-  uint32_t ClaimCount() const { return claims_.load(std::memory_order_relaxed); }
+  uint32_t ClaimCount() const { return ClaimOf(listVersion_.load(std::memory_order_relaxed)); }
   // Everything but the filters and the samples as one consistent copy. False (with the copy) when not in use.
   bool ReadSettings(ChannelSettings& out);
   // The name (always terminated). False when the channel is not in use; the name may still be set.
   bool ReadName(char (&out)[kChannelNameSize]);
   // Copies the published filters. False, leaving `out` alone, when the channel is not in use or has no list.
   bool ReadFilters(ChannelFilterList& out);
-  // The same, only when the change counter differs from `seenCounter`, which then takes the new value.
-  bool ReadFiltersIfChanged(int32_t& seenCounter, ChannelFilterList& out);
+  // The same, only when the list's version differs from `seen`, which then takes the new one. A new owner's list
+  // counts as changed even where its change counter equals the one seen of the owner before.
+  bool ReadFiltersIfChanged(ChannelListVersion& seen, ChannelFilterList& out);
   // Copies the n samples per side that end just before ring index `end` (wrapping). False, copying nothing,
   // when no audio is sent or the ring is shorter than n.
   bool ReadAudio(int32_t end, int32_t n, double* left, double* right);
@@ -151,8 +160,14 @@ public:
   // The published list: null when the channel has none.
   ChannelFilter* FiltersLocked() { return filters_.get(); }
   void SetFilterCountLocked(int32_t count) { filterCount_.store(count, std::memory_order_relaxed); }
-  void SetChangeCounterLocked(int32_t counter) { changeCounter_.store(counter, std::memory_order_relaxed); }
-  void CountPublicationLocked() { changeCounter_.fetch_add(1, std::memory_order_relaxed); }
+  void SetChangeCounterLocked(int32_t counter) {
+    const ChannelListVersion v = listVersion_.load(std::memory_order_relaxed);
+    listVersion_.store(Version(ClaimOf(v), counter), std::memory_order_relaxed);
+  }
+  void CountPublicationLocked() {
+    const ChannelListVersion v = listVersion_.load(std::memory_order_relaxed);
+    listVersion_.store(Version(ClaimOf(v), CounterOf(v) + 1), std::memory_order_relaxed);
+  }
   // Mirrors of single settings. A mirror is one atomic: a writer that cannot wait for the lock (host
   // automation on the audio thread) may store it without.
   void SetMirror(ChannelSetting setting, double value);
@@ -166,6 +181,11 @@ public:
 
 private:
   ChannelFilter* PublishedFilterLocked(int index);
+  static uint32_t ClaimOf(ChannelListVersion v) { return static_cast<uint32_t>(v >> 32); }
+  static int32_t CounterOf(ChannelListVersion v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+  static ChannelListVersion Version(uint32_t claim, int32_t counter) {
+    return (ChannelListVersion{claim} << 32) | static_cast<uint32_t>(counter);
+  }
 
   std::atomic<uint8_t> inUse_{0};
   bool reserved_ = false;
@@ -187,8 +207,9 @@ private:
   double addFrequency_ = 0.0;
   double addGain_ = 0.0;
   std::unique_ptr<ChannelFilter[]> filters_;
-  std::atomic<int32_t> changeCounter_{0};
-  std::atomic<uint32_t> claims_{0};
+  // The claim number (high half) and the change counter (low half) as one value, so that a frame peeking at it
+  // never sees one without the other.
+  std::atomic<ChannelListVersion> listVersion_{0};
   std::mutex recordLock_;
 };
 

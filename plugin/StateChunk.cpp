@@ -119,7 +119,8 @@ void WriteFilterRecord(ByteWriter& out, const StateFilterRecord& f) {
 
 double FiniteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
-// Makes a record from outside safe to hand to the engine: enums inside their tables, finite numbers.
+}  // namespace
+
 void SanitiseFilterRecord(StateFilterRecord& f) {
   const StateFilterRecord defaults;
   f.frequency = FiniteOr(f.frequency, defaults.frequency);
@@ -133,6 +134,8 @@ void SanitiseFilterRecord(StateFilterRecord& f) {
   // An automation channel that names no block means none, as the editor treats it.
   if (f.automationChannel < 0 || f.automationChannel > kMaxAutomationChannel) f.automationChannel = 0;
 }
+
+namespace {
 
 // False (and the record untouched) when the record does not fit whole.
 bool ReadFilterRecord(ByteReader& in, bool withId, StateFilterRecord& record) {

@@ -55,6 +55,10 @@ struct StateFilterRecord {
   bool operator==(const StateFilterRecord&) const = default;
 };
 
+// Makes a record from outside (a chunk, a host) safe to hand to the engine: enums inside their tables, finite
+// numbers (the record's defaults in place of the others).
+void SanitiseFilterRecord(StateFilterRecord& f);
+
 // Header fields other than the magic and the filter count (which is filters.size()).
 struct StateHeader {
   uint32_t version = kStateVersion;

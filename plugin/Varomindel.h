@@ -52,6 +52,8 @@ public:
   bool GetSharedChannelInfo(int channel, VmdChannelInfo* info) override;
   // The analyser view's frame step for a host without a window (AnalyserView.cpp).
   bool RunAnalyserFrame(int width, int flags, VmdAnalyserFrame* frame) override;
+  // A filter from the host at the end of the list (PlaceFilter.cpp).
+  int PlaceFilter(VmdFilterSettings* settings) override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();

@@ -115,10 +115,11 @@ class IControl {
   int32_t NAuxParams() const { return static_cast<int32_t>(mAuxParams.size()); }
   const AuxParam* GetAuxParam(int32_t i) const;
   bool HasCallback() const { return static_cast<bool>(mCallback); }
+  // Calls the callback with this control's tag, when there is one. Public because a picker reports the
+  // change it made to its owner through the owner's callback.
+  void Notify(ECallbackEvent event, int32_t x, int32_t y);
 
  protected:
-  // Calls the callback with this control's tag, when there is one.
-  void Notify(ECallbackEvent event, int32_t x, int32_t y);
   // The value `notches` wheel steps away, unclamped: the coarse step, or the fine one. A step in the
   // parameter's units first puts the value on the step grid. No notch (a touchpad's partial turn, a
   // one-pixel drag read as a turn) leaves the value as it is rather than snapping it.

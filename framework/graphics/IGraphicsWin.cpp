@@ -235,7 +235,11 @@ void IGraphicsWin::OnTimer() {
   if (Editing()) return;
   IPlugBase* plug = mGraphics->GetPlug();
   if (plug && plug->TakePostedEditorLayout()) plug->UpdateEditorLayout();
-  if (plug) plug->OnEditorFrame();
+  if (plug) {
+    // Host changes and restores first, so the plug-in's own frame work and the controls' ticks see them.
+    plug->PushMarkedParamsToEditor();
+    plug->OnEditorFrame();
+  }
   const int32_t fps = mGraphics->FPS();
   for (int32_t i = 0; i < mGraphics->NControls(); ++i) mGraphics->GetControl(i)->OnFrameTick(fps);
   if (mEntry.open) {

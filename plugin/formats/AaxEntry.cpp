@@ -1,8 +1,9 @@
-// Entry points of the AAX plug-in file. Instances come from the class factory; the effect description
-// that a registration hands to the host is added with the AAX description.
+// Entry points of the AAX plug-in file. A registration describes the effect to the host's collection;
+// instances come from the class factory or from the creation procedure of that description.
 #include <cstring>
 #include <mutex>
 
+#include "aax/AaxDescription.h"
 #include "framework/IPlugAAX.h"
 #include "framework/PluginEntry.h"
 #include "framework/PluginFactory.h"
@@ -12,12 +13,14 @@ namespace {
 std::mutex gFactoryLock;
 PluginFactory* gFactory = nullptr;
 
-// The class is known by the four plug-in type identifiers (native and AudioSuite, per channel
+// The class is known by the four plug-in type identifiers (native, then AudioSuite, per channel
 // configuration), little-endian: "1NFE2NFE1AFE2AFE".
 VmdClassInfo2 AaxClassInfo() {
   VmdClassInfo2 info;
   std::memset(&info, 0, sizeof info);
-  std::memcpy(info.cid, "1NFE2NFE1AFE2AFE", 16);
+  const uint32_t ids[] = {kAaxNativeTypeIds[0], kAaxNativeTypeIds[1], kAaxAudioSuiteTypeIds[0],
+                          kAaxAudioSuiteTypeIds[1]};
+  for (size_t i = 0; i < 16; ++i) info.cid[i] = static_cast<uint8_t>(ids[i / 4] >> (8 * (i % 4)));
   info.cardinality = 0x7FFFFFFF;
   IPlugWrapper::CopyText(info.category, sizeof info.category, "AAX Effect");
   IPlugWrapper::CopyText(info.name, sizeof info.name, kPluginName);
@@ -43,7 +46,9 @@ extern "C" VMD_EXPORT int32_t ACFGetSDKVersion(uint64_t* version) {
   return 0;
 }
 
-extern "C" VMD_EXPORT int32_t ACFRegisterPlugin(VmdAaxCollection* /*collection*/) { return 0; }
+extern "C" VMD_EXPORT int32_t ACFRegisterPlugin(VmdAaxCollection* collection) {
+  return IPlugAAX::RegisterPlugin(collection, DescribeAaxEffect);
+}
 
 extern "C" VMD_EXPORT int32_t ACFRegisterComponent(uint32_t /*index*/, void** definition) {
   if (definition) *definition = nullptr;

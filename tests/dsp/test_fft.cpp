@@ -73,10 +73,11 @@ double Tolerance(int32_t n, double norm) {
   return 16.0 * std::numeric_limits<double>::epsilon() * std::log2(double(n) + 1) * norm;
 }
 
-// The baseline build and, where the CPU has it, the wide one; the public functions use the widest.
+// The baseline build and, where the CPU has them, the wider ones; the public functions use the widest.
 std::vector<const fft_internal::FftImpl*> Implementations() {
   std::vector<const fft_internal::FftImpl*> impls = {&fft_internal::SseImpl()};
   if (fft_internal::CpuHasAvx2Fma()) impls.push_back(&fft_internal::kAvx2Impl);
+  if (fft_internal::CpuHasAvx512()) impls.push_back(&fft_internal::kAvx512Impl);
   return impls;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -147,11 +148,10 @@ TEST(FirConvolver, MatchesDirectConvolutionDelayedByOnePartition) {
   }
 }
 
-// Each instruction-set build of the multiply-accumulate against a plain sum of complex products.
+// The portable multiply-accumulate against a plain sum of complex products, and every wider build this CPU runs
+// against the portable one, to the last bit.
 TEST(FirConvolver, MultiplyAccumulateBuildsAgree) {
   constexpr int kSlots = 1024;
-  std::vector<fir_internal::MacFn> builds = {fir_internal::BaselineMac()};
-  if (fir_internal::WideMac()) builds.push_back(fir_internal::WideMac());
   struct Aligned {
     void operator()(double* p) const { ::operator delete[](p, std::align_val_t(64)); }
   };
@@ -162,24 +162,28 @@ TEST(FirConvolver, MultiplyAccumulateBuildsAgree) {
     std::copy(v.begin(), v.end(), p.get());
     return p;
   };
-  auto xs = spectra(17, 1), ks = spectra(17, 2), acc = spectra(1, 3);
+  auto xs = spectra(17, 1), ks = spectra(17, 2), portable = spectra(1, 3), wide = spectra(1, 4);
   for (int count : {1, 2, 5, 17}) {
+    SCOPED_TRACE(::testing::Message() << "count " << count);
     const double* x[17];
     const double* k[17];
     for (int j = 0; j < count; ++j) {
       x[j] = xs.get() + 2 * kSlots * ((j * 7) % 17);  // any order of ring slots
       k[j] = ks.get() + 2 * kSlots * j;
     }
-    for (size_t b = 0; b < builds.size(); ++b) {
-      SCOPED_TRACE(::testing::Message() << "count " << count << " build " << b);
-      builds[b](acc.get(), x, k, count);
-      for (int i = 0; i < kSlots; ++i) {
-        std::complex<double> sum = 0.0;
-        for (int j = 0; j < count; ++j)
-          sum += std::complex<double>(x[j][i], x[j][kSlots + i]) * std::complex<double>(k[j][i], k[j][kSlots + i]);
-        ASSERT_NEAR(acc[i], sum.real(), 1e-13) << i;
-        ASSERT_NEAR(acc[kSlots + i], sum.imag(), 1e-13) << i;
-      }
+    fir_internal::Mac(simd::Path::kPortable)(portable.get(), x, k, count);
+    for (int i = 0; i < kSlots; ++i) {
+      std::complex<double> sum = 0.0;
+      for (int j = 0; j < count; ++j)
+        sum += std::complex<double>(x[j][i], x[j][kSlots + i]) * std::complex<double>(k[j][i], k[j][kSlots + i]);
+      ASSERT_NEAR(portable[i], sum.real(), 1e-13) << i;
+      ASSERT_NEAR(portable[kSlots + i], sum.imag(), 1e-13) << i;
+    }
+    for (simd::Path path : {simd::Path::kAvx2, simd::Path::kAvx512}) {
+      if (!simd::CanRun(path, simd::DetectCpu())) continue;
+      SCOPED_TRACE(simd::PathName(path));
+      fir_internal::Mac(path)(wide.get(), x, k, count);
+      EXPECT_EQ(std::memcmp(wide.get(), portable.get(), sizeof(double) * 2 * kSlots), 0);
     }
   }
 }

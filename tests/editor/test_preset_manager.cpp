@@ -281,7 +281,8 @@ TEST_F(PresetManagerTest, UiLockKeepsTheViewSettingsOfALoad) {
   plug->SetParamFromEditor(kTextR, plug->GetParam(kTextR)->ToNormalized(200));
   SetGain(0.0);
   ClickOn(pm->UiLockSwitch());
-  ASSERT_EQ(pm->UiLockSwitch()->Caption(), "UI LOCK ON");
+  ASSERT_TRUE(pm->UiLockSwitch()->IsOn());
+  EXPECT_EQ(pm->UiLockSwitch()->OnCaption(), "UI LOCK ON");
   ClickOn(pm->LoadButton());
   EXPECT_EQ(plug->GetParam(kTextR)->Value(), 200);
   EXPECT_EQ(Gain(), -6.0);

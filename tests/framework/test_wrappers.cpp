@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -355,6 +356,21 @@ TEST(WrapperTest, RateBlockSizeAndSwitchingOffReset) {
   EXPECT_EQ(switchingOff, (std::vector<bool>{false, false, true}));
   EXPECT_EQ(f.plug()->GetSampleRate(), 96000.0);
   EXPECT_EQ(f.plug()->GetBlockSize(), 128);
+}
+
+TEST(WrapperTest, TheProcessLevelReachesThePlugInThroughEveryInterface) {
+  for (const WrapperMakeProc make : {IPlugVST3::Make, IPlugVST::Make, IPlugAAX::Make}) {
+    Fixture f(make);
+    ASSERT_GE(f.ops()->structSize, offsetof(VmdPluginOps, setProcessLevel) + sizeof f.ops()->setProcessLevel);
+    EXPECT_FALSE(f.plug()->IsRenderingOffline());
+    f.ops()->setProcessLevel(f.c(), VMD_PROCESS_OFFLINE);
+    EXPECT_TRUE(f.plug()->IsRenderingOffline());
+    f.ops()->setProcessLevel(f.c(), VMD_PROCESS_REALTIME);
+    EXPECT_FALSE(f.plug()->IsRenderingOffline());
+    // A plug-in without a filter list places none.
+    VmdFilterSettings filter{};
+    EXPECT_EQ(f.ops()->addFilter(f.c(), &filter), 0);
+  }
 }
 
 TEST(WrapperTest, HostCallbacksCarryLatencyAndTime) {

@@ -151,7 +151,7 @@ TEST_F(HostAnalyseTest, WrongUseAndBadFiles) {
     EXPECT_EQ(Host(args).status, 2) << args;
   }
   EXPECT_EQ(Host("analyse '" + Path("missing.wav") + "'").status, 1);
-  EXPECT_EQ(Host("analyse --set 'No such=1' '" + in + "'").status, 1);
+  EXPECT_EQ(Host("analyse --set 'No such=1' '" + in + "'").status, 2);
   EXPECT_EQ(Host("analyse --plugin '" + Path("missing.so") + "' '" + in + "'").status, 1);
   // Bypassed: the analyser shows nothing, and says so.
   const HostRun run = Host("analyse --set 'Bypass on/off=on' '" + in + "'");

@@ -24,28 +24,6 @@ const std::string kAax = kDir + "/Varomindel-aax.so";
 class HostCommandsTest : public HostProgramTest {
 protected:
   HostCommandsTest() : HostProgramTest("host_commands") {}
-
-  // Interleaved samples.
-  static void WriteWav(const std::string& path, int rate, int channels, const std::vector<double>& samples) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
-    sf_close(file);
-  }
-
-  static std::vector<double> ReadWav(const std::string& path, SF_INFO* info) {
-    *info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, info);
-    if (!file) return {};
-    std::vector<double> samples(static_cast<size_t>(info->frames * info->channels));
-    sf_readf_double(file, samples.data(), info->frames);
-    sf_close(file);
-    return samples;
-  }
 };
 
 TEST_F(HostCommandsTest, InfoPerPluginFile) {
@@ -101,7 +79,7 @@ TEST_F(HostCommandsTest, ParamsListsWhatTheHostSees) {
   EXPECT_NE(vst3.out.find("\"name\":\"Bypass\",\"kind\":\"bool\""), std::string::npos);
 }
 
-TEST_F(HostCommandsTest, ProcessWritesDoubleWavOfTheSameShape) {
+TEST_F(HostCommandsTest, ProcessWritesAWavOfTheSameShape) {
   std::vector<double> stereo;
   for (int i = 0; i < 3000; ++i) {
     stereo.push_back(0.5 * std::sin(i * 0.05));
@@ -111,8 +89,8 @@ TEST_F(HostCommandsTest, ProcessWritesDoubleWavOfTheSameShape) {
   std::vector<double> mono(1000, 0.125);
   WriteWav(Path("mono.wav"), 44100, 1, mono);
 
-  const HostRun run = Host("process --block 333 --set 'Filter mode=ZERO PHASE LOW' --set 121=-3 '" + Path("in.wav") + "' '" +
-                       Path("out.wav") + "'");
+  const HostRun run = Host("process --block 333 --format f64 --set 'Filter mode=ZERO PHASE LOW' --set 121=-3 '" +
+                           Path("in.wav") + "' '" + Path("out.wav") + "'");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Latency: "), std::string::npos);
   SF_INFO info;
@@ -120,7 +98,7 @@ TEST_F(HostCommandsTest, ProcessWritesDoubleWavOfTheSameShape) {
   EXPECT_EQ(info.frames, 3000);
   EXPECT_EQ(info.channels, 2);
   EXPECT_EQ(info.samplerate, 44100);
-  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  EXPECT_EQ(info.format, SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE);
   ASSERT_EQ(out.size(), stereo.size());
 
   // Mono through each interface; with a side chain through the AAX file (one side-chain channel).
@@ -144,18 +122,32 @@ TEST_F(HostCommandsTest, BadInputFailsCleanly) {
     std::string args;
     int status;
   } cases[] = {
-      {"process --set Nope=1 '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
-      {"process --set Gain=loud '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
-      {"process --set Gain '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
-      {"process '" + Path("missing.wav") + "' '" + Path("o.wav") + "'", 1},
-      {"process --state '" + Path("missing.bin") + "' '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
-      {"info --plugin '" + Path("in.wav") + "'", 1},
+      // The command line asks for what the plug-in does not have: wrong use.
+      {"process --set Nope=1 '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 2},
+      {"process --set Gain=loud '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 2},
+      {"process --set Gain '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 2},
+      {"save-state --set Nope=1 --out '" + Path("o.bin") + "'", 2},
+      {"render-editor --set Nope=1 --out '" + Path("o.png") + "'", 2},
+      {"process --rate 44100 '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 2},
+      {"process --format f24 '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 2},
+      {"process --raw", 2},
       {"process --block 0 a b", 2},
       {"process only-one", 2},
       {"save-state", 2},
       {"info --out x", 2},
+      {"demo --raw", 2},
+      {"render-editor --events", 2},
+      {"run --frames 3", 2},
+      {"session", 2},
       {"frobnicate", 2},
       {"", 2},
+      // What the command was given cannot be read or used: failure.
+      {"process '" + Path("missing.wav") + "' '" + Path("o.wav") + "'", 1},
+      {"process --state '" + Path("missing.bin") + "' '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
+      {"process '" + Path("in.wav") + "' '" + Path("no-such-folder/o.wav") + "'", 1},
+      {"info --plugin '" + Path("in.wav") + "'", 1},
+      {"render-editor --events '" + Path("missing.txt") + "' --out '" + Path("o.png") + "'", 1},
+      {"session '" + Path("missing.json") + "'", 1},
   };
   for (const auto& c : cases) {
     const HostRun run = Host(c.args);
@@ -164,7 +156,8 @@ TEST_F(HostCommandsTest, BadInputFailsCleanly) {
   }
   const HostRun help = Host("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* command : {"info", "params", "process", "save-state", "demo", "--sidechain", "--rate"}) {
+  for (const char* command : {"info", "params", "process", "save-state", "demo", "--sidechain", "--rate", "--filter",
+                              "--raw", "--format", "--events", "--save-state", "press X Y"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
 }
@@ -204,7 +197,7 @@ TEST_F(HostCommandsTest, DemoNeedsNoInput) {
   const std::vector<double> out = ReadWav(Path("demo.wav"), &info);
   EXPECT_EQ(info.frames, 3 * 48000);
   EXPECT_EQ(info.channels, 2);
-  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  EXPECT_EQ(info.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
   double peak = 0;
   for (double s : out) peak = std::max(peak, std::fabs(s));
   EXPECT_GT(peak, 0.1);
@@ -362,6 +355,34 @@ TEST_F(HostCommandsTest, ProcessGivesTheSameAudioForAnyBlockSizeAndReportsTheLat
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find(m.latency), std::string::npos) << run.out;
   }
+}
+
+TEST_F(HostCommandsTest, InfoShowsTheAaxDescriptionAsTheHostReadsIt) {
+  const HostRun text = Host("info --plugin '" + kAax + "'");
+  ASSERT_EQ(text.status, 0) << text.out;
+  for (const char* piece : {"AAX registration:   described (0)", "AAX effect 1:       Varomindel, Vrmd",
+                            "Category:         1 (equaliser)", "Bundle id:        example.tolvaaudio.aax.Varomindel",
+                            "Component 1:      mono in, mono out, 1-channel side chain",
+                            "native EFN1 (0x45464E31), AudioSuite EFA1 (0x45464131)",
+                            "Component 2:      stereo in, stereo out, 1-channel side chain",
+                            "native EFN2 (0x45464E32), AudioSuite EFA2 (0x45464132)",
+                            "manufacturer KwPt, product xqut",
+                            "input \"Varomindel Midi\" (on), global \"GlobalMIDI\" channels 0xFFFF; transport \"Transport\"",
+                            "Procedures:       create effect, create editor",
+                            "AAX manufacturer:   Tolva Audio, Tolva Audio, KwPt", "AAX package:        version 1.6.0"}) {
+    EXPECT_NE(text.out.find(piece), std::string::npos) << piece << "\n" << text.out;
+  }
+  EXPECT_EQ(text.out.find("Component 3"), std::string::npos);
+  const HostRun json = Host("info --json --plugin '" + kAax + "'");
+  ASSERT_EQ(json.status, 0) << json.out;
+  for (const char* piece : {"\"aaxDescription\":{\"result\":0,\"effects\":[{\"names\":[\"Varomindel\",\"Vrmd\"]",
+                            "\"inputStem\":\"mono\",\"outputStem\":\"mono\",\"sideChain\":true",
+                            "\"nativeTypeId\":1162235441,\"audioSuiteTypeId\":1162232113",
+                            "\"packageVersion\":\"1.6.0\""}) {
+    EXPECT_NE(json.out.find(piece), std::string::npos) << piece << "\n" << json.out;
+  }
+  // Only the AAX file registers a description.
+  EXPECT_EQ(Host("info --plugin '" + kVst3 + "'").out.find("AAX"), std::string::npos);
 }
 
 }  // namespace

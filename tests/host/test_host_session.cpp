@@ -84,7 +84,8 @@ TEST_F(HostSessionTest, InstancesOfOneFileShareChannelsAndOtherFilesDoNot) {
       {"name": "receiver", "set": {"Channel receive": 5, "Channel receive 2": 6}},
       {"name": "host choice", "set": {"Channel send": 6}},
       {"name": "other file", "plugin": "vst2", "set": {"Channel receive": 5}},
-      {"name": "other sender", "plugin": "vst2", "editor": {"Channel send": 5}}
+      {"name": "other sender", "plugin": "vst2", "editor": {"Channel send": 5}},
+      {"name": "placed", "filters": ["type=BAND,freq=200,gain=3", "type=NOTCH,freq=50"], "editor": {"Channel send": 7}}
     ]
   })");
   const HostRun run = Host("session --json '" + Path("session.json") + "'");
@@ -120,6 +121,11 @@ TEST_F(HostSessionTest, InstancesOfOneFileShareChannelsAndOtherFilesDoNot) {
             std::string::npos)
       << run.out;
 
+  // Filters placed as --filter places them, published once the first block has switched them in.
+  EXPECT_NE(InstanceOf(run.out, "placed").find("\"owns\":{\"channel\":7,\"inUse\":true,\"name\":\"-\",\"filters\":2"),
+            std::string::npos)
+      << run.out;
+
   SF_INFO info{};
   SNDFILE* out = sf_open(Path("sent.wav").c_str(), SFM_READ, &info);
   ASSERT_NE(out, nullptr);
@@ -145,6 +151,8 @@ TEST_F(HostSessionTest, BadSessionFilesAreRefusedWithTheirPlace) {
       {"{\"instances\": [{\"editor\": {\"Channel send\": \"seven\"}}]}", "\"seven\" is neither a number nor a text"},
       {"{\"block\": 0, \"instances\": [{}]}", "block: wants a number from 1 to 1048576"},
       {"{\"instances\": [{\"input\": \"missing.wav\"}]}", "missing.wav"},
+      {"{\"instances\": [{\"filters\": \"type=BAND\"}]}", "instances[0].filters: wants an array of filter texts"},
+      {"{\"instances\": [{\"filters\": [\"type=NOPE,freq=1\"]}]}", "type \"NOPE\" is none of"},
       {"[1, 2", "line 1, column 6: unterminated array"},
   };
   for (const auto& c : kCases) {

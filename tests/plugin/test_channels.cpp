@@ -16,6 +16,9 @@
 
 #include "ChannelSupport.h"
 #include "ProcessRig.h"
+#include "framework/graphics/HeadlessEditor.h"
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
 #include "plugin/FreezeAllFlag.h"
 #include "plugin/StateChunk.h"
 
@@ -351,7 +354,7 @@ TEST_F(ChannelsTest, AReceiveSlotReadsItsChannelsSettingsFiltersAndAudio) {
     EXPECT_EQ(stage[3], last.b1);
     EXPECT_EQ(stage[4], last.b2);
   }
-  int32_t seen = list.changeCounter;
+  ChannelListVersion seen = list.version;
   EXPECT_FALSE(received.ReadFiltersIfChanged(seen, list));
 
   // Received lanes change with every send and receive-slot setting, and "Sync to receives" lines every slot up
@@ -367,6 +370,41 @@ TEST_F(ChannelsTest, AReceiveSlotReadsItsChannelsSettingsFiltersAndAudio) {
     EXPECT_TRUE(b.Receives().TakeLanesChanged());
   }
   Edit(a, kChannelSend, 0);
+}
+
+// A claim starts the change counter again at 0, the value a receiver may have seen of the owner before: the
+// receiver must still notice that the list is another instance's now.
+TEST_F(ChannelsTest, AReceiverNoticesTheListOfANewOwnerWhoseCounterEqualsTheOldOnes) {
+  Varomindel& first = Make();
+  Varomindel& second = Make();
+  Varomindel& receiver = Make();
+  Rig(0).AddFilter(kBand, 1000.0, 6.0);
+  Rig(0).AddFilter(kLowCut, 40.0);
+  Rig(1).AddFilter(kNotch, 300.0);
+  for (size_t i : {0u, 1u}) Rig(i).Settle();
+  Automate(receiver, ReceiveSlotParamIndex(1, kReceiveChannelField), 5);
+  SendChannel& received = *receiver.ReceivedChannel(1);
+  auto list = std::make_unique<ChannelFilterList>();
+  ChannelListVersion seen = kNeverRead;
+
+  Edit(first, kChannelSend, 5);
+  ASSERT_TRUE(received.ReadFiltersIfChanged(seen, *list));
+  EXPECT_EQ(list->count, 2);
+  EXPECT_FALSE(received.ReadFiltersIfChanged(seen, *list));
+  const int32_t counterOfFirst = list->changeCounter;
+
+  Edit(first, kChannelSend, 0);
+  Edit(second, kChannelSend, 5);
+  ASSERT_EQ(received.ChangeCounter(), counterOfFirst);
+  ASSERT_TRUE(received.ReadFiltersIfChanged(seen, *list));
+  EXPECT_EQ(list->count, 1);
+  EXPECT_EQ(list->filters[0].type, kNotch);
+  // The first owner claiming it again is news as well.
+  Edit(second, kChannelSend, 0);
+  Edit(first, kChannelSend, 5);
+  ASSERT_TRUE(received.ReadFiltersIfChanged(seen, *list));
+  EXPECT_EQ(list->count, 2);
+  Edit(first, kChannelSend, 0);
 }
 
 TEST_F(ChannelsTest, SettingRequestsReachTheOwnerAtItsNextBlockWithoutTheHost) {
@@ -414,6 +452,47 @@ TEST_F(ChannelsTest, SettingRequestsReachTheOwnerAtItsNextBlockWithoutTheHost) {
     EXPECT_EQ(Value(owner, c.param), 0.0);
     rigs_.clear();
   }
+}
+
+// A control that shows one parameter and draws nothing.
+class ValueControl : public IControl {
+public:
+  ValueControl(IPlugBase* plug, int param) : IControl(plug, Rect(0, 0, 10, 10), param) {}
+  bool Draw(IGraphics*) override { return true; }
+};
+
+// Set without telling the host, on the audio thread or as a refusal: the editor's controls still follow.
+TEST_F(ChannelsTest, TheOwnersControlsShowRequestsAndARefusedClaimOnTheEditorsNextFrame) {
+  Varomindel& owner = Make();
+  Varomindel& other = Make();
+  IGraphics* graphics = owner.GetGUI();
+  auto* gain = new ValueControl(&owner, kOutputGain);
+  auto* mute = new ValueControl(&owner, kAudioMuteOn);
+  auto* send = new ValueControl(&owner, kChannelSend);
+  for (IControl* c : {static_cast<IControl*>(gain), static_cast<IControl*>(mute), static_cast<IControl*>(send)}) {
+    graphics->AttachControl(c);
+  }
+  HeadlessEditor editor([graphics](const VmdEditorHost* h) { return graphics->OpenEditor(h); });
+  ASSERT_TRUE(editor.IsOpen());
+  Edit(owner, kChannelSend, 5);
+  editor.Tick();
+
+  ASSERT_TRUE(Channel(5).RequestSetting(ChannelSetting::kGain, -12.0));
+  ASSERT_TRUE(Channel(5).RequestSetting(ChannelSetting::kMute, 1.0));
+  // The owner's audio thread takes them.
+  std::thread([&] { Rig(0).Process(64); }).join();
+  ASSERT_EQ(Value(owner, kOutputGain), -12.0);
+  editor.Tick();
+  EXPECT_DOUBLE_EQ(gain->GetValue(), owner.GetParam(kOutputGain)->ToNormalized(-12.0));
+  EXPECT_DOUBLE_EQ(mute->GetValue(), 1.0);
+
+  // The user picks a channel that another instance owns: the selector goes back to the one still owned.
+  Edit(other, kChannelSend, 6);
+  send->SetValueFromUser(owner.GetParam(kChannelSend)->ToNormalized(6));
+  ASSERT_EQ(Value(owner, kChannelSend), 5);
+  editor.Tick();
+  EXPECT_DOUBLE_EQ(send->GetValue(), owner.GetParam(kChannelSend)->ToNormalized(5));
+  editor.Close();
 }
 
 // An owner with five published filters, the third on automation channel 3 and selected.
@@ -487,6 +566,48 @@ TEST_F(FilterRequestsTest, AnEditIsTakenAndClampedByTheOwner) {
     c.check(OwnFilter(2));
     // Filter 3 is the selected one: the editor's row is shown again on its next frame.
     EXPECT_TRUE(owner->FilterRowRefreshPending());
+  }
+}
+
+// The gain and quality setters keep a value only for a type that uses it: an edit that changes the type together with
+// them must give the filter the values that suit its new type, whatever the order the fields are applied in.
+TEST_F(FilterRequestsTest, ATypeChangeTakesTheGainAndQualityOfTheNewType) {
+  const struct {
+    const char* what;
+    int index;
+    int32_t type;
+    double gain, quality;          // requested with the type
+    double wantGain, wantQuality;  // what the filter holds afterwards
+  } kCases[] = {
+      {"LOW CUT to BAND", 0, kBand, 6.0, 3.0, 6.0, 3.0},
+      {"HIGH SHELF to BAND PASS", 3, kBandPass, 2.0, 5.0, 0.0, 5.0},
+      {"BAND to NOTCH", 2, kNotch, -6.0, 8.0, 0.0, 8.0},
+      {"BAND to LOW CUT", 2, kLowCut, -6.0, 4.0, 0.0, kMinQuality},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Received().EditPublishedFilter(c.index, [&](ChannelFilter& f) {
+      f.type = c.type;
+      f.gain = c.gain;
+      f.quality = c.quality;
+      return true;
+    }));
+    rig->Process(64);
+    // Filter 3 is automated: its new settings come back through the automation parameters' normalised values.
+    const Filter& f = OwnFilter(c.index);
+    EXPECT_EQ(f.type, c.type);
+    EXPECT_DOUBLE_EQ(f.gain, c.wantGain);
+    EXPECT_DOUBLE_EQ(f.quality, c.wantQuality);
+    // The next publication shows the same.
+    rig->Process(8192);
+    auto list = std::make_unique<ChannelFilterList>();
+    ASSERT_TRUE(Received().ReadFilters(*list));
+    const ChannelFilter& shown = list->filters[static_cast<size_t>(c.index)];
+    const double shownQuality = IsQualityType(c.type) ? c.wantQuality : 0.0;
+    EXPECT_DOUBLE_EQ(shown.gain, c.wantGain);
+    EXPECT_DOUBLE_EQ(shown.quality, shownQuality);
   }
 }
 

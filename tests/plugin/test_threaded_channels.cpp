@@ -19,7 +19,7 @@ namespace {
 void Receive(SendChannel& channel, const std::atomic<bool>& stop, std::atomic<int>& listsSeen) {
   auto list = std::make_unique<ChannelFilterList>();
   std::vector<double> left(4096), right(4096);
-  int32_t seen = -1;
+  ChannelListVersion seen = kNeverRead;
   for (int frame = 0; !stop.load(); ++frame) {
     ChannelSettings settings;
     channel.ReadSettings(settings);

@@ -1,0 +1,666 @@
+#include "analyser/Renderer3D.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "framework/graphics/IGraphics.h"
+
+namespace {
+
+// Below this many primitives (raster ops) the editor's thread works alone; waking the helpers would cost more.
+constexpr std::size_t kThreadMinPrimitives = 256;
+constexpr std::size_t kThreadMinOps = 256;
+// Primitives one thread prepares at a time.
+constexpr std::size_t kChunkSize = 512;
+// Bands per thread: more bands than threads keep every thread busy when the drawing is uneven down the view;
+// but a band is at least kMinBandRows rows, as each band also walks the ops in its two halo rows.
+constexpr int32_t kBandsPerThread = 4;
+constexpr int32_t kMinBandRows = 32;
+// Screen coordinates far outside any layer are held here, so that a vertex just past the near cut stays an int.
+constexpr double kCoordLimit = 1e9;
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 Normalise(const Vec3& v) {
+  const double k = FastInvSqrt(static_cast<float>(Dot(v, v)));
+  return {v.x * k, v.y * k, v.z * k};
+}
+
+int32_t ToInt(double v) { return static_cast<int32_t>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+// Depth values stay a little inside the int range, so that rounding while interpolating between two of them
+// cannot leave it; everything this far is behind the cleared depth anyway.
+constexpr double kDepthLimit = 2147483000.0;
+int32_t ToDepth(double v) { return static_cast<int32_t>(std::clamp(v, -kDepthLimit, kDepthLimit)); }
+int32_t Channel(double v) { return v > 0.0 ? static_cast<int32_t>(std::min(v, 255.0)) : 0; }
+
+Color Scaled(const Color& c, const double f[3]) {
+  return Color(c.A, Channel(c.R * f[0]), Channel(c.G * f[1]), Channel(c.B * f[2]));
+}
+
+}  // namespace
+
+float FastInvSqrt(float s) {
+  const uint32_t i = 0x5F3759DFu - (std::bit_cast<uint32_t>(s) >> 1);
+  float y = std::bit_cast<float>(i);
+  const float half = 0.5f * s;
+  return y * (1.5f - half * y * y);
+}
+
+Renderer3D::Renderer3D() {
+  SetRotation(0.0, 0.0, 0.0);
+}
+
+Renderer3D::~Renderer3D() {
+  StopHelpers();
+  std::lock_guard<std::mutex> lock(mDepthMutex);
+  std::vector<int32_t>().swap(mDepth);
+}
+
+// ---- Target --------------------------------------------------------------------------------------------
+
+void Renderer3D::Attach(IGraphics* graphics) { Attach(graphics ? graphics->DrawLayer() : nullptr, graphics); }
+
+void Renderer3D::Attach(LICE_IBitmap* layer, IGraphics* text) {
+  Render();
+  mLayer = layer;
+  mGraphics = text;
+}
+
+void Renderer3D::Detach() {
+  Render();
+  StopHelpers();
+  mLayer = nullptr;
+  mGraphics = nullptr;
+  std::lock_guard<std::mutex> lock(mDepthMutex);
+  std::vector<int32_t>().swap(mDepth);
+  mDepthLeft = mDepthTop = mDepthRight = mDepthBottom = 0;
+}
+
+void Renderer3D::SetTarget(int32_t left, int32_t top, int32_t width, int32_t height) {
+  Render();
+  mLeft = left;
+  mTop = top;
+  mWidth = std::max(width, 0);
+  mHeight = std::max(height, 0);
+  mCx = mWidth / 2;
+  mCy = mHeight / 2;
+  CoverTarget(true);
+}
+
+void Renderer3D::ClearDepth() {
+  Render();
+  CoverTarget(false);
+}
+
+void Renderer3D::CoverTarget(bool keep) {
+  if (!mLayer) return;
+  // The target's part of the layer.
+  const int32_t l = std::max(mLeft, 0), t = std::max(mTop, 0);
+  const int32_t r = static_cast<int32_t>(std::min<int64_t>(int64_t{mLeft} + mWidth, mLayer->getWidth()));
+  const int32_t b = static_cast<int32_t>(std::min<int64_t>(int64_t{mTop} + mHeight, mLayer->getHeight()));
+  if (r <= l || b <= t) return;
+  std::lock_guard<std::mutex> lock(mDepthMutex);
+  const bool covered = !mDepth.empty() && l >= mDepthLeft && t >= mDepthTop && r <= mDepthRight && b <= mDepthBottom;
+  try {
+    if (keep && covered) return;
+    if (!keep) {
+      // A new frame: the buffer is sized to the view again, and memory it no longer needs is handed back.
+      const std::size_t n = static_cast<std::size_t>(r - l) * static_cast<std::size_t>(b - t);
+      if (n < mDepth.capacity() / 2) std::vector<int32_t>().swap(mDepth);
+      mDepth.assign(n, kDepthClear);
+      mDepthLeft = l;
+      mDepthTop = t;
+      mDepthRight = r;
+      mDepthBottom = b;
+      return;
+    }
+    // Mid-frame, a target the buffer does not cover: grow it over both, keeping the depth drawn so far.
+    const int32_t nl = mDepth.empty() ? l : std::min(l, mDepthLeft);
+    const int32_t nt = mDepth.empty() ? t : std::min(t, mDepthTop);
+    const int32_t nr = mDepth.empty() ? r : std::max(r, mDepthRight);
+    const int32_t nb = mDepth.empty() ? b : std::max(b, mDepthBottom);
+    std::vector<int32_t> grown(static_cast<std::size_t>(nr - nl) * static_cast<std::size_t>(nb - nt), kDepthClear);
+    const int32_t oldW = mDepthRight - mDepthLeft;
+    for (int32_t y = mDepthTop; !mDepth.empty() && y < mDepthBottom; ++y) {
+      std::copy_n(mDepth.begin() + static_cast<std::ptrdiff_t>(y - mDepthTop) * oldW, oldW,
+                  grown.begin() + static_cast<std::ptrdiff_t>(y - nt) * (nr - nl) + (mDepthLeft - nl));
+    }
+    mDepth.swap(grown);
+    mDepthLeft = nl;
+    mDepthTop = nt;
+    mDepthRight = nr;
+    mDepthBottom = nb;
+  } catch (const std::exception& e) {
+    // Without a depth buffer nothing is drawn in 3D.
+    std::vector<int32_t>().swap(mDepth);
+    mDepthLeft = mDepthTop = mDepthRight = mDepthBottom = 0;
+    Log(e.what());
+  }
+}
+
+int32_t Renderer3D::DepthAt(int32_t x, int32_t y) const {
+  const int32_t lx = x + mLeft, ly = y + mTop;
+  if (mDepth.empty() || lx < mDepthLeft || lx >= mDepthRight || ly < mDepthTop || ly >= mDepthBottom) return kDepthClear;
+  return mDepth[static_cast<std::size_t>(ly - mDepthTop) * static_cast<std::size_t>(mDepthRight - mDepthLeft) +
+                static_cast<std::size_t>(lx - mDepthLeft)];
+}
+
+void Renderer3D::BuildSurface() {
+  mSurface = RasterSurface{};
+  mSurface.width = mWidth;
+  mSurface.height = mHeight;
+  if (!mLayer || mDepth.empty()) return;
+  // Writable: the target where it meets the layer and the depth buffer, in target coordinates.
+  mSurface.clipX0 = std::max({0, -mLeft, mDepthLeft - mLeft});
+  mSurface.clipY0 = std::max({0, -mTop, mDepthTop - mTop});
+  mSurface.clipX1 = std::min({mWidth, mLayer->getWidth() - mLeft, mDepthRight - mLeft});
+  mSurface.clipY1 = std::min({mHeight, mLayer->getHeight() - mTop, mDepthBottom - mTop});
+  if (!mSurface.Drawable()) return;
+  mSurface.pixels = mLayer->getBits();
+  mSurface.pixelSpan = mLayer->getRowSpan();
+  mSurface.pixelBase = static_cast<std::ptrdiff_t>(mTop) * mSurface.pixelSpan + mLeft;
+  mSurface.depth = mDepth.data();
+  mSurface.depthSpan = mDepthRight - mDepthLeft;
+  mSurface.depthBase = static_cast<std::ptrdiff_t>(mTop - mDepthTop) * mSurface.depthSpan + (mLeft - mDepthLeft);
+}
+
+// ---- Settings ------------------------------------------------------------------------------------------
+
+void Renderer3D::SetCamera(double tx, double ty, double tz, bool yCentring) {
+  Render();
+  mTx = tx;
+  mTy = ty;
+  mTz = tz;
+  mYCentring = yCentring;
+}
+
+void Renderer3D::SetRotation(double degreesX, double degreesY, double degreesZ) {
+  Render();
+  const double k = 2.0 * std::numbers::pi / 360.0;
+  const double ca = std::cos(degreesX * k), sa = std::sin(degreesX * k);
+  const double cb = std::cos(degreesY * k), sb = std::sin(degreesY * k);
+  const double cc = std::cos(degreesZ * k), sc = std::sin(degreesZ * k);
+  const Matrix rx{{{1, 0, 0}, {0, ca, sa}, {0, -sa, ca}}};
+  const Matrix ry{{{cb, 0, -sb}, {0, 1, 0}, {sb, 0, cb}}};
+  const Matrix rz{{{cc, sc, 0}, {-sc, cc, 0}, {0, 0, 1}}};
+  auto mul = [](const Matrix& a, const Matrix& b) {
+    Matrix m{};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) m[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
+    return m;
+  };
+  mM = mul(mul(rz, ry), rx);
+}
+
+void Renderer3D::SetPerspective(bool on) {
+  Render();
+  mPerspective = on;
+}
+
+void Renderer3D::SetLineDepthBias(int32_t bias) {
+  Render();
+  mLineBias = bias;
+}
+
+void Renderer3D::SetThreading(bool on) {
+  Render();
+  mThreading = on;
+  if (!on) StopHelpers();
+}
+
+void Renderer3D::SetMaxThreads(int32_t threads) {
+  Render();
+  mMaxThreads = std::max(threads, 0);
+}
+
+void Renderer3D::SetLight(int32_t index, bool enabled, const Color& color, double x, double y, double z) {
+  Render();
+  Light& light = mLights[index & 1];
+  light.enabled = enabled;
+  light.color = color;
+  light.r = color.R / 255.0;
+  light.g = color.G / 255.0;
+  light.b = color.B / 255.0;
+  light.position = {x, y, z};
+}
+
+void Renderer3D::SetMaterial(double emissive, double ambient, const Color& ambientColor, double diffuse,
+                             double specular) {
+  Render();
+  mMaterial.emissive = emissive;
+  mMaterial.ambient = ambient;
+  mMaterial.ambientColor = ambientColor;
+  mMaterial.ambientR = ambient * ambientColor.R / 255.0;
+  mMaterial.ambientG = ambient * ambientColor.G / 255.0;
+  mMaterial.ambientB = ambient * ambientColor.B / 255.0;
+  mMaterial.diffuse = diffuse;
+  mMaterial.specular = specular;
+}
+
+void Renderer3D::SetLogSink(LogSink sink) { mLog = std::move(sink); }
+
+void Renderer3D::Log(const char* what) const {
+  char message[256];
+  std::snprintf(message, sizeof(message), "Exception: %s", what ? what : "unknown");
+  if (mLog) {
+    try {
+      mLog(message);
+      return;
+    } catch (...) {
+      // A sink that fails still leaves the line on stderr.
+    }
+  }
+  std::fprintf(stderr, "%s\n", message);
+}
+
+// ---- Queue ---------------------------------------------------------------------------------------------
+
+std::size_t Renderer3D::QueuedCount() const {
+  std::size_t n = 0;
+  for (int32_t i = 0; i < mBatchCount; ++i) n += mBatches[static_cast<std::size_t>(i)].items.size();
+  return n;
+}
+
+void Renderer3D::AddPrimitive(const RenderPrimitive& primitive) {
+  try {
+    // Batches past mBatchCount are kept empty with their room, so a frame does not allocate again.
+    auto open = [this] {
+      if (mBatches.size() <= static_cast<std::size_t>(mBatchCount)) {
+        mBatches.emplace_back();
+        mBatches.back().items.reserve(kBatchSize);
+      }
+      ++mBatchCount;
+    };
+    if (mBatchCount == 0) {
+      mBatches.reserve(kReservedBatches);
+      open();
+    }
+    auto& items = mBatches[static_cast<std::size_t>(mBatchCount - 1)].items;
+    items.push_back(primitive);
+    if (items.size() == kBatchSize) open();
+  } catch (const std::exception& e) {
+    Log(e.what());
+  }
+}
+
+void Renderer3D::DrawLightMarkers() {
+  for (const Light& light : mLights) {
+    RenderPrimitive p;
+    p.kind = kRenderTriangle;
+    p.flags = kRenderEdges | kRenderNoRotation | kRenderNoTranslation | kRenderUnlit;
+    p.fill = light.color;
+    p.edge = Color(255, 255, 255, 255);
+    const Vec3& q = light.position;
+    p.P[0] = {q.x + 15, q.y - 15, q.z};
+    p.P[1] = {q.x, q.y + 15, q.z};
+    p.P[2] = {q.x - 15, q.y - 15, q.z};
+    AddPrimitive(p);
+  }
+}
+
+// ---- Rendering -----------------------------------------------------------------------------------------
+
+void Renderer3D::Render() {
+  if (mBatchCount == 0) return;
+  try {
+    BuildSurface();
+    if (mSurface.Drawable()) {
+      mChunks.clear();
+      for (int32_t i = 1; i < mBatchCount; ++i) RenderBatch(i);
+      RenderBatch(0);
+      if (mChunkOps.size() < mChunks.size()) mChunkOps.resize(mChunks.size());
+      mChunkDone.assign(mChunks.size(), 0);
+      mNextChunk.store(0);
+      const int32_t threads = ThreadCount();
+      if (threads > 1 && QueuedCount() >= kThreadMinPrimitives) RunJob(&Renderer3D::PrepareChunksFrom, threads);
+      // What a helper could not finish is prepared here.
+      for (std::size_t c = 0; c < mChunks.size(); ++c) {
+        if (!mChunkDone[c]) PrepareChunk(c);
+      }
+      Rasterise();
+    }
+  } catch (const std::exception& e) {
+    Log(e.what());
+  }
+  for (int32_t i = 0; i < mBatchCount; ++i) mBatches[static_cast<std::size_t>(i)].items.clear();
+  mBatchCount = 0;
+}
+
+void Renderer3D::RenderBatch(int32_t index) {
+  const auto& items = mBatches[static_cast<std::size_t>(index)].items;
+  for (std::size_t i = 0; i < items.size(); i += kChunkSize) {
+    mChunks.push_back(Chunk{items.data() + i, std::min(kChunkSize, items.size() - i)});
+  }
+}
+
+void Renderer3D::PrepareChunk(std::size_t chunk) {
+  std::vector<RasterOp>& out = mChunkOps[chunk];
+  out.clear();
+  const Chunk& c = mChunks[chunk];
+  for (std::size_t i = 0; i < c.count; ++i) Prepare(c.first[i], out);
+  mChunkDone[chunk] = 1;
+}
+
+void Renderer3D::PrepareChunksFrom(std::size_t) {
+  for (std::size_t c = mNextChunk.fetch_add(1); c < mChunks.size(); c = mNextChunk.fetch_add(1)) PrepareChunk(c);
+}
+
+int32_t Renderer3D::ThreadCount() const {
+  if (!mThreading) return 1;
+  const int32_t n = mMaxThreads > 0 ? mMaxThreads : static_cast<int32_t>(std::thread::hardware_concurrency());
+  return std::max(n, 1);
+}
+
+Vec3 Renderer3D::Transform(const Vec3& v, int32_t flags) const {
+  Vec3 r = v;
+  if (!(flags & kRenderNoRotation)) {
+    r = {v.x * mM[0][0] + v.y * mM[1][0] + v.z * mM[2][0], v.x * mM[0][1] + v.y * mM[1][1] + v.z * mM[2][1],
+         v.x * mM[0][2] + v.y * mM[1][2] + v.z * mM[2][2]};
+  }
+  if (!(flags & kRenderNoTranslation)) {
+    r.x += mTx;
+    r.y += mTy;
+    r.z += mTz;
+    if (mYCentring) r.y -= mCy;
+  }
+  return r;
+}
+
+ScreenVertex Renderer3D::Project(const Vec3& v) const {
+  double z = mPerspective ? v.z : mTz;
+  if (z == 0.0) z = 1.0;
+  ScreenVertex s;
+  s.x = ToInt(kFocalScale / z * v.x) + mCx;
+  s.y = ToInt(-v.y * kFocalScale / z) + mCy;
+  return s;
+}
+
+void Renderer3D::LightFactors(const Vec3& p, const Vec3& n, double factor[3]) const {
+  // The eye sits one focal length behind the projection plane.
+  const Vec3 eye = Normalise({-p.x, -p.y, -(p.z + kFocalScale)});
+  double diffuse[3] = {0, 0, 0}, specular[3] = {0, 0, 0};
+  for (const Light& light : mLights) {
+    if (!light.enabled) continue;
+    const Vec3 l = Normalise(Sub(light.position, p));
+    const double d = -Dot(n, l);
+    if (!(d > 0.0)) continue;
+    const double lc[3] = {light.r, light.g, light.b};
+    for (int c = 0; c < 3; ++c) diffuse[c] += lc[c] * d * mMaterial.diffuse;
+    if (mMaterial.specular > 0.0) {
+      const Vec3 reflected{-l.x - 2.0 * d * n.x, -l.y - 2.0 * d * n.y, -l.z - 2.0 * d * n.z};
+      const double s = Dot(Normalise(reflected), eye);
+      if (s > 0.0) {
+        for (int c = 0; c < 3; ++c) specular[c] += lc[c] * s * mMaterial.specular;
+      }
+    }
+  }
+  const double ambient[3] = {mMaterial.ambientR, mMaterial.ambientG, mMaterial.ambientB};
+  for (int c = 0; c < 3; ++c) factor[c] = mMaterial.emissive + ambient[c] + diffuse[c] + specular[c];
+}
+
+void Renderer3D::Prepare(const RenderPrimitive& queued, std::vector<RasterOp>& out) const {
+  RenderPrimitive p = queued;
+  const int n = p.kind == kRenderLine ? 2 : p.kind == kRenderTriangle ? 3 : p.kind == kRenderQuad ? 4 : 0;
+  if (n == 0) return;
+  for (int i = 0; i < n; ++i) p.P[i] = Transform(p.P[i], p.flags);
+  for (int i = 0; i < n; ++i) {
+    // The near cut; a vertex that is not a finite number is dropped with it.
+    if (!(p.P[i].z > kNearLimit) || !Finite(p.P[i])) return;
+  }
+  const bool aa = (p.flags & kRenderAntiAlias) != 0;
+  if (p.kind == kRenderLine) {
+    const int64_t quarter = static_cast<int64_t>(std::min(p.P[0].z + p.P[1].z, 1e15)) / 4;
+    const double fade = std::clamp(1.25 - static_cast<double>(quarter) / 1500.0, 0.0, 1.0);
+    const double f[3] = {fade, fade, fade};
+    EmitLine(p.P[0], p.P[1], Scaled(p.fill, f).Pixel(), aa, out);
+    return;
+  }
+  Color fill = p.fill, edge = p.edge;
+  if (!(p.flags & kRenderUnlit)) {
+    const Vec3 normal = Normalise(Cross(Sub(p.P[1], p.P[0]), Sub(p.P[2], p.P[0])));
+    double factor[3];
+    LightFactors(p.P[0], normal, factor);
+    fill = Scaled(fill, factor);
+    edge = Scaled(edge, factor);
+  }
+  const LICE_pixel fillPixel = fill.Pixel(), edgePixel = edge.Pixel();
+  EmitTriangle(p.P[0], p.P[1], p.P[2], fillPixel, out);
+  if (p.kind == kRenderQuad) EmitTriangle(p.P[2], p.P[3], p.P[0], fillPixel, out);
+  if (!(p.flags & kRenderEdges)) return;
+  if (p.kind == kRenderTriangle) {
+    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa, out);
+    if (p.flags & kRenderEdge1) EmitLine(p.P[1], p.P[2], edgePixel, aa, out);
+    if (p.flags & kRenderEdge2) EmitLine(p.P[2], p.P[0], edgePixel, aa, out);
+  } else {
+    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa, out);
+    if (p.flags & kRenderEdge1) EmitLine(p.P[2], p.P[3], edgePixel, aa, out);
+    if (p.flags & kRenderEdge2) {
+      EmitLine(p.P[0], p.P[3], edgePixel, aa, out);
+      EmitLine(p.P[1], p.P[2], edgePixel, aa, out);
+    }
+  }
+}
+
+void Renderer3D::EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color,
+                              std::vector<RasterOp>& out) const {
+  // Faces are depth-tested at whole units of z.
+  auto vertex = [this](const Vec3& v) {
+    ScreenVertex s = Project(v);
+    s.depth = ToDepth(1000.0 * std::trunc(v.z));
+    return s;
+  };
+  RasterOp op;
+  if (BuildTriangleOp(mSurface, vertex(a), vertex(b), vertex(c), color, &op)) out.push_back(op);
+}
+
+void Renderer3D::EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias,
+                          std::vector<RasterOp>& out) const {
+  auto vertex = [this](const Vec3& v) {
+    ScreenVertex s = Project(v);
+    s.depth = ToDepth(1000.0 * (v.z - mLineBias));
+    return s;
+  };
+  RasterOp op;
+  if (BuildLineOp(mSurface, vertex(a), vertex(b), color, antiAlias, &op)) out.push_back(op);
+}
+
+void Renderer3D::Rasterise() {
+  std::size_t total = 0;
+  for (std::size_t c = 0; c < mChunks.size(); ++c) total += mChunkOps[c].size();
+  if (total == 0) return;
+  const int32_t threads = std::min(ThreadCount(), mSurface.clipY1 - mSurface.clipY0);
+  bool banded = threads > 1 && total >= kThreadMinOps;
+  if (banded) {
+    try {
+      PrepareBands(threads);
+    } catch (const std::exception& e) {
+      // No room to share the work: the editor's thread draws it alone.
+      Log(e.what());
+      banded = false;
+    }
+  }
+  if (!banded) {
+    const RasterBand whole = WholeSurface(mSurface);
+    for (std::size_t c = 0; c < mChunks.size(); ++c) {
+      RasteriseOps(mSurface, whole, mChunkOps[c].data(), mChunkOps[c].size());
+    }
+    return;
+  }
+  mNextBand.store(0);
+  RunJob(&Renderer3D::RasteriseBandsFrom, threads);
+}
+
+void Renderer3D::PrepareBands(int32_t threads) {
+  // Bands over the rows the ops touch. Only an antialiased line running along x reads a row next to the one it
+  // draws; when there is one, each band keeps the depth of its two bordering rows as they are now (see
+  // Raster3D.h).
+  int32_t top = mSurface.clipY1, bottom = mSurface.clipY0 - 1;
+  bool halo = false;
+  for (std::size_t c = 0; c < mChunks.size(); ++c) {
+    for (const RasterOp& op : mChunkOps[c]) {
+      top = std::min(top, op.rowMin);
+      bottom = std::max(bottom, op.rowMax);
+      halo = halo || (op.kind == RasterOp::kLine && op.antiAlias && op.xMajor);
+    }
+  }
+  const int32_t used = bottom - top + 1;
+  const int32_t bands = std::min(used, std::clamp(used / kMinBandRows, threads, threads * kBandsPerThread));
+  const std::size_t haloWidth = static_cast<std::size_t>(mSurface.clipX1 - mSurface.clipX0);
+  mBands.resize(static_cast<std::size_t>(bands));
+  if (halo) mHalo.resize(static_cast<std::size_t>(bands) * 2 * haloWidth);
+  mBandOfRow.resize(static_cast<std::size_t>(used));
+  for (int32_t k = 0; k < bands; ++k) {
+    RasterBand& band = mBands[static_cast<std::size_t>(k)];
+    band.y0 = top + static_cast<int32_t>(int64_t{used} * k / bands);
+    band.y1 = top + static_cast<int32_t>(int64_t{used} * (k + 1) / bands) - 1;
+    band.haloAbove = band.haloBelow = nullptr;
+    if (halo) {
+      int32_t* rows = mHalo.data() + static_cast<std::size_t>(k) * 2 * haloWidth;
+      SnapshotHalo(mSurface, &band, rows, rows + haloWidth);
+    }
+    std::fill(mBandOfRow.begin() + (band.y0 - top), mBandOfRow.begin() + (band.y1 - top + 1), k);
+  }
+  // Each op goes to the bands that own its rows, and with halo rows to the bands next to them too.
+  const int32_t reach = halo ? 1 : 0;
+  if (mBandOps.size() < static_cast<std::size_t>(bands)) mBandOps.resize(static_cast<std::size_t>(bands));
+  for (auto& list : mBandOps) list.clear();
+  for (std::size_t c = 0; c < mChunks.size(); ++c) {
+    for (const RasterOp& op : mChunkOps[c]) {
+      const int32_t first = mBandOfRow[static_cast<std::size_t>(std::max(op.rowMin - reach, top) - top)];
+      const int32_t last = mBandOfRow[static_cast<std::size_t>(std::min(op.rowMax + reach, bottom) - top)];
+      for (int32_t k = first; k <= last; ++k) mBandOps[static_cast<std::size_t>(k)].push_back(&op);
+    }
+  }
+}
+
+void Renderer3D::RasteriseBandsFrom(std::size_t) {
+  for (std::size_t k = mNextBand.fetch_add(1); k < mBands.size(); k = mNextBand.fetch_add(1)) {
+    RasteriseOps(mSurface, mBands[k], mBandOps[k].data(), mBandOps[k].size());
+  }
+}
+
+void Renderer3D::RunJob(Task task, int32_t threads) {
+  std::size_t helpers = 0;
+  try {
+    helpers = StartHelpers(static_cast<std::size_t>(threads - 1));
+    mErrors.assign(mThreads.size() + 1, nullptr);
+  } catch (const std::exception& e) {
+    Log(e.what());
+    (this->*task)(0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mPoolMutex);
+    ++mJob;
+    mJobOpen = true;
+    mJobWorkers = helpers + 1;
+    mTask = task;
+  }
+  mPoolWake.notify_all();
+  std::exception_ptr own;
+  try {
+    (this->*task)(0);
+  } catch (...) {
+    own = std::current_exception();
+  }
+  {
+    // The work is all taken: no helper may join any more, and those inside finish what they took.
+    std::unique_lock<std::mutex> lock(mPoolMutex);
+    mJobOpen = false;
+    mPoolIdle.wait(lock, [this] { return mActive == 0; });
+  }
+  for (const std::exception_ptr& error : mErrors) {
+    if (!error) continue;
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      Log(e.what());
+    } catch (...) {
+      Log(nullptr);
+    }
+  }
+  if (own) std::rethrow_exception(own);
+}
+
+std::size_t Renderer3D::StartHelpers(std::size_t count) {
+  mThreads.reserve(count);
+  while (mThreads.size() < count) {
+    try {
+      const std::size_t worker = mThreads.size() + 1;
+      mThreads.emplace_back([this, worker] { HelperLoop(worker); });
+    } catch (const std::exception& e) {
+      // Fewer helpers: the work they would have done is taken by the others.
+      Log(e.what());
+      break;
+    }
+  }
+  return std::min(count, mThreads.size());
+}
+
+void Renderer3D::StopHelpers() {
+  {
+    std::lock_guard<std::mutex> lock(mPoolMutex);
+    mStopping = true;
+  }
+  mPoolWake.notify_all();
+  for (std::thread& t : mThreads) t.join();
+  mThreads.clear();
+  std::lock_guard<std::mutex> lock(mPoolMutex);
+  mStopping = false;
+}
+
+void Renderer3D::HelperLoop(std::size_t worker) {
+  uint64_t seen = 0;
+  std::unique_lock<std::mutex> lock(mPoolMutex);
+  for (;;) {
+    mPoolWake.wait(lock, [&] { return mStopping || (mJobOpen && mJob != seen); });
+    if (mStopping) return;
+    seen = mJob;
+    if (worker >= mJobWorkers) continue;
+    ++mActive;
+    const Task task = mTask;
+    lock.unlock();
+    try {
+      (this->*task)(worker);
+    } catch (...) {
+      // Nothing may leave a thread as an exception; the job's caller logs it.
+      mErrors[worker] = std::current_exception();
+    }
+    lock.lock();
+    if (--mActive == 0) mPoolIdle.notify_one();
+  }
+}
+
+// ---- Labels --------------------------------------------------------------------------------------------
+
+bool Renderer3D::PlaceLabel(const TextStyle& style, double x, double y, double z, int32_t width,
+                            LabelPlacement* out) const {
+  const Vec3 left = Transform({x, y, z}, 0);
+  const Vec3 right = Transform({x + width, y, z}, 0);
+  if (!(left.z > kNearLimit && right.z > kNearLimit) || !Finite(left) || !Finite(right)) return false;
+  const ScreenVertex anchor = Project(right.x < left.x ? right : left);
+  const double fade = std::clamp(1.25 - static_cast<double>(ToInt(left.z)) / 1500.0, 0.0, 1.0);
+  const double f[3] = {fade, fade, fade};
+  const Rect rect(anchor.x + mLeft, anchor.y + mTop, anchor.x + mLeft + width, anchor.y + mTop + style.size);
+  if (!(rect.left > mLeft && rect.top > mTop && rect.right < mLeft + mWidth && rect.bottom < mTop + mHeight)) {
+    return false;
+  }
+  out->rect = rect;
+  out->color = Scaled(style.color, f);
+  return true;
+}
+
+void Renderer3D::DrawLabel(const TextStyle& style, const char* text, double x, double y, double z, int32_t width) {
+  LabelPlacement place;
+  if (!mGraphics || !text || !*text || !PlaceLabel(style, x, y, z, width, &place)) return;
+  TextStyle faded = style;
+  faded.color = place.color;
+  mGraphics->DrawText(faded, text, place.rect);
+}

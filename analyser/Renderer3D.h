@@ -1,0 +1,254 @@
+#pragma once
+// Renderer3D: the analyser's small software renderer. It queues lines, triangles and quads in batches,
+// rotates and moves them into camera space, cuts what comes nearer than z = 5, lights faces with two point
+// lights and a material, projects with a fixed focal scale and draws them depth-tested straight into the
+// pixels of the editor's drawing layer.
+//
+// Every call runs on the editor's thread, never on the audio thread: the queue and buffers allocate while they
+// grow, and Render waits for its helpers. With threading on, Render shares the drawing by rows with helper
+// threads (see Raster3D.h) and returns only when every row is drawn and no helper touches the frame any more;
+// the picture is the same pixel for pixel with threading on or off and with any number of threads. The
+// helpers are started on the first threaded Render and kept, asleep, until Detach, SetThreading(false) or
+// destruction: starting a thread costs more than drawing a lane on some systems.
+//
+// A frame: Attach, SetTarget, ClearDepth, the setters, then AddPrimitive and Render as often as the analyser
+// likes. Each setter first renders what is queued, so everything is drawn with the state it was queued under.
+// The depth buffer covers the target only and exists only between the first SetTarget and Detach (the
+// analyser detaches when it leaves 3D).
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "analyser/Raster3D.h"
+#include "framework/graphics/GraphicsTypes.h"
+
+class IGraphics;
+
+struct Vec3 {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+
+enum RenderKind : int32_t { kRenderLine = 0, kRenderTriangle = 1, kRenderQuad = 2 };
+
+enum RenderFlag : int32_t {
+  // Edge lines of a face: triangle P0–P1, P1–P2, P2–P0; quad P0–P1, P2–P3, and P0–P3 with P1–P2.
+  kRenderEdge0 = 0x01,
+  kRenderEdge1 = 0x02,
+  kRenderEdge2 = 0x04,
+  kRenderEdges = 0x07,
+  kRenderNoRotation = 0x10,
+  kRenderNoTranslation = 0x20,
+  kRenderUnlit = 0x40,
+  kRenderAntiAlias = 0x80,  // lines and edges
+};
+
+// Copied by value into the queue. A line uses P[0] and P[1], a triangle P[0] … P[2], a quad all four.
+struct RenderPrimitive {
+  int32_t kind = kRenderLine;  // other values are skipped
+  int32_t flags = 0;
+  Color fill;                  // face colour; a line's colour
+  Color edge;                  // colour of a face's edge lines
+  Vec3 P[4];
+};
+
+// At most Renderer3D::kBatchSize primitives.
+struct RenderBatch {
+  std::vector<RenderPrimitive> items;
+};
+
+// 1/√s by the single-precision bit trick and one Newton step (1 gives 0.998307): cheap, and the lighting's
+// colours are defined by it.
+float FastInvSqrt(float s);
+
+class Renderer3D {
+ public:
+  static constexpr int kBatchSize = 5000;
+  static constexpr int kReservedBatches = 20;
+  static constexpr double kNearLimit = 5.0;
+  static constexpr double kFocalScale = 300.0;
+  static constexpr int32_t kDepthClear = 0x7F7F7F7F;  // every byte 0x7F
+
+  struct Light {
+    bool enabled = false;
+    Color color{255, 255, 255, 255};
+    double r = 1.0, g = 1.0, b = 1.0;  // colour / 255
+    Vec3 position;                     // camera space
+  };
+  struct Material {
+    double emissive = 1.0;
+    double ambient = 0.0;
+    Color ambientColor{255, 255, 255, 255};
+    double ambientR = 0.0, ambientG = 0.0, ambientB = 0.0;  // ambient · colour / 255
+    double diffuse = 0.0;
+    double specular = 0.0;
+  };
+  // Where a label goes and in which colour; see PlaceLabel.
+  struct LabelPlacement {
+    Rect rect;
+    Color color;
+  };
+  using LogSink = std::function<void(const char* message)>;
+
+  // Angles 0, no lights, a material that keeps the colours (emissive 1), threading on, nothing attached.
+  Renderer3D();
+  // Stops the helper threads, then frees the depth buffer under its mutex.
+  ~Renderer3D();
+  Renderer3D(const Renderer3D&) = delete;
+  Renderer3D& operator=(const Renderer3D&) = delete;
+
+  // ---- Target (editor thread) ------------------------------------------------------------------------
+  // Draws into the graphics object's drawing layer and its text through the graphics object.
+  void Attach(IGraphics* graphics);
+  // Draws into a bitmap; labels need `text` and are skipped without it.
+  void Attach(LICE_IBitmap* layer, IGraphics* text = nullptr);
+  // Renders what is queued, forgets the target, frees the depth buffer and stops the helper threads.
+  void Detach();
+  // The target rectangle inside the layer: left, top and its size; the projection centre is (width / 2,
+  // height / 2). Only the part that lies in the layer is ever written. Grows the depth buffer to cover the
+  // target when needed (the part it already covered keeps its values, new parts are cleared).
+  void SetTarget(int32_t left, int32_t top, int32_t width, int32_t height);
+  // Every depth value of the target set to kDepthClear.
+  void ClearDepth();
+
+  // ---- Settings (editor thread; each renders what is queued first) -----------------------------------
+  // Camera translation added to every vertex; with yCentring the projection centre's y is taken off too.
+  void SetCamera(double tx, double ty, double tz, bool yCentring = true);
+  // M = Rz · Ry · Rx from angles in degrees about X, Y and Z; a vertex v becomes v · M.
+  void SetRotation(double degreesX, double degreesY, double degreesZ);
+  // On: divide by each vertex's own z; off: by the camera's tz.
+  void SetPerspective(bool on);
+  // Taken off the z of every line and edge before the depth test.
+  void SetLineDepthBias(int32_t bias);
+  // Off also stops the helper threads.
+  void SetThreading(bool on);
+  // The most threads Render uses, the editor's included; 0 takes every core.
+  void SetMaxThreads(int32_t threads);
+  // Light 0 or 1; its position is in camera space.
+  void SetLight(int32_t index, bool enabled, const Color& color, double x, double y, double z);
+  void SetMaterial(double emissive, double ambient, const Color& ambientColor, double diffuse, double specular);
+  // Where log lines go (stderr by default): exceptions met while queueing or rendering. Logging itself
+  // allocates nothing, so it works when memory has run out.
+  void SetLogSink(LogSink sink);
+
+  // ---- Drawing (editor thread) -----------------------------------------------------------------------
+  // Appends a copy to the last batch; a full batch opens the next one.
+  void AddPrimitive(const RenderPrimitive& primitive);
+  // Draws and discards everything queued: batches 1 … n − 1, then batch 0. Returns after every helper thread
+  // has finished; an exception is logged and the frame keeps what was drawn.
+  void Render();
+  // Draws a text label at once (not queued, not depth-tested), anchored at the end of the label that lies
+  // further left after the transform, faded with depth, and only when it lies wholly inside the target.
+  void DrawLabel(const TextStyle& style, const char* text, double x, double y, double z, int32_t width);
+  // Queues a small triangle at each light's position, in its colour with a white edge.
+  void DrawLightMarkers();
+
+  // ---- Inspection -------------------------------------------------------------------------------------
+  // Where DrawLabel would put a label of the given style and width, or false when it would draw none.
+  bool PlaceLabel(const TextStyle& style, double x, double y, double z, int32_t width, LabelPlacement* out) const;
+  int32_t BatchCount() const { return mBatchCount; }
+  std::size_t QueuedCount() const;
+  // Depth values held (0 when there is no buffer).
+  std::size_t DepthSize() const { return mDepth.size(); }
+  // The stored depth at a pixel of the target, or kDepthClear outside the buffer.
+  int32_t DepthAt(int32_t x, int32_t y) const;
+  using Matrix = std::array<std::array<double, 3>, 3>;
+  const Matrix& Rotation() const { return mM; }
+
+ private:
+  // A run of queued primitives that one thread prepares, in drawing order.
+  struct Chunk {
+    const RenderPrimitive* first = nullptr;
+    std::size_t count = 0;
+  };
+  using Task = void (Renderer3D::*)(std::size_t worker);
+
+  void RenderBatch(int32_t index);  // adds the batch's primitives to the chunks to prepare
+  // Transforms, lights and projects one primitive into raster ops (the primitive itself is left as queued).
+  void Prepare(const RenderPrimitive& p, std::vector<RasterOp>& out) const;
+  void EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color, std::vector<RasterOp>& out) const;
+  void EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias, std::vector<RasterOp>& out) const;
+  Vec3 Transform(const Vec3& v, int32_t flags) const;
+  // Screen position of a camera-space point (depth left 0).
+  ScreenVertex Project(const Vec3& v) const;
+  void LightFactors(const Vec3& p0, const Vec3& normal, double factor[3]) const;
+  void BuildSurface();
+  int32_t ThreadCount() const;
+  void PrepareChunk(std::size_t chunk);
+  void PrepareChunksFrom(std::size_t worker);
+  void Rasterise();
+  // Splits the rows the ops touch into bands for `threads` workers and lists each band's ops.
+  void PrepareBands(int32_t threads);
+  void RasteriseBandsFrom(std::size_t worker);
+  // Runs the task on the editor's thread and on up to threads − 1 helpers; returns when no helper runs it any
+  // more. Exceptions of helpers are logged; the editor thread's own is passed on.
+  void RunJob(Task task, int32_t threads);
+  // Starts helpers until there are `count` (fewer when the system refuses); returns how many there are.
+  std::size_t StartHelpers(std::size_t count);
+  void StopHelpers();
+  void HelperLoop(std::size_t worker);
+  // Makes the depth buffer cover the target's part of the layer; with `keep` the values it held stay.
+  void CoverTarget(bool keep);
+  void Log(const char* what) const;
+
+  // Target.
+  IGraphics* mGraphics = nullptr;
+  LICE_IBitmap* mLayer = nullptr;
+  int32_t mLeft = 0, mTop = 0, mWidth = 0, mHeight = 0;
+  int32_t mCx = 0, mCy = 0;
+  RasterSurface mSurface;
+
+  // Camera and state.
+  double mTx = 0.0, mTy = 0.0, mTz = 0.0;
+  bool mYCentring = true;
+  Matrix mM{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  bool mPerspective = true;
+  int32_t mLineBias = 0;
+  Light mLights[2];
+  Material mMaterial;
+  bool mThreading = true;
+  int32_t mMaxThreads = 0;
+  LogSink mLog;
+
+  // Queue: mBatches[0 … mBatchCount − 1] are live; the rest keep their room for the next frame.
+  std::vector<::RenderBatch> mBatches;
+  int32_t mBatchCount = 0;
+  // The queue cut into chunks in drawing order, each chunk's raster ops, and which chunks are prepared.
+  std::vector<Chunk> mChunks;
+  std::vector<std::vector<RasterOp>> mChunkOps;
+  std::vector<uint8_t> mChunkDone;
+  std::atomic<std::size_t> mNextChunk{0};
+
+  // Depth buffer over the layer rectangle [mDepthLeft, mDepthRight) × [mDepthTop, mDepthBottom).
+  std::mutex mDepthMutex;
+  std::vector<int32_t> mDepth;
+  int32_t mDepthLeft = 0, mDepthTop = 0, mDepthRight = 0, mDepthBottom = 0;
+
+  // Banded drawing: the bands of this Render, the ops each needs (in drawing order), their halo rows, and the
+  // next band to take.
+  std::vector<RasterBand> mBands;
+  std::vector<std::vector<const RasterOp*>> mBandOps;
+  std::vector<int32_t> mBandOfRow;
+  std::vector<int32_t> mHalo;
+  std::atomic<std::size_t> mNextBand{0};
+
+  // Helper threads. A Render opens a job; a helper that wakes while it is open joins in (mActive counts those
+  // inside) and takes bands until none are left. Render closes the job once every band is taken and waits
+  // only for the helpers inside, never for one that has not woken yet.
+  std::vector<std::thread> mThreads;
+  std::vector<std::exception_ptr> mErrors;  // per helper: i + 1 for mThreads[i]
+  Task mTask = nullptr;
+  std::mutex mPoolMutex;
+  std::condition_variable mPoolWake, mPoolIdle;
+  uint64_t mJob = 0;
+  bool mJobOpen = false;
+  std::size_t mJobWorkers = 0;  // workers 1 … mJobWorkers − 1 may join the open job
+  std::size_t mActive = 0;
+  bool mStopping = false;
+};

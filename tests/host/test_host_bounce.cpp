@@ -1,0 +1,310 @@
+// The host program as a bounce tool, run as a user runs it: the same output on every run and at every block size,
+// pre-roll and latency compensation, output formats, filters and settings from the command line, the state after a
+// run, and events played into the editor.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "HostProgram.h"
+
+namespace {
+
+const std::string kDir = VAROMINDEL_PLUGIN_DIR;
+
+class HostBounceTest : public HostProgramTest {
+protected:
+  HostBounceTest() : HostProgramTest("host_bounce") {}
+
+  // Stereo noise at -12 dBFS, interleaved.
+  std::string WriteNoise(const std::string& name, int frames, int rate = 48000) const {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> d(-0.25, 0.25);
+    std::vector<double> samples(static_cast<size_t>(frames) * 2);
+    for (double& s : samples) s = d(gen);
+    WriteWav(Path(name), rate, 2, samples);
+    return Quoted(Path(name));
+  }
+
+  // Mono, one sample of 0.5 at `at`.
+  std::string WriteImpulse(const std::string& name, int frames, int at) const {
+    std::vector<double> samples(static_cast<size_t>(frames), 0.0);
+    samples[static_cast<size_t>(at)] = 0.5;
+    WriteWav(Path(name), 48000, 1, samples);
+    return Quoted(Path(name));
+  }
+
+  // Quoted for the shell (built step by step: GCC 12 misreads "'" + string + "'" under -Wrestrict).
+  static std::string Quoted(std::string path) {
+    path.insert(path.begin(), '\'');
+    path.push_back('\'');
+    return path;
+  }
+
+  static std::vector<double> Samples(const std::string& path) {
+    SF_INFO info;
+    return ReadWav(path, &info);
+  }
+
+  static bool Has(const HostRun& run, const std::string& text) { return run.out.find(text) != std::string::npos; }
+};
+
+// A FIR bank built by a worker thread used to switch in whenever the worker happened to finish: the output differed
+// from run to run and with the block size. A bounce waits for the build, so the output is a function of the input.
+TEST_F(HostBounceTest, EveryRunAndEveryBlockSizeGiveTheSameFile) {
+  const std::string in = WriteNoise("noise.wav", 14400);
+  for (const char* mode : {"LINEAR PHASE LOW", "ZERO PHASE HIGH"}) {
+    SCOPED_TRACE(mode);
+    std::vector<uint8_t> first;
+    for (const int block : {4096, 1, 64, 511, 4096}) {
+      SCOPED_TRACE(block);
+      const HostRun run = Host(std::string("process --set 'Filter mode=") + mode +
+                               "' --filter type=BAND,freq=2000,gain=-9,q=2 --filter 'type=LOW CUT,freq=200,order=6' "
+                               "--block " + std::to_string(block) + " " + in + " '" + Path("out.wav") + "'");
+      ASSERT_EQ(run.status, 0) << run.out;
+      const std::vector<uint8_t> bytes = ReadBytes(Path("out.wav"));
+      ASSERT_GT(bytes.size(), 14400u * 8);
+      if (first.empty()) {
+        first = bytes;
+      } else {
+        EXPECT_TRUE(bytes == first) << "the file differs";
+      }
+    }
+  }
+}
+
+TEST_F(HostBounceTest, AnImpulseComesOutWhereItWentInUnlessRaw) {
+  constexpr int kAt = 10000;
+  const std::string in = WriteImpulse("impulse.wav", 24000, kAt);
+  const struct {
+    const char* mode;
+    bool raw;
+    int index;          // where the impulse comes out
+    const char* report;
+  } kCases[] = {
+      {"ZERO PHASE HIGH", false, kAt, "Latency: 9216 samples, compensated"},
+      {"ZERO PHASE HIGH", true, kAt + 9216, "Latency: 9216 samples, not compensated"},
+      {"ZERO PHASE LOW", false, kAt, "Latency: 3072 samples, compensated"},
+      // The linear-phase modes delay the audio by their length and report no latency: nothing to compensate.
+      {"LINEAR PHASE LOW", false, kAt + 3072, "Latency: 0 samples, compensated"},
+      {"ZERO LATENCY", true, kAt, "Raw: no pre-roll"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.raw ? " raw" : ""));
+    const HostRun run = Host(std::string("process ") + (c.raw ? "--raw " : "") + "--set 'Filter mode=" + c.mode + "' " +
+                             in + " '" + Path("out.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run, c.report)) << run.out;
+    EXPECT_EQ(Has(run, "Pre-roll: "), !c.raw) << run.out;
+    const std::vector<double> out = Samples(Path("out.wav"));
+    ASSERT_EQ(out.size(), 24000u);
+    const auto peak = std::max_element(out.begin(), out.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    EXPECT_EQ(peak - out.begin(), c.index);
+    EXPECT_NEAR(*peak, 0.5, 0.001);
+  }
+}
+
+// The output stage fades in from silence over its first 50 ms: without a pre-roll that fade lands on the file.
+TEST_F(HostBounceTest, ThePreRollKeepsTheStartOfTheFile) {
+  std::vector<double> tone(4800);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * i / 48000.0 + 1.0);
+  WriteWav(Path("tone.wav"), 48000, 1, tone, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "raw" : "bounce");
+    const HostRun run = Host(std::string("process --format f64 ") + (raw ? "--raw '" : "'") + Path("tone.wav") + "' '" +
+                             Path("out.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<double> out = Samples(Path("out.wav"));
+    ASSERT_EQ(out.size(), tone.size());
+    if (raw) {
+      EXPECT_EQ(out[0], 0.0);
+      EXPECT_LT(std::fabs(out[240]), 0.5 * std::fabs(tone[240]));
+    } else {
+      for (size_t i = 0; i < tone.size(); ++i) ASSERT_NEAR(out[i], tone[i], 1e-12) << i;
+    }
+  }
+}
+
+TEST_F(HostBounceTest, EachFormatHasTheHeaderReadersExpect) {
+  // 1.5 with the gain protection off reaches the output as it is; an integer file holds it at full scale.
+  std::vector<double> samples = {0.25, -0.5, 1.5, -1.5};
+  samples.resize(4800, 0.125);
+  WriteWav(Path("in.wav"), 48000, 1, samples, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  const struct {
+    const char* format;
+    int sndfile;
+    double tolerance;
+    const char* text;
+  } kCases[] = {
+      {"f32", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 1e-7, "32-bit float WAV"},
+      {"f64", SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE, 1e-15, "64-bit float WAV"},
+      {"s16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0 / 32768, "16-bit WAV"},
+      {"s24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1.0 / 8388608, "24-bit WAV"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.format);
+    const HostRun run = Host(std::string("process --set 'Gain protection on/off=off' --format ") + c.format + " '" +
+                             Path("in.wav") + "' '" + Path("out.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run, c.text)) << run.out;
+    SF_INFO info;
+    const std::vector<double> out = ReadWav(Path("out.wav"), &info);
+    EXPECT_EQ(info.format, c.sndfile);
+    ASSERT_EQ(out.size(), samples.size());
+    const bool integer = c.format[0] == 's';
+    for (size_t i = 0; i < 8; ++i) {
+      const double expected = integer ? std::clamp(samples[i], -1.0, 1.0) : samples[i];
+      EXPECT_NEAR(out[i], expected, 2 * c.tolerance) << i;
+    }
+    // No chunk that carries the time of writing: the same audio is the same file.
+    const std::vector<uint8_t> bytes = ReadBytes(Path("out.wav"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("PEAK"), std::string::npos);
+  }
+}
+
+TEST_F(HostBounceTest, FiltersFromTheCommandLineWorkAndAreInTheState) {
+  std::vector<double> tone(9600);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.25 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 48000.0);
+  WriteWav(Path("tone.wav"), 48000, 1, tone);
+  const std::string filter = "--filter type=BAND,freq=1000,gain=-12,q=1 ";
+  const HostRun run = Host("process " + filter + "--save-state '" + Path("after.bin") + "' '" + Path("tone.wav") +
+                           "' '" + Path("out.wav") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run, "Wrote the state after the run")) << run.out;
+  const std::vector<double> out = Samples(Path("out.wav"));
+  ASSERT_EQ(out.size(), tone.size());
+  double in = 0, filtered = 0;
+  for (size_t i = 4800; i < tone.size(); ++i) {
+    in += tone[i] * tone[i];
+    filtered += out[i] * out[i];
+  }
+  EXPECT_NEAR(10.0 * std::log10(filtered / in), -12.0, 0.2);
+  // The state holds the filter: save-state with the same set-up writes the same bytes (the identifier aside), and
+  // a state with one filter more than the default.
+  ASSERT_EQ(Host("save-state " + filter + "--out '" + Path("direct.bin") + "'").status, 0);
+  ASSERT_EQ(Host("save-state --out '" + Path("default.bin") + "'").status, 0);
+  const std::vector<uint8_t> after = ReadBytes(Path("after.bin")), direct = ReadBytes(Path("direct.bin"));
+  ASSERT_EQ(after.size(), ReadBytes(Path("default.bin")).size() + 94);
+  ASSERT_EQ(after.size(), direct.size());
+  EXPECT_TRUE(std::equal(after.begin(), after.begin() + 16 + 78, direct.begin()));
+  EXPECT_TRUE(std::equal(after.begin() + 16 + 94, after.end(), direct.begin() + 16 + 94));
+  // The same filter through the state it was saved in.
+  ASSERT_EQ(Host("process --state '" + Path("after.bin") + "' '" + Path("tone.wav") + "' '" + Path("again.wav") + "'").status, 0);
+  EXPECT_EQ(Samples(Path("again.wav")), out);
+}
+
+TEST_F(HostBounceTest, BadFiltersAreRefusedAndOddOnesReported) {
+  const std::string in = WriteNoise("in.wav", 480, 44100);
+  const std::string out = " '" + Path("out.wav") + "'";
+  const struct {
+    const char* spec;
+    const char* message;
+  } kBad[] = {
+      {"type=BAND", "needs freq"},
+      {"type=band,freq=100", "type \"band\" is none of \"LOW CUT\", \"HIGH CUT\""},
+      {"type=BAND,freq=loud", "freq wants a number"},
+      {"type=BAND,freq=100,colour=red", "unknown key \"colour\""},
+      {"type=BAND,freq=100,order=2.5", "order wants a whole number"},
+      {"type=BAND,freq=100,freq=200", "freq is given twice"},
+      {"type=BAND,freq=100,enabled=maybe", "enabled wants on or off"},
+      {"type=BAND,,freq=100", "wants KEY=VALUE"},
+  };
+  for (const auto& c : kBad) {
+    const HostRun run = Host(std::string("save-state --filter '") + c.spec + "'" + " --out '" + Path("o.bin") + "'");
+    EXPECT_EQ(run.status, 2) << c.spec << "\n" << run.out;
+    EXPECT_TRUE(Has(run, c.message)) << c.spec << "\n" << run.out;
+  }
+  // Numbers for the texts, and settings the plug-in holds or does not use, reported with what it took.
+  const HostRun odd = Host("process --filter 'type=0,freq=30000,gain=3,model=CHEBY I,ripple=2' --filter "
+                           "'type=HIGH SHELF,freq=5,q=4,ripple=1' " + in + out);
+  ASSERT_EQ(odd.status, 0) << odd.out;
+  for (const char* note : {"filter 1: freq=30000 is held at 22049 Hz", "filter 1: LOW CUT has no gain",
+                           "filter 2: freq=5 is held at 10 Hz", "filter 2: HIGH SHELF has no q",
+                           "filter 2: BUTTER has no ripple"}) {
+    EXPECT_TRUE(Has(odd, note)) << note << "\n" << odd.out;
+  }
+  EXPECT_FALSE(Has(odd, "filter 1: CHEBY I has no ripple")) << odd.out;
+}
+
+TEST_F(HostBounceTest, SettingsThePlugInHoldsOtherwiseAreReported) {
+  const std::string in = WriteNoise("in.wav", 480, 44100);
+  const HostRun run = Host("process --set Gain=10 --set FPS=30.4 --set 'Transition time=80' --set 'Filter type 1=BAND' " +
+                           in + " '" + Path("out.wav") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run, "warning: \"Gain\" 10 is clamped to 6.0 dB")) << run.out;
+  EXPECT_TRUE(Has(run, "warning: \"FPS\" 30.4 is rounded to 30")) << run.out;
+  EXPECT_FALSE(Has(run, "Transition time\" 80")) << run.out;
+  EXPECT_TRUE(Has(run, "\"Filter type 1\" changes only filters set to automation channel 1; --filter places")) << run.out;
+  // A longer transition takes a longer pre-roll: 80 ms and the 5 ms hold.
+  EXPECT_TRUE(Has(run, "Pre-roll: 3749 samples (85.0 ms)")) << run.out;
+  // The host does not resample.
+  const HostRun other = Host("process --rate 48000 " + in + " '" + Path("out.wav") + "'");
+  EXPECT_EQ(other.status, 2);
+  EXPECT_TRUE(Has(other, "the host does not resample")) << other.out;
+  EXPECT_EQ(Host("process --rate 44100 " + in + " '" + Path("out.wav") + "'").status, 0);
+}
+
+TEST_F(HostBounceTest, ABareFileNameIsAPlugInFileInTheWorkingFolder) {
+  const HostRun run = RunHost("sh", "-c \"cd '" + kDir + "' && '" + std::string(VAROMINDEL_HOST_BIN) +
+                                        "' info --plugin Varomindel-vst2.so\"");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run, "Interface:          VST2")) << run.out;
+  const HostRun missing = RunHost("sh", "-c \"cd '" + mScratch.string() + "' && '" + std::string(VAROMINDEL_HOST_BIN) +
+                                            "' info --plugin Varomindel-vst2.so\"");
+  EXPECT_EQ(missing.status, 1);
+}
+
+TEST_F(HostBounceTest, EditorEventsArePlayedAndTheStateSavedAfterwards) {
+  WriteBytes(Path("events.txt"), [] {
+    const std::string text =
+        "# a gesture on the empty editor\n"
+        "move 10 10\n"
+        "press 20 20 shift   # pressed\n"
+        "drag 40 25\n"
+        "release 40 25\n"
+        "double 100 100 right ctrl\n"
+        "wheel 50 50 -2 alt\n"
+        "key A shift\n"
+        "key enter\n"
+        "text 12.5 # not a comment\n"
+        "frames 3\n";
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }());
+  const HostRun run = Host("render-editor --set Gain=-4 --filter type=NOTCH,freq=60 --events '" + Path("events.txt") +
+                           "' --save-state '" + Path("after.bin") + "' --out '" + Path("editor.png") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run, "10 events")) << run.out;
+  ASSERT_EQ(Host("save-state --set Gain=-4 --filter type=NOTCH,freq=60 --out '" + Path("direct.bin") + "'").status, 0);
+  const std::vector<uint8_t> after = ReadBytes(Path("after.bin")), direct = ReadBytes(Path("direct.bin"));
+  ASSERT_EQ(after.size(), direct.size());
+  // The filter's identifier aside, the same state.
+  EXPECT_TRUE(std::equal(after.begin(), after.begin() + 16 + 78, direct.begin()));
+  EXPECT_TRUE(std::equal(after.begin() + 16 + 94, after.end(), direct.begin() + 16 + 94));
+
+  const struct {
+    const char* line;
+    const char* message;
+  } kBad[] = {
+      {"press 10", "2: press wants X Y"},
+      {"key F13", "2: no key \"F13\""},
+      {"wheel 1 2", "2: wheel wants X Y NOTCHES"},
+      {"press 1 2 middle", "2: unexpected \"middle\""},
+      {"frames -1", "2: frames wants a whole number"},
+      {"hover 1 2", "2: unknown event \"hover\""},
+  };
+  for (const auto& c : kBad) {
+    const std::string text = std::string("frames 1\n") + c.line + "\n";
+    WriteBytes(Path("bad.txt"), std::vector<uint8_t>(text.begin(), text.end()));
+    const HostRun bad = Host("render-editor --events '" + Path("bad.txt") + "' --out '" + Path("editor.png") + "'");
+    EXPECT_EQ(bad.status, 1) << c.line;
+    EXPECT_TRUE(Has(bad, "bad.txt:" + std::string(c.message))) << bad.out;
+  }
+}
+
+}  // namespace

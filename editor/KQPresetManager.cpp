@@ -45,9 +45,6 @@ std::string WithCrLf(std::string_view text) {
   return out;
 }
 
-// Positions of the code's letters: 0 the bank, 1 the slot, 2 the preset.
-constexpr int kSlotLetter = 1, kPresetLetter = 2;
-
 }  // namespace
 
 KQPresetManager::KQPresetManager(IPlugBase* plug, const Rect& rect, const TextStyle& style, const GuiLook* look,

@@ -64,14 +64,14 @@ class KQPresetManager : public KQWindow {
   void ApplyBankLock();
   // One letter of the current code up or down, or to 'A' or 'Z', then a full load of that code. A step past
   // either end gives an invalid code, which does nothing: the arrows never wrap.
-  void NextPreset() { StepCode(2, +1); }
-  void PreviousPreset() { StepCode(2, -1); }
-  void NextSlot() { StepCode(1, +1); }
-  void PreviousSlot() { StepCode(1, -1); }
-  void FirstPreset() { SetCodeLetter(2, 'A'); }
-  void LastPreset() { SetCodeLetter(2, 'Z'); }
-  void FirstSlot() { SetCodeLetter(1, 'A'); }
-  void LastSlot() { SetCodeLetter(1, 'Z'); }
+  void NextPreset() { StepCode(kPresetLetter, +1); }
+  void PreviousPreset() { StepCode(kPresetLetter, -1); }
+  void NextSlot() { StepCode(kSlotLetter, +1); }
+  void PreviousSlot() { StepCode(kSlotLetter, -1); }
+  void FirstPreset() { SetCodeLetter(kPresetLetter, 'A'); }
+  void LastPreset() { SetCodeLetter(kPresetLetter, 'Z'); }
+  void FirstSlot() { SetCodeLetter(kSlotLetter, 'A'); }
+  void LastSlot() { SetCodeLetter(kSlotLetter, 'Z'); }
   // Makes `code` current with the header of its file ("(empty)" without one) and, unless headerOnly, loads its
   // state. Ignored during another load and for an invalid code. A state that does not read leaves the code,
   // the header and the plug-in as they were and says "Error reading preset !". Reports (kValueChanged) when
@@ -133,6 +133,8 @@ class KQPresetManager : public KQWindow {
   KQTextButtonControl* DeleteSlotButton() const { return mDeleteSlotButton; }
 
  private:
+  // Where the slot and the preset letter stand in a code (the bank's is first).
+  static constexpr int kSlotLetter = 1, kPresetLetter = 2;
   using Rows = std::array<KQTextInputControl*, kVisibleRows>;
   using Records = std::array<PresetRecord, kNumPresetsPerSlot>;
 

@@ -9,8 +9,10 @@
 #include "analyser/AnalyserCapture.h"
 #include "dsp/AudioPostProcessor.h"
 #include "dsp/AudioProcessor.h"
+#include "editor/PresetManagerLink.h"
 #include "framework/IPlugBase.h"
 #include "framework/PluginEntry.h"
+#include "framework/graphics/IControl.h"
 #include "gui/GuiLook.h"
 #include "platform/Guid.h"
 #include "plugin/EditorLayout.h"
@@ -21,12 +23,13 @@
 #include "plugin/StateChunk.h"
 
 class KQAboutBox;
+class KQPresetManager;
 class KQPopup;
 class KQRmsMeterControl;
 class KQMultiPanel;
 class OscControl;
 
-class Varomindel : public IPlugBase {
+class Varomindel : public IPlugBase, private PresetManagerLink {
 public:
   // Parameters beyond the framework's stored set; created automatable, declared by DeclareParams.
   static constexpr int kAppendedParams = kNumParams - kNumStoredParams;
@@ -112,8 +115,23 @@ public:
   const StateChannelNames& ChannelNames() const { return mChannelNames; }
   const StateLinkGroups& LinkGroups() const { return mLinkGroups; }
   const std::array<char, kStatePresetCodeLength + 1>& PresetCode() const { return mPresetCode; }
-  // The preset manager's "UI LOCK" switch.
-  void SetUiLock(bool on) { mUiLock = on; }
+  // The preset manager's "UI LOCK" switch; any thread.
+  void SetUiLock(bool on) { mUiLock.store(on, std::memory_order_relaxed); }
+
+  // Editor buttons, the quick-preset row, A/B, the logos and the preset manager report here (ControlEvents.cpp).
+  // Editor thread.
+  void HandleControlEvent(int32_t tag, IControl::ECallbackEvent event, int32_t x, int32_t y);
+  // The preset manager from the editor build: its tag, its reports to HandleControlEvent and its code and
+  // UI LOCK into the state. Then the preset row's name text and A/B control (either may be null).
+  void AttachPresetManager(KQPresetManager* manager);
+  void SetPresetRowControls(ITextControl* presetName, IControl* compareAB);
+  KQPresetManager* PresetManager() const { return mPresetManager; }
+  ITextControl* PresetNameText() const { return mPresetName; }
+  // The A/B memory: the older and the newer quick-preset letter, 0 for none.
+  char CompareOlder() const { return mCompare.older; }
+  char CompareNewer() const { return mCompare.newer; }
+  // A restore's preset code waits for the editor's next frame to show its header and name.
+  bool PresetHeaderPending() const { return mPresetHeaderPosted.load(std::memory_order_relaxed); }
   AudioProcessor& Engine() { return *mEngine; }
   const AudioProcessor& Engine() const { return *mEngine; }
   AudioPostProcessor& PostProcessor() { return *mPost; }
@@ -167,6 +185,13 @@ private:
   // Controller values for received filters whose channel was busy, tried again at the top of the next block.
   // Audio thread: never waits for a channel's lock, never allocates.
   void RetryPendingMidiEdits();
+  // PresetManagerLink (editor thread).
+  void StorePresetCode(std::string_view code) override;
+  void StoreUiLock(bool on) override { SetUiLock(on); }
+  // Whether a restore on this thread comes from a load the preset manager runs, which sets the code itself.
+  bool PresetManagerLoading() const;
+  // Editor thread: the preset manager shows the header of the code the last restore brought.
+  void ShowRestoredPresetHeader();
   // The look's colour groups, as bits of mLookPosted.
   enum LookGroup : unsigned { kLookMain = 1, kLookSecondary = 2, kLookView = 4, kLookBack = 8 };
   void ApplyLookGroups(unsigned groups);
@@ -207,8 +232,23 @@ private:
   int32_t mLearnTargetProperty = 0;
   StateChannelNames mChannelNames = DefaultStateChannelNames();
   StateLinkGroups mLinkGroups{};
-  std::array<char, kStatePresetCodeLength + 1> mPresetCode{};
-  bool mUiLock = false;
+  // The preset manager's current code, as the state carries it; written under the framework lock.
+  std::array<char, kStatePresetCodeLength + 1> mPresetCode{'F', 'A', 'A', 0};
+  std::atomic<bool> mUiLock{false};
+  // Set by a restore on any thread; the editor's next frame refreshes the preset header and name.
+  std::atomic<bool> mPresetHeaderPosted{false};
+  KQPresetManager* mPresetManager = nullptr;
+  ITextControl* mPresetName = nullptr;
+  IControl* mCompareAB = nullptr;
+  struct CompareMemory {
+    char older = 0, newer = 0;
+    void Remember(char letter) {
+      older = newer;
+      newer = letter;
+    }
+  } mCompare;
+  // The control-event handlers (ControlEvents.cpp).
+  friend class ControlEvents;
   // The parameter dispatch's handlers (ParamDispatch.cpp).
   friend class ParamDispatch;
   friend class MidiLearn;

@@ -9,6 +9,8 @@
 #include "RedirectAppData.h"
 #include "dsp/Filter.h"
 #include "framework/PlugParam.h"
+#include "framework/graphics/IGraphics.h"
+#include "gui/KQSwitchControls.h"
 #include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
 
@@ -56,9 +58,24 @@ class FilterEvents : public ::testing::Test {
     return out;
   }
   void Click(int32_t tag) { plug->HandleControlEvent(tag, IControl::kClicked, 0, 0); }
+  // The solo switch reporting to the plug-in, as the editor builder makes it.
+  IControl* SoloSwitch() {
+    if (!solo) {
+      solo = new KQSoloSwitchControl(plug.get(), &plug->Look());
+      solo->SetTag(kTagSoloInvertFilter);
+      solo->SetCallback([this](int32_t tag, IControl::ECallbackEvent event, int32_t x, int32_t y) {
+        plug->HandleControlEvent(tag, event, x, y);
+      });
+      plug->GetGUI()->AttachControl(solo);
+    }
+    return solo;
+  }
+  // A press switches it, as the mouse or the key catcher does.
+  void PressSolo() { SoloSwitch()->OnMouseDown(0, 0, MouseMod{}); }
 
   FilterNumberHost host;
   std::unique_ptr<Varomindel> plug;
+  IControl* solo = nullptr;
 };
 
 struct EventCase {
@@ -148,6 +165,41 @@ TEST_F(FilterEvents, OnlyTheirOwnEventsMoveTheFilters) {
   for (const auto& o : others) plug->HandleControlEvent(o.tag, o.event, 0, 0);
   EXPECT_EQ(Frequencies(), (std::vector<double>{100, 200}));
   EXPECT_EQ(Number(), 1);
+}
+
+TEST_F(FilterEvents, SoloFollowsTheSwitchAndTheSelection) {
+  // The engine's solo index is 1-based; -1 and 0 are none.
+  MakeFilters(3);
+  SetRawNumber(7);  // beyond the list: the shown filter, 3, is the one soloed
+  PressSolo();
+  EXPECT_EQ(SoloSwitch()->GetValue(), 1.0);
+  EXPECT_EQ(Engine().SoloIndex(), 3);
+  const struct {
+    const char* name;
+    int32_t tag;
+    int solo;
+  } steps[] = {
+      {"previous moves the solo along", kTagPreviousFilter, 2},
+      {"ADD solos the new filter", kTagAddFilter, 4},
+      {"DELETE of the last solos the new last", kTagDeleteFilter, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    Click(step.tag);
+    EXPECT_EQ(Engine().SoloIndex(), step.solo);
+  }
+  PressSolo();
+  EXPECT_EQ(Engine().SoloIndex(), -1);
+  Click(kTagNextFilter);
+  EXPECT_EQ(Engine().SoloIndex(), -1) << "a switched-off solo stays off while the selection moves";
+}
+
+TEST_F(FilterEvents, SoloWithNoFiltersIsNone) {
+  PressSolo();
+  EXPECT_EQ(Engine().SoloIndex(), 0);
+  // The first filter added is soloed at once.
+  Click(kTagAddFilter);
+  EXPECT_EQ(Engine().SoloIndex(), 1);
 }
 
 }  // namespace

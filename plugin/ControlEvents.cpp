@@ -7,6 +7,7 @@
 #include "editor/KQPresetManager.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQPopup.h"
+#include "gui/KQSwitchControls.h"
 #include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
 
@@ -89,15 +90,8 @@ public:
     if (number < 1) return plug.SelectedFilterIndex() + 1;
     return std::min(std::min(number, kMaxFilters), plug.mEngine->FilterCount());
   }
-  static IControl* SoloSwitch(const Varomindel& plug) {
-    IGraphics* graphics = plug.GetGUI();
-    for (int i = 0; graphics && i < graphics->NControls(); ++i) {
-      if (graphics->GetControl(i)->GetTag() == kTagSoloInvertFilter) return graphics->GetControl(i);
-    }
-    return nullptr;
-  }
   static bool SoloOn(const Varomindel& plug) {
-    const IControl* solo = SoloSwitch(plug);
+    const IControl* solo = plug.Editor().soloInvert;
     return solo && solo->GetValue() == 1.0;
   }
   // Selects the filter the number names once held to the list: the host hears of a new "Filter nr.", the filter

@@ -1,5 +1,4 @@
-// The selected filter's buttons: previous, next, ADD, DELETE and the solo switch, through the plug-in's
-// control-event entry.
+// The selected filter's buttons: previous, next, ADD, DELETE and the solo switch, clicked in the headless editor.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +8,9 @@
 #include "RedirectAppData.h"
 #include "dsp/Filter.h"
 #include "framework/PlugParam.h"
+#include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
+#include "gui/KQButtonControls.h"
 #include "gui/KQSwitchControls.h"
 #include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
@@ -30,7 +31,16 @@ class FilterNumberHost : public IPlugHostLink {
 
 class FilterEvents : public ::testing::Test {
  protected:
-  void SetUp() override { plug = std::make_unique<Varomindel>(PlugInstanceInfo{kAPIVST3, &host}); }
+  void SetUp() override {
+    editor.reset();
+    plug = std::make_unique<Varomindel>(PlugInstanceInfo{kAPIVST3, &host});
+    editor = std::make_unique<HeadlessEditor>([this](const VmdEditorHost* h) { return plug->GetGUI()->OpenEditor(h); });
+    ASSERT_TRUE(editor->IsOpen());
+  }
+  void TearDown() override {
+    editor.reset();
+    plug.reset();
+  }
 
   // Filters at 100, 200, 300 .. Hz, so each is known by its frequency.
   void MakeFilters(int count) {
@@ -57,25 +67,28 @@ class FilterEvents : public ::testing::Test {
     }
     return out;
   }
-  void Click(int32_t tag) { plug->HandleControlEvent(tag, IControl::kClicked, 0, 0); }
-  // The solo switch reporting to the plug-in, as the editor builder makes it.
-  IControl* SoloSwitch() {
-    if (!solo) {
-      solo = new KQSoloSwitchControl(plug.get(), &plug->Look());
-      solo->SetTag(kTagSoloInvertFilter);
-      solo->SetCallback([this](int32_t tag, IControl::ECallbackEvent event, int32_t x, int32_t y) {
-        plug->HandleControlEvent(tag, event, x, y);
-      });
-      plug->GetGUI()->AttachControl(solo);
+  IControl* Button(int32_t tag) const {
+    const EditorControls& e = plug->Editor();
+    switch (tag) {
+      case kTagPreviousFilter: return e.previousFilter;
+      case kTagNextFilter: return e.nextFilter;
+      case kTagAddFilter: return e.addButton;
+      case kTagDeleteFilter: return e.deleteButton;
+      default: return e.soloInvert;
     }
-    return solo;
   }
-  // A press switches it, as the mouse or the key catcher does.
-  void PressSolo() { SoloSwitch()->OnMouseDown(0, 0, MouseMod{}); }
+  // A press and release at the button's centre, then a frame.
+  void Click(int32_t tag) {
+    const Rect& r = Button(tag)->GetRECT();
+    editor->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    editor->Tick();
+  }
+  void PressSolo() { Click(kTagSoloInvertFilter); }
+  double SoloValue() const { return plug->Editor().soloInvert->GetValue(); }
 
   FilterNumberHost host;
   std::unique_ptr<Varomindel> plug;
-  IControl* solo = nullptr;
+  std::unique_ptr<HeadlessEditor> editor;
 };
 
 struct EventCase {
@@ -154,14 +167,15 @@ TEST_F(FilterEvents, RefusalsChangeNothing) {
 }
 
 TEST_F(FilterEvents, OnlyTheirOwnEventsMoveTheFilters) {
-  // A press, a hold or a value change of the filter buttons, and the identifying tags, do nothing.
+  // A press, a hold or a value change of the filter buttons, and the identifying tags (20 the analyser), do
+  // nothing.
   MakeFilters(2);
   const struct {
     int32_t tag;
     IControl::ECallbackEvent event;
   } others[] = {{kTagAddFilter, IControl::kPressed},        {kTagAddFilter, IControl::kHeld},
                 {kTagDeleteFilter, IControl::kValueChanged}, {kTagNextFilter, IControl::kHeld},
-                {kTagAnalyser, IControl::kClicked},          {kTagFilterInfo, IControl::kClicked}};
+                {20, IControl::kClicked},                    {kTagFilterInfo, IControl::kClicked}};
   for (const auto& o : others) plug->HandleControlEvent(o.tag, o.event, 0, 0);
   EXPECT_EQ(Frequencies(), (std::vector<double>{100, 200}));
   EXPECT_EQ(Number(), 1);
@@ -172,7 +186,7 @@ TEST_F(FilterEvents, SoloFollowsTheSwitchAndTheSelection) {
   MakeFilters(3);
   SetRawNumber(7);  // beyond the list: the shown filter, 3, is the one soloed
   PressSolo();
-  EXPECT_EQ(SoloSwitch()->GetValue(), 1.0);
+  EXPECT_EQ(SoloValue(), 1.0);
   EXPECT_EQ(Engine().SoloIndex(), 3);
   const struct {
     const char* name;

@@ -67,13 +67,17 @@ Commands:
       final sample. Prints that last frame: the FFT size, window, analysis rate, view range and
       number of frames, and per lane shown (for the main lane its input and output) every column
       of the view (PX + 1 of them, one on each pixel edge) as frequency and display level (0 at
-      -90 dB, 1 at 0 dB), after the smoothing and before any clamp for drawing. --frames N runs
-      only the last N frame steps, 40 ms apart, with the averages starting from zero.
-  render-editor --out FILE.png [SET-UP] [--size WxH] [--frames N] [--events FILE]
+      -90 dB, 1 at 0 dB), after the smoothing and before any clamp for drawing, and the lane's
+      correlation meter reading (-1 inverted, 0 unrelated or silent, +1 left equal to right).
+      --frames N runs only the last N frame steps, 40 ms apart, with the averages starting from
+      zero.
+  render-editor --out FILE.png [SET-UP] [--size WxH] [--in FILE] [--frames N] [--events FILE]
           [--save-state FILE]
-      Opens the plug-in's editor without a window (optionally resized to W x H pixels), plays
-      the mouse and key events of FILE into it (below), runs N more editor frames (default 1)
-      and writes the picture as a PNG file, and with --save-state the state afterwards.
+      Opens the plug-in's editor without a window (optionally resized to W x H pixels), runs the
+      audio file of --in (mono or stereo) through the plug-in offline with one editor frame per
+      40 ms of audio, as if it played, plays the mouse and key events of FILE into it (below),
+      runs N more editor frames (default 1) and writes the picture as a PNG file, and with
+      --save-state the state afterwards.
   run [SET-UP] [IN]
       Shows the editor in a window and plays IN (or the test signal of demo) through the plug-in
       in a loop to the audio device, in real time; without a device it processes at the same

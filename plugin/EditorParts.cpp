@@ -3,6 +3,7 @@
 // building and placing every control.
 #include <algorithm>
 
+#include "analyser/OscControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQPopup.h"
 #include "gui/KQRmsMeterControl.h"
@@ -10,24 +11,30 @@
 
 namespace {
 
-// The analyser's right-hand strip of the default display mode: the analyser frame leaves 40 pixels on the
-// left, 10 on the right, 25 above (when the editor is at least 300 high) and 160 below; the meter takes
-// 1/40 of the analyser's width plus 20 pixels at its right end.
-Rect MeterPlace(int width, int height) {
-  const bool framed = height >= 300;
-  const int frameX = framed ? 40 : 0, frameY = framed ? 25 : 0;
-  const int frameW = framed ? width - 50 : width, frameH = height - frameY - 160;
-  const int x = frameX + 3, y = frameY + 3, w = frameW - 6, h = std::max(0, frameH - 6);
-  const int meterW = w / 40 + 20;
-  return Rect(x + w - meterW, y, x + w, y + h);
+// The analyser and the meter where the layout engine puts them for the editor's size, display mode and meter
+// switch; computed on a record of its own, so the plug-in's layout record is left to the editor builder.
+struct AnalyserPlaces {
+  Rect analyser;
+  Rect meter;
+};
+AnalyserPlaces Places(int width, int height, int displayMode, bool showMeter) {
+  EditorLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.Compute(false, displayMode, 0, static_cast<int32_t>(kDefaultMenuMask), showMeter);
+  return AnalyserPlaces{layout.analyser, layout.meter};
 }
 
 }  // namespace
 
 void Varomindel::BuildEditorParts(IGraphics* graphics) {
   const TextStyle controlText("Tahoma", 12, mLook->main, kStyleBold, kAlignCenter);
-  mMeter = new KQRmsMeterControl(this, MeterPlace(graphics->Width(), graphics->Height()), kOutputGain, mLook.get(),
-                                 controlText);
+  const AnalyserPlaces places = Places(graphics->Width(), graphics->Height(), 0, true);
+  mMeter = new KQRmsMeterControl(this, places.meter, kOutputGain, mLook.get(), controlText);
+  if (mAnalyser) {
+    mAnalyser->SetRECT(places.analyser);
+    mAnalyser->SetTargetRECT(places.analyser);
+  }
   mMeter->SetEntryDisabled(false);
   mMeter->DisableHostMenu();
   mMeter->SetSampleRate(mSampleRate);
@@ -42,10 +49,17 @@ void Varomindel::BuildEditorParts(IGraphics* graphics) {
 void Varomindel::PlaceEditorParts() {
   IGraphics* graphics = GetGUI();
   if (!graphics || !mMeter) return;
-  const Rect place = MeterPlace(graphics->Width(), graphics->Height());
-  mMeter->SetRECT(place);
-  mMeter->SetTargetRECT(place);
-  mMeter->Hide(GetParam(kShowRmsMeter)->Value() != 1.0);
+  const bool showMeter = GetParam(kShowRmsMeter)->Value() == 1.0;
+  const AnalyserPlaces places = Places(graphics->Width(), graphics->Height(),
+                                       static_cast<int>(GetParam(kDisplayMode)->Value()), showMeter);
+  mMeter->SetRECT(places.meter);
+  mMeter->SetTargetRECT(places.meter);
+  mMeter->Hide(!showMeter);
+  if (mAnalyser) {
+    mAnalyser->SetRECT(places.analyser);
+    mAnalyser->SetTargetRECT(places.analyser);
+    mAnalyser->MarkViewChanged();
+  }
   mPopup->MoveBy(0, 0);
   graphics->SetAllDirty();
 }

@@ -125,6 +125,9 @@ private:
   void NameBuses();
   // Creates the analyser view and attaches it to the editor (AnalyserView.cpp).
   void BuildAnalyserView(IGraphics* graphics);
+  // Hands a new analyser view the filter engine, the MIDI mappings and the receive slots; whoever builds the view
+  // calls it once (AnalyserView.cpp).
+  void ConnectAnalyserView(OscControl& view);
   // Audio-path hooks. The owned channel (Channels.cpp): requests taken and a pending publication made once per
   // block, the filter list published after a bank switch, the block's output into the channel's ring. The level
   // meter's arrives with the meter.
@@ -198,6 +201,7 @@ private:
   // What the last host frame step handed out: its spectra, and the column frequencies followed by their levels.
   std::vector<VmdAnalyserSpectrum> mAnalyserSpectra;
   std::vector<double> mAnalyserValues;
+  std::vector<VmdAnalyserCorrelation> mAnalyserCorrelations;
   // Written under the framework lock; atomic for readers outside it.
   std::atomic<int> mOwnedChannel{0};
   bool mPublishPending = false;

@@ -7,7 +7,7 @@
 
 void SetMeterRates(LaneMeterState& state, int32_t analysisRate) {
   const double rate = std::max(1, analysisRate);
-  state.fast = static_cast<double>(4000.0f * 3.14f) / rate;
+  state.fast = 4000.0 * static_cast<double>(3.14f) / rate;
   state.slow = 1.0 / (0.2 * rate);
 }
 
@@ -34,24 +34,21 @@ double CorrelationOf(const LaneMeterState& state) {
   return std::isnan(r) ? 0.0 : std::clamp(r, -1.0, 1.0);
 }
 
-void DrawCorrelationBar(AnalyserCanvas& canvas, int32_t left, int32_t right, int32_t row, double r,
-                        int32_t clipTop, int32_t clipBottom) {
+void DrawCorrelationBar(AnalyserCanvas& canvas, int32_t left, int32_t right, int32_t row, double r, const Rect& clip) {
   const Blend add(kBlendAdd, 0.8f);
-  const int32_t top = std::max(row - 6, clipTop), bottom = std::min(row + 7, clipBottom);
-  if (top >= bottom) return;
+  // A piece of the bar, cut to the clip rectangle; nothing when nothing is left of it.
+  const auto fill = [&](const Color& colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const Rect cut(std::max(x0, clip.left), std::max(y0, clip.top), std::min(x1, clip.right), std::min(y1, clip.bottom));
+    if (cut.left < cut.right && cut.top < cut.bottom) canvas.FillRect(colour, cut, &add);
+  };
   const double u = left + (right - left) / 2.0, q = (right - left) / 4.0;
   const double width = (q + 5.0) / 20.0;
   const auto edge = [](double x) { return static_cast<int32_t>(std::floor(x)); };
   // Segment edges from one formula, so neighbours meet without a gap or an overlap.
   const auto negative = [&](int i) { return edge(u - q - 5.0 + i * width); };
   const auto positive = [&](int i) { return edge(u + i * width); };
-  for (int i = 0; i < 20; ++i) {
-    canvas.FillRect(Color(255, 250 - 8 * i, 50, 50), Rect(negative(i), top, negative(i + 1), bottom), &add);
-  }
-  for (int i = 0; i < 20; ++i) {
-    canvas.FillRect(Color(255, 50, 50, 90 + 8 * i), Rect(positive(i), top, positive(i + 1), bottom), &add);
-  }
+  for (int i = 0; i < 20; ++i) fill(Color(255, 250 - 8 * i, 50, 50), negative(i), row - 6, negative(i + 1), row + 7);
+  for (int i = 0; i < 20; ++i) fill(Color(255, 50, 50, 90 + 8 * i), positive(i), row - 6, positive(i + 1), row + 7);
   const int32_t x = edge(u + r * q - 5.0);
-  const int32_t needleTop = std::max(row - 5, clipTop), needleBottom = std::min(row + 5, clipBottom);
-  if (needleTop < needleBottom) canvas.FillRect(Color(255, 150, 150, 150), Rect(x, needleTop, x + 10, needleBottom), &add);
+  fill(Color(255, 150, 150, 150), x, row - 5, x + 10, row + 5);
 }

@@ -30,6 +30,5 @@ double CorrelationOf(const LaneMeterState& state);
 // Draws the bar for a control spanning columns left … right: centre u = left + (right - left)/2, quarter
 // q = (right - left)/4; twenty red segments from u - q - 5 to u (250, 50, 50 and red 8 lower each), twenty blue
 // ones from u onwards (50, 50, 90 and blue 8 higher each), rows row - 6 … row + 6, then the grey 10 × 10 needle
-// centred on (u + r·q, row); all added at weight 0.8. Rows outside [clipTop, clipBottom) are not drawn.
-void DrawCorrelationBar(AnalyserCanvas& canvas, int32_t left, int32_t right, int32_t row, double r,
-                        int32_t clipTop, int32_t clipBottom);
+// centred on (u + r·q, row); all added at weight 0.8. Only what lies inside clip is drawn.
+void DrawCorrelationBar(AnalyserCanvas& canvas, int32_t left, int32_t right, int32_t row, double r, const Rect& clip);

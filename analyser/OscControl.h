@@ -266,6 +266,9 @@ private:
   void DrawOwnHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Rect& lane,
                       const Color& colour);
   void DrawReceivedHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band);
+  // The circle of radius 3 that marks the pointer's column on a curve, at (x, y) held inside rows top … bottom - 1.
+  void DrawMarker(AnalyserCanvas& canvas, const FrameGeometry& frame, const Color& colour, int32_t x, double y,
+                  int32_t top, int32_t bottom);
   // A handle's type label in box, brightened while hovered, with a locked filter's two bars on the top and bottom
   // rows of `bars`.
   void DrawHandleLabel(AnalyserCanvas& canvas, int32_t type, const Rect& box, bool hovered, bool locked,

@@ -73,6 +73,10 @@ struct OscControl::FrameGeometry {
   bool mainVisible = true;
   bool firstLane[2] = {true, true};  // per band (band 2 uses the first): the dB grid is drawn once a frame
 
+  // A handle's hit box inside the view: only then is it drawn (a view smaller than a handle shows none).
+  bool Holds(const HandlePlace& p) const {
+    return p.x - 15 >= left && p.x + 15 <= right && p.y - 15 >= top && p.y + 15 <= bottom;
+  }
   // Rows of lane `index`: its top and the band's top and base (where fills end).
   int32_t LaneTop(int32_t index) const { return top + index * laneHeight; }
   int32_t BandTop(int32_t index, int32_t band) const { return LaneTop(index) + (band == 1 ? laneHeight / 2 : 0); }
@@ -176,7 +180,8 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
     // Frequency grid: a line and a label at the first column that reaches each grid frequency.
     if (g.columns > 0) {
       gridText_.color = look_.view;
-      const bool labels = g.right - g.left >= 800;
+      // Labels need 800 pixels across and their 14 rows at the bottom.
+      const bool labels = g.right - g.left >= 800 && g.bottom - 14 >= g.top;
       for (int32_t f : kGridFrequencies) {
         if (f < g.frequencies[0] || f > g.frequencies[g.columns - 1]) continue;
         const int32_t x =
@@ -274,8 +279,9 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
     const LaneSpectrum* filledFrom = isMain ? (g.filled ? output : nullptr) : (g.externFill ? own : nullptr);
     const AnalyserInteraction& a = interaction_;
     const bool hoverHere = g.lanes == 1 && a.hoverOn && a.hoverY >= bandTop && a.hoverY <= base;
+    // Whole rows: an antialiased line that starts between rows reaches a pixel beyond its first column.
     const auto rowOf = [&](const LaneSpectrum* s, int32_t j) {
-      return s ? g.ValueRow(lane.index, band, g.DisplayValue(s->smoothed[j], band)) : static_cast<double>(base);
+      return s ? std::round(g.ValueRow(lane.index, band, g.DisplayValue(s->smoothed[j], band))) : static_cast<double>(base);
     };
     double previousOwn = base, previousOutput = base;
     // A curve segment, doubled one row lower while both ends lie above the base.
@@ -296,11 +302,7 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
       }
       if (own) segment(lane.base, previousX, previousOwn, static_cast<float>(x), ownRow);
       if (output) segment(lane.bright, previousX, previousOutput, static_cast<float>(x), outputRow);
-      if (hoverHere && a.hoverX == x) {
-        const double row = output ? outputRow : base;
-        canvas.Circle(look_.view, static_cast<float>(std::clamp(x, g.left + 3, g.right - 4)),
-                      static_cast<float>(std::clamp(row, bandTop + 3.0, base - 3.0)), 3.0f, g.antiAlias);
-      }
+      if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, look_.view, x, output ? outputRow : base, bandTop, base + 1);
       previousOwn = ownRow;
       previousOutput = outputRow;
     }
@@ -330,7 +332,7 @@ void OscControl::DrawDbGrid(AnalyserCanvas& canvas, const FrameGeometry& g, int3
     if (d < low || d > high) continue;
     const int32_t y = static_cast<int32_t>(rowOf(d));
     canvas.Line(look_.viewHalf, g.left, y, g.right - 1, y);
-    if (y - 10 < yTop || y + 10 > yBottom || g.editorHeight <= 460) continue;
+    if (y - 10 < yTop || y + 10 > yBottom || g.editorHeight <= 460 || g.right - g.left < 100) continue;
     const int32_t a = d > 0 ? -10 : (d == 0 ? -5 : 0);
     char text[16];
     std::snprintf(text, sizeof text, "%d dB", d);
@@ -366,7 +368,8 @@ void OscControl::DrawStatusBox(AnalyserCanvas& canvas, const FrameGeometry& g, c
     marks[3] = s.swap;
   }
   int32_t x = g.left + (g.lanes == 1 ? 40 : 5);
-  if (gain != 0.0) {
+  // Each box only while it fits beside the ones before it.
+  if (gain != 0.0 && x + 30 <= g.right) {
     const PlugParam* param = GetPlug() ? GetPlug()->GetParam(kOutputGain) : nullptr;
     const std::string text = param ? param->GetDisplayForHost(gain) : Format("%.1f", gain);
     canvas.FillRoundRect(kLightGrey, Rect(x, y, x + 30, y + 11), 3.0f);
@@ -374,7 +377,7 @@ void OscControl::DrawStatusBox(AnalyserCanvas& canvas, const FrameGeometry& g, c
     canvas.Text(gainText_, text.c_str(), Rect(x, y, x + 30, y + 11));
     x += 32;
   }
-  if (pan != 0.0) {
+  if (pan != 0.0 && x + 31 <= g.right) {
     canvas.FillRoundRect(kStatusBlue, Rect(x, y, x + 31, y + 11), 3.0f);
     const int32_t c = static_cast<int32_t>(x + 15.5);
     canvas.Line(kBlack, c, y + 1, c, y + 9);
@@ -385,8 +388,8 @@ void OscControl::DrawStatusBox(AnalyserCanvas& canvas, const FrameGeometry& g, c
   static constexpr Color kMarkColours[4] = {kMuteYellow, kPhaseCyan, kMonoRed, kSwapMagenta};
   markText_.color = kBlack;
   for (int32_t m = 0; m < 4; ++m) {
-    if (!marks[m]) continue;
     const int32_t boxWidth = m == 2 ? 12 : 11;
+    if (!marks[m] || x + boxWidth > g.right) continue;
     canvas.FillRect(kMarkColours[m], Rect(x, y, x + boxWidth, y + 11));
     canvas.Text(markText_, kLetters[m], Rect(x, y, x + boxWidth, y + 11));
     x += boxWidth + 2;
@@ -401,7 +404,8 @@ void OscControl::DrawReadOut(AnalyserCanvas& canvas, const FrameGeometry& g, int
   if (!a.hoverOn || a.hoverY < yTop || a.hoverY > yBottom || a.hoverX < g.left || a.hoverX >= g.right) return;
   canvas.Line(look_.viewThreeQuarters, a.hoverX, g.top, a.hoverX, g.bottom - 1, g.antiAlias);
   canvas.Line(look_.viewThreeQuarters, g.left, a.hoverY, g.right - 1, a.hoverY, g.antiAlias);
-  if (g.lanes != 1 || yBottom <= yTop) return;
+  // Two lines of text at the top, cut to the view's width; none in a view too low for them.
+  if (g.lanes != 1 || yBottom <= yTop || g.bottom - g.top < 40) return;
   const double db = g.range.low + (yBottom - a.hoverY) * (g.range.high - g.range.low) / (yBottom - yTop);
   // The output's amplitude at the column, as its curve shows it: a full-scale sine reads -6.02 dB / 50 %.
   double m = 0.0, frequency = 0.0;
@@ -413,9 +417,11 @@ void OscControl::DrawReadOut(AnalyserCanvas& canvas, const FrameGeometry& g, int
       if (spectrum.lane == kMainLane && spectrum.output && spectrum.band == band) m = spectrum.values[j];
     }
   }
+  // Two decimals, never "-0.00".
+  const auto shown = [](double v) { return std::fabs(v) < 0.005 ? 0.0 : v; };
   char first[96];
-  std::snprintf(first, sizeof first, "%.2f dB / %.2f %% (%.2f dB / %.2f %%)", db, 100.0 * std::pow(10.0, db / 20.0),
-                20.0 * std::log10(std::max(m, 1e-10)), 100.0 * m);
+  std::snprintf(first, sizeof first, "%.2f dB / %.2f %% (%.2f dB / %.2f %%)", shown(db),
+                100.0 * std::pow(10.0, db / 20.0), shown(20.0 * std::log10(std::max(m, 1e-10))), 100.0 * m);
   char second[64];
   int cents = 0;
   bool below = false;
@@ -427,8 +433,10 @@ void OscControl::DrawReadOut(AnalyserCanvas& canvas, const FrameGeometry& g, int
   }
   largeText_.color = look_.view;
   largeText_.align = kAlignCenter;
+  largeText_.clip = 1;
   canvas.Text(largeText_, first, Rect(g.left, g.top, g.right, g.top + 20));
   canvas.Text(largeText_, second, Rect(g.left, g.top + 20, g.right, g.top + 40));
+  largeText_.clip = 0;
 }
 
 void OscControl::DrawLaneCaption(AnalyserCanvas& canvas, const FrameGeometry& g, const LaneDraw& lane, int32_t band) {
@@ -450,11 +458,14 @@ void OscControl::DrawLaneCaption(AnalyserCanvas& canvas, const FrameGeometry& g,
   const int32_t y = g.BandTop(lane.index, band);
   // Only where the band has room for the line.
   if (g.BandBase(lane.index, band) - y < 15) return;
+  // A long name runs on to the view's edge, not beyond.
   largeText_.align = kAlignNear;
+  largeText_.clip = 1;
   largeText_.color = kBlack;
-  canvas.Text(largeText_, text, Rect(g.left + 6, y + 1, g.left + 86, y + 14));
+  canvas.Text(largeText_, text, Rect(g.left + 6, y + 1, g.right, y + 15));
   largeText_.color = kCaptionGrey;
-  canvas.Text(largeText_, text, Rect(g.left + 5, y, g.left + 85, y + 15));
+  canvas.Text(largeText_, text, Rect(g.left + 5, y, g.right, y + 15));
+  largeText_.clip = 0;
 }
 
 void OscControl::DrawCorrelationMeter(AnalyserCanvas& canvas, const FrameGeometry& g, const LaneDraw& lane) {
@@ -462,15 +473,15 @@ void OscControl::DrawCorrelationMeter(AnalyserCanvas& canvas, const FrameGeometr
   // The lane's vertical centre, 10 rows up; the bar stays inside the lane.
   const int32_t laneTop = g.LaneTop(lane.index);
   const int32_t row = laneTop + g.laneHeight / 2 - 10;
-  DrawCorrelationBar(canvas, g.left, g.right, row, frame_.correlation[lane.lane], laneTop,
-                     laneTop + g.laneHeight + 1);
+  DrawCorrelationBar(canvas, g.left, g.right, row, frame_.correlation[lane.lane],
+                     Rect(g.left, laneTop, g.right, std::min(laneTop + g.laneHeight + 1, g.bottom)));
 }
 
 void OscControl::DrawCurve(AnalyserCanvas& canvas, const FrameGeometry& g, const Rect& lane, int32_t band,
                            const double* values, const Color& colour, const Color& fill, float width, bool filled) {
   const double zero = ZeroDbRow(g.range, band, lane);
-  // The line's half width inside the lane.
-  const double upper = lane.top + 1.0, lower = lane.bottom;
+  // The line's half width inside the lane, its ends a pixel inside the view.
+  const double upper = lane.top + 1.5, lower = lane.bottom - 1.5;
   const AnalyserInteraction& a = interaction_;
   const bool hoverHere = a.hoverOn && a.hoverY >= lane.top && a.hoverY < lane.bottom;
   LICE_IBitmap* layer = canvas.Layer();
@@ -483,14 +494,11 @@ void OscControl::DrawCurve(AnalyserCanvas& canvas, const FrameGeometry& g, const
       FillGradientColumns(layer, clip, fill, x, static_cast<int32_t>(zero), static_cast<int32_t>(zero),
                           static_cast<int32_t>(std::lround(row)), g.blendMethod, g.blend);
     }
-    if (j >= 1) {
+    if (j >= 3 && x <= g.right - 3) {
       canvas.ThickLine(colour, static_cast<float>(x - 1), static_cast<float>(previous), static_cast<float>(x),
                        static_cast<float>(row), width);
     }
-    if (hoverHere && a.hoverX == x) {
-      canvas.Circle(colour, static_cast<float>(std::clamp(x, g.left + 3, g.right - 4)),
-                    static_cast<float>(std::clamp(row, lane.top + 3.0, lane.bottom - 3.0)), 3.0f, g.antiAlias);
-    }
+    if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
     previous = row;
   }
 }
@@ -521,6 +529,7 @@ void OscControl::DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry&
     if (band != 2 && f.channel != kBothChannels && f.channel != band) continue;
     const HandlePlace p = PlaceHandle(g.frequencies, g.columns, g.left, g.right, rows, g.range, f.frequency,
                                       HandleGain(f.type, f.gain));
+    if (!g.Holds(p)) continue;
     ReceivedHandle& r = receivedHandles_[static_cast<size_t>(receivedCount_++)];
     r = ReceivedHandle{};
     r.identifier = f.identifier;
@@ -584,6 +593,7 @@ void OscControl::DrawOwnHandles(AnalyserCanvas& canvas, const FrameGeometry& g, 
     if (band != 2 && h.channel != kBothChannels && h.channel != band) continue;
     const HandlePlace p =
         PlaceHandle(g.frequencies, g.columns, g.left, g.right, rows, g.range, h.frequency, HandleGain(h.type, h.gain));
+    if (!g.Holds(p)) continue;
     int32_t frameBase = 0;
     if (h.channel == kLeftMid) frameBase = g.midSide ? 3 : 1;
     if (h.channel == kRightSide) frameBase = g.midSide ? 4 : 2;
@@ -633,6 +643,16 @@ void OscControl::DrawHandleLabel(AnalyserCanvas& canvas, int32_t type, const Rec
   }
 }
 
+void OscControl::DrawMarker(AnalyserCanvas& canvas, const FrameGeometry& g, const Color& colour, int32_t x, double y,
+                            int32_t top, int32_t bottom) {
+  // Held inside the rows and the view, with a pixel to spare for the antialiased edge; none where it cannot fit.
+  constexpr int32_t kReach = 4;
+  if (g.right - g.left <= 2 * kReach + 1 || bottom - top <= 2 * kReach + 1) return;
+  canvas.Circle(colour, static_cast<float>(std::clamp(x, g.left + kReach, g.right - 1 - kReach)),
+                static_cast<float>(std::clamp(y, static_cast<double>(top + kReach), static_cast<double>(bottom - 1 - kReach))),
+                3.0f, g.antiAlias);
+}
+
 void OscControl::DrawSelectionDots(AnalyserCanvas& canvas, const FrameGeometry& g, int32_t x, int32_t y,
                                    double radius, const Color& colour) {
   const AnalyserInteraction& a = interaction_;
@@ -656,6 +676,7 @@ void OscControl::DrawBanners(AnalyserCanvas& canvas) {
   const int32_t bottom = ParamInt(kDisplayMode) == 1 ? canvas.EditorHeight() - 135 : mRECT.bottom;
   const auto banner = [&](const char* text, int32_t top) {
     const Rect box(mRECT.left + 20, top, mRECT.left + 121, top + 14);
+    if (box.top - 1 < mRECT.top || box.bottom > mRECT.bottom || box.right > mRECT.right) return;
     largeText_.align = kAlignNear;
     largeText_.color = kBannerDark;
     canvas.Text(largeText_, text, box);

@@ -4,6 +4,7 @@
 // given (so the column fills and everything else still reach a real layer).
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyser/AnalyserCanvas.h"
@@ -17,6 +18,9 @@ struct DrawCall {
   int32_t frame = 0;                    // bitmaps
   float weight = 1.0f;                  // the blend's weight, 1 without one
   int32_t blendKind = -1;               // -1 without a blend
+
+  DrawCall(std::string k, const Color& c, float a, float b, float x, float y, float w = 0)
+      : kind(std::move(k)), colour(c), x1(a), y1(b), x2(x), y2(y), width(w) {}
 
   // The pixels the call may touch, as a rectangle (right and bottom exclusive); text by its box.
   Rect Bounds() const {

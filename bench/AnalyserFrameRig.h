@@ -1,5 +1,10 @@
 #pragma once
-// The analyser benchmarks' instances, with the plug-in's data folder in a scratch folder (never the user's).
+// The analyser benchmarks' instances, with the plug-in's data folder in a scratch folder (never the user's), and
+// their side-by-side timing.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,6 +16,46 @@
 #include "plugin/Varomindel.h"
 
 namespace bench_rig {
+
+// Thread CPU time: on a shared machine the time another process takes the core is not counted.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Times own() and reference() back to back each iteration, alternating the order; prepare() runs untimed
+// before own().
+template <class Prepare, class Own, class Reference>
+void Interleave(benchmark::State& state, Prepare&& prepare, Own&& own, Reference&& reference,
+                const char* referenceName = "fftw_ms") {
+  double ownSeconds = 0, refSeconds = 0;
+  int64_t count = 0;
+  const auto timed = [](auto&& work, double& seconds) {
+    const double start = ThreadSeconds();
+    work();
+    benchmark::ClobberMemory();
+    seconds += ThreadSeconds() - start;
+  };
+  for (auto _ : state) {
+    prepare();
+    const double before = ownSeconds + refSeconds;
+    if (count % 2) {
+      timed(reference, refSeconds);
+      timed(own, ownSeconds);
+    } else {
+      timed(own, ownSeconds);
+      timed(reference, refSeconds);
+    }
+    state.SetIterationTime(ownSeconds + refSeconds - before);
+    ++count;
+  }
+  state.counters["own_ms"] = 1e3 * ownSeconds / static_cast<double>(count);
+  if (refSeconds > 0) {
+    state.counters[referenceName] = 1e3 * refSeconds / static_cast<double>(count);
+    state.counters["ratio"] = ownSeconds / refSeconds;
+  }
+}
 
 // The plug-in's data folder goes to a scratch folder, never the user's.
 inline const bool kScratchAppData = [] {

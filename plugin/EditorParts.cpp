@@ -36,6 +36,7 @@ void Varomindel::BuildEditorParts(IGraphics* graphics) {
   mAboutBox = new KQAboutBox(this, Rect(0, 0, 450, 165), controlText, mLook.get());
   mAboutBox->SetOpacity(1.0);
   graphics->AttachControl(mPopup);
+  BuildHoverWindows(graphics, controlText);
   graphics->AttachControl(mAboutBox);
 }
 

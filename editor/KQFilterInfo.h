@@ -7,7 +7,9 @@
 // removes the binding.
 //
 // Editor thread, except PostMidiBindings. The MIDI mappings it reads and edits belong to the plug-in, whose
-// audio thread changes them under the framework lock, so the window reads and edits them under that lock too.
+// audio thread changes them under the framework lock, so the window reads and edits them under that lock too
+// (ShowMidiBindings, OnControlEvent, and FillFields, ShowFilter and OnFrameTick through it). The framework lock
+// comes first: never call in while holding the analyser mutex.
 #include <atomic>
 #include <cstdint>
 
@@ -61,7 +63,8 @@ class KQFilterInfo : public KQWindow {
   ~KQFilterInfo() override;
 
   // ---- What the window shows, set by the analyser before it shows the window ----------------------------
-  // Own filter `number` (1-based position in the user list), filled from the filter.
+  // Own filter `number` (1-based position in the user list), filled from the filter. The caller holds the
+  // framework lock, under which the filter list changes.
   void ShowOwnFilter(int32_t number, const Filter& filter, const char* laneName);
   // A received filter; the analyser fills the fields with FillFields from the published record.
   void SetReceivedFilter(const KQReceivedFilterRef& ref);

@@ -2,7 +2,6 @@
 // to, applied by the parameter dispatch to the filter or lane the window shows. An own filter or lane is changed
 // here; a received one gets a request on its channel, which its owner takes at its next block.
 #include <algorithm>
-#include <cstring>
 
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
@@ -59,17 +58,8 @@ void Varomindel::BuildHoverWindows(IGraphics* graphics, const TextStyle& control
   graphics->AttachControl(mTrackControl);
 }
 
-void Varomindel::PostMidiBindings() {
-  if (mFilterInfo) mFilterInfo->PostMidiBindings();
-}
-
 void Varomindel::ToggleModifiedParam() {
   SetParamFromEditor(kModifiedParam, GetParam(kModifiedParam)->Value() == 1.0 ? 0.0 : 1.0);
-}
-
-void Varomindel::SetDirectLearnTarget(const FilterId& id, int property) {
-  std::memcpy(mLearnTargetId.data(), id.bytes, sizeof id.bytes);
-  mLearnTargetProperty = property;
 }
 
 // ---- "Direct" parameters ----------------------------------------------------------------------------------
@@ -90,7 +80,7 @@ void Varomindel::SetOwnFilterFrequency(KQFilterInfo& window, Filter& f, double f
   const double clamped = std::clamp(frequency, kMinFilterFrequency, f.sampleRate * 0.5 - 1.0);
   if (Assign(f, f.frequency, clamped)) WriteAutomationParam(f, kPropFrequency);
   // The filters linked to it follow here once link groups exist.
-  SetDirectLearnTarget(f.identifier, kPropFrequency);
+  SetMidiLearnTarget(f.identifier, kPropFrequency);
   // The box shows what the filter took, not a frequency above the filter's Nyquist limit.
   if (clamped != frequency) window.SetFrequencyField(clamped);
   window.RefreshNoteText();
@@ -123,7 +113,7 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
     case KQFilterInfo::kGain:
       if (f->SetGain(value)) WriteAutomationParam(*f, kPropGain);
       // The filters linked to it follow here once link groups exist.
-      SetDirectLearnTarget(f->identifier, kPropGain);
+      SetMidiLearnTarget(f->identifier, kPropGain);
       break;
     case KQFilterInfo::kOrder:
       if (Assign(*f, f->order, std::clamp(static_cast<int>(value), 1, kMaxFilterOrder))) {
@@ -132,7 +122,7 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
       break;
     case KQFilterInfo::kQuality:
       if (f->SetQuality(value)) WriteAutomationParam(*f, kPropQuality);
-      SetDirectLearnTarget(f->identifier, kPropQuality);
+      SetMidiLearnTarget(f->identifier, kPropQuality);
       break;
     case KQFilterInfo::kType:
       if (Assign(*f, f->type, static_cast<int>(value))) WriteAutomationParam(*f, kPropType);
@@ -191,11 +181,11 @@ void Varomindel::ApplyDirectToReceived(KQFilterInfo& window, int field, double v
     case KQFilterInfo::kLocked: window.GreyOutWhenLocked(); break;
     case KQFilterInfo::kNote: window.SetFrequencyField(frequency); [[fallthrough]];
     case KQFilterInfo::kFrequency:
-      SetDirectLearnTarget(id, kPropFrequency);
+      SetMidiLearnTarget(id, kPropFrequency);
       window.RefreshNoteText();
       break;
-    case KQFilterInfo::kGain: SetDirectLearnTarget(id, kPropGain); break;
-    case KQFilterInfo::kQuality: SetDirectLearnTarget(id, kPropQuality); break;
+    case KQFilterInfo::kGain: SetMidiLearnTarget(id, kPropGain); break;
+    case KQFilterInfo::kQuality: SetMidiLearnTarget(id, kPropQuality); break;
     // The removed filter leaves its link group here once link groups exist.
     case KQFilterInfo::kDelete: window.Close(); break;
     default: break;

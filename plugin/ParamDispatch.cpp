@@ -233,11 +233,11 @@ public:
     }
   }
   static void OnFilterNumber(Varomindel&, int) {}         // selected filter
-  static void OnDirect(Varomindel&, int) {}               // filter info window: own or received filter
+  static void OnDirect(Varomindel& plug, int index) { plug.ApplyDirectParam(index); }
   static void OnCurrent(Varomindel& plug, int index) {    // selected filter's settings
     plug.SetMidiLearnTargetFromParam(index);
   }
-  static void OnTrackControl(Varomindel&, int) {}         // track window: own lane or received channel
+  static void OnTrackControl(Varomindel& plug, int index) { plug.ApplyTrackControlParam(index); }
 
   static constexpr Route kRoutes[] = {
       {{kBypass, kBypass}, kAnySource, false, OnBypass},

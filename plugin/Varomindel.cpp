@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
 #include "editor/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
@@ -145,6 +146,7 @@ void Varomindel::OnEditorFrame() {
   if (mPanelPosted.exchange(false, std::memory_order_acq_rel)) ShowPanelPage();
   if (mPresetHeaderPosted.exchange(false, std::memory_order_acq_rel)) ShowRestoredPresetHeader();
   if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
+  if (TakeMidiBindingsChanged() && mFilterInfo) mFilterInfo->ShowMidiBindings();
 }
 
 void Varomindel::ResizeEditorToParams() {

@@ -24,6 +24,7 @@
 #include "plugin/StateChunk.h"
 
 class KQAboutBox;
+class KQFilterInfo;
 class KQPresetManager;
 class KQPopup;
 class KQRmsMeterControl;
@@ -31,6 +32,7 @@ class KQKnobMultiControlText;
 class KQMenuSplitter;
 class KQMultiPanel;
 class KQSwitchControl;
+class KQTrackControl;
 class OscControl;
 class ReceivedChannels;
 
@@ -89,6 +91,12 @@ public:
   KQRmsMeterControl* LevelMeter() const { return mMeter; }
   KQPopup* Popup() const { return mPopup; }
   KQAboutBox* AboutBox() const { return mAboutBox; }
+  // The filter info and track windows (HoverWindows.cpp), owned by the graphics object; null before they are
+  // built. The analyser shows them beside a filter's handle or a lane's label.
+  KQFilterInfo* FilterInfo() const { return mFilterInfo; }
+  KQTrackControl* TrackControl() const { return mTrackControl; }
+  // Flips "Modified parameter" through SetParamFromEditor, so the host hears that something changed.
+  void ToggleModifiedParam();
   // The editor's main tab panel, given by the editor builder (the graphics object owns it); null until then.
   void SetMainPanel(KQMultiPanel* panel) { mMainPanel = panel; }
   KQMultiPanel* MainPanel() const { return mMainPanel; }
@@ -116,7 +124,7 @@ public:
   // From the dispatch: "Current frequency", "Current gain" or "Current quality" changed, so the selected
   // filter's setting becomes the learn target. Any other index does nothing.
   void SetMidiLearnTargetFromParam(int index);
-  // Set (on the audio thread too) when the bindings changed: learned, cleared, all cleared. The filter info
+  // Set (on the audio thread too) when the bindings changed: learned, cleared, all cleared, restored. The filter info
   // window's editor frame takes it and shows the bindings again.
   bool TakeMidiBindingsChanged() { return mMidiBindingsChanged.exchange(false, std::memory_order_acq_rel); }
   bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
@@ -180,6 +188,9 @@ private:
   void ResizeEditorToParams();
   // What the analyser view reads of the channels other instances own (AnalyserView.cpp).
   static ReceivedChannels* AnalyserChannels();
+  // Hands a new analyser view the filter engine, the MIDI mappings and the receive slots; whoever builds the view
+  // calls it once (AnalyserView.cpp).
+  void ConnectAnalyserView(OscControl& view);
   // Audio-path hooks. The owned channel (Channels.cpp): requests taken and a pending publication made once per
   // block, the filter list published after a bank switch, the block's output into the channel's ring. The level
   // meter's arrives with the meter.
@@ -187,6 +198,13 @@ private:
   void PublishFilterList();
   void SendOutput(int frames, const double* left, const double* right);
   void FeedMeter(double left, double right);
+  // "Direct" and "TC" parameters from the editor, applied to what the filter info or the track window shows.
+  // Editor thread, under the framework lock (the dispatch holds it).
+  void ApplyDirectParam(int index);
+  void ApplyDirectToOwn(KQFilterInfo& window, int field, double value);
+  void ApplyDirectToReceived(KQFilterInfo& window, int field, double value);
+  void SetOwnFilterFrequency(KQFilterInfo& window, Filter& filter, double frequency);
+  void ApplyTrackControlParam(int index);
   // "Channel send" from the editor or a restore: release, claim, or refuse and snap back.
   void ChangeSendChannel(int wanted);
   bool ClaimSendChannel(int number);
@@ -243,6 +261,8 @@ private:
   KQRmsMeterControl* mMeter = nullptr;
   KQPopup* mPopup = nullptr;
   KQAboutBox* mAboutBox = nullptr;
+  KQFilterInfo* mFilterInfo = nullptr;
+  KQTrackControl* mTrackControl = nullptr;
   bool mLatencyPending = false;
   int mLatency = 0;
   bool mLearn = false;
@@ -281,6 +301,7 @@ private:
   // What the last host frame step handed out: its spectra, and the column frequencies followed by their levels.
   std::vector<VmdAnalyserSpectrum> mAnalyserSpectra;
   std::vector<double> mAnalyserValues;
+  std::vector<VmdAnalyserCorrelation> mAnalyserCorrelations;
   // Written under the framework lock; atomic for readers outside it.
   std::atomic<int> mOwnedChannel{0};
   bool mPublishPending = false;

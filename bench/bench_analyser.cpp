@@ -12,18 +12,12 @@
 #include <time.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "analyser/OscControl.h"
 #include "analyser/SpectrumAnalyser.h"
-#include "plugin/Params.h"
-#include "plugin/PluginIdentity.h"
-#include "plugin/Varomindel.h"
-#include "bench/AnalyserBenchRig.h"
+#include "bench/AnalyserFrameRig.h"
 
 #ifdef VAROMINDEL_HAVE_FFTW
 #include <fftw3.h>
@@ -31,12 +25,9 @@
 
 namespace {
 
-// Thread CPU time: on a shared machine the time another process takes the core is not counted.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using bench_rig::FrameRig;
+using bench_rig::Interleave;
+using bench_rig::Noise;
 
 #ifdef VAROMINDEL_HAVE_FFTW
 // One lane's work on FFTW: the band's signal times the window, r2c, |X| / (window sum), the one-pole average and
@@ -111,38 +102,6 @@ private:
   fftw_plan plan_ = nullptr;
 };
 #endif
-
-// Times own() and reference() back to back each iteration, alternating the order; prepare() runs untimed
-// before own().
-template <class Prepare, class Own, class Reference>
-void Interleave(benchmark::State& state, Prepare&& prepare, Own&& own, Reference&& reference) {
-  double ownSeconds = 0, refSeconds = 0;
-  int64_t count = 0;
-  const auto timed = [](auto&& work, double& seconds) {
-    const double start = ThreadSeconds();
-    work();
-    benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
-  };
-  for (auto _ : state) {
-    prepare();
-    const double before = ownSeconds + refSeconds;
-    if (count % 2) {
-      timed(reference, refSeconds);
-      timed(own, ownSeconds);
-    } else {
-      timed(own, ownSeconds);
-      timed(reference, refSeconds);
-    }
-    state.SetIterationTime(ownSeconds + refSeconds - before);
-    ++count;
-  }
-  state.counters["own_ms"] = 1e3 * ownSeconds / static_cast<double>(count);
-  if (refSeconds > 0) {
-    state.counters["fftw_ms"] = 1e3 * refSeconds / static_cast<double>(count);
-    state.counters["ratio"] = ownSeconds / refSeconds;
-  }
-}
 
 AnalyserSettings LaneSettings(int32_t n) {
   AnalyserSettings settings;

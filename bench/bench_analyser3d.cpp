@@ -15,11 +15,25 @@
 #include <vector>
 
 #include "analyser/OscControl.h"
-#include "bench/AnalyserBenchRig.h"
+#include "bench/AnalyserFrameRig.h"
 #include "bench/SideBySide.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {
+
+using bench_rig::FrameRig;
+
+// A second receiver of the rig's senders, with the analyser settings of the rig's own, fed alike.
+std::unique_ptr<Varomindel> SecondReceiver(const FrameRig& rig, int receives) {
+  std::unique_ptr<Varomindel> plug = FrameRig::Make();
+  std::vector<int> copied = {kFftSize, kTwoChannelsOn, kSideChainHideOn, kParallelOn};
+  for (int slot = 1; slot <= receives; ++slot) copied.push_back(ReceiveSlotParamIndex(slot, kReceiveChannelField));
+  for (int index : copied) {
+    if (const PlugParam* param = rig.receiver->GetParam(index)) FrameRig::Set(*plug, index, param->Value());
+  }
+  FrameRig::Feed(*plug, 80000);
+  return plug;
+}
 
 // A plug-in's analyser filling a width × height editor in 3D, its analysis done.
 OscControl& Prepare(Varomindel& plug, int width, int height, bool threading) {
@@ -42,7 +56,7 @@ void BM_Analyser3DFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const int receives = static_cast<int>(state.range(2));
   FrameRig rig(7, receives, false);
-  std::unique_ptr<Varomindel> single = rig.MakeReceiver();
+  std::unique_ptr<Varomindel> single = SecondReceiver(rig, receives);
   OscControl& threaded = Prepare(*rig.receiver, width, height, true);
   OscControl& one = Prepare(*single, width, height, false);
   IGraphics* threadedGraphics = rig.receiver->GetGUI();

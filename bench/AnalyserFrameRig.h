@@ -1,6 +1,10 @@
 #pragma once
-// Plug-ins for the analyser's benchmarks: fed noise, their data folder in a scratch folder, a receiver showing
-// the lanes of up to eight senders.
+// The analyser benchmarks' instances, with the plug-in's data folder in a scratch folder (never the user's), and
+// their side-by-side timing.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,17 +15,57 @@
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
 
-namespace {
+namespace bench_rig {
+
+// Thread CPU time: on a shared machine the time another process takes the core is not counted.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Times own() and reference() back to back each iteration, alternating the order; prepare() runs untimed
+// before own().
+template <class Prepare, class Own, class Reference>
+void Interleave(benchmark::State& state, Prepare&& prepare, Own&& own, Reference&& reference,
+                const char* referenceName = "fftw_ms") {
+  double ownSeconds = 0, refSeconds = 0;
+  int64_t count = 0;
+  const auto timed = [](auto&& work, double& seconds) {
+    const double start = ThreadSeconds();
+    work();
+    benchmark::ClobberMemory();
+    seconds += ThreadSeconds() - start;
+  };
+  for (auto _ : state) {
+    prepare();
+    const double before = ownSeconds + refSeconds;
+    if (count % 2) {
+      timed(reference, refSeconds);
+      timed(own, ownSeconds);
+    } else {
+      timed(own, ownSeconds);
+      timed(reference, refSeconds);
+    }
+    state.SetIterationTime(ownSeconds + refSeconds - before);
+    ++count;
+  }
+  state.counters["own_ms"] = 1e3 * ownSeconds / static_cast<double>(count);
+  if (refSeconds > 0) {
+    state.counters[referenceName] = 1e3 * refSeconds / static_cast<double>(count);
+    state.counters["ratio"] = ownSeconds / refSeconds;
+  }
+}
 
 // The plug-in's data folder goes to a scratch folder, never the user's.
-const bool kScratchAppData = [] {
+inline const bool kScratchAppData = [] {
   const auto folder = std::filesystem::temp_directory_path() / "varomindel_bench_appdata";
   std::filesystem::create_directories(folder);
   setenv("VAROMINDEL_APPDATA", folder.c_str(), 1);
   return true;
 }();
 
-std::vector<double> Noise(size_t count, unsigned seed) {
+inline std::vector<double> Noise(size_t count, unsigned seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> dist(-0.5, 0.5);
   std::vector<double> v(count);
@@ -55,32 +99,23 @@ struct FrameRig {
     for (int done = 0; done < frames; done += 512) plug.HostProcess(ins, outs, 512);
   }
 
-  FrameRig(int fftIndex, int receives, bool twoChannels) : fftIndex_(fftIndex), receives_(receives), twoChannels_(twoChannels) {
+  FrameRig(int fftIndex, int receives, bool twoChannels) {
+    receiver = Make();
+    Set(*receiver, kFftSize, fftIndex);
+    Set(*receiver, kTwoChannelsOn, twoChannels ? 1 : 0);
+    Set(*receiver, kSideChainHideOn, receives > 0 ? 0 : 1);
+    Set(*receiver, kParallelOn, 1);
     for (int slot = 1; slot <= receives; ++slot) {
       senders.push_back(Make());
       Set(*senders.back(), kChannelSend, 200 + slot);
+      Set(*receiver, ReceiveSlotParamIndex(slot, kReceiveChannelField), 200 + slot);
       Feed(*senders.back(), 70000);
     }
-    receiver = MakeReceiver();
-  }
-  // One more receiver of the same senders, set up and fed alike.
-  std::unique_ptr<Varomindel> MakeReceiver() const {
-    std::unique_ptr<Varomindel> plug = Make();
-    Set(*plug, kFftSize, fftIndex_);
-    Set(*plug, kTwoChannelsOn, twoChannels_ ? 1 : 0);
-    Set(*plug, kSideChainHideOn, receives_ > 0 ? 0 : 1);
-    Set(*plug, kParallelOn, 1);
-    for (int slot = 1; slot <= receives_; ++slot) Set(*plug, ReceiveSlotParamIndex(slot, kReceiveChannelField), 200 + slot);
-    Feed(*plug, 80000);
-    return plug;
+    Feed(*receiver, 80000);
   }
   ~FrameRig() {
     for (auto& sender : senders) Set(*sender, kChannelSend, 0);
   }
-
-private:
-  int fftIndex_, receives_;
-  bool twoChannels_;
 };
 
-}  // namespace
+}  // namespace bench_rig

@@ -68,6 +68,7 @@ void OscControl::OnFrameTick(int32_t fps) {
   }
   if (IsHidden()) {
     // A hidden view keeps no depth buffer.
+    std::lock_guard<std::mutex> lock(mutex_);
     if (renderer3DAttached_) End3D();
     return;
   }

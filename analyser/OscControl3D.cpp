@@ -158,7 +158,6 @@ void OscControl::Draw3DHover(const FrameGeometry& g) {
 
 void OscControl::Draw3DColumns(const FrameGeometry& g, const LaneDraw& lane, int32_t band, const LaneSpectrum* own,
                                const LaneSpectrum* output) {
-  if (!lane.inView) return;
   const bool isMain = lane.lane == kMainLane;
   // The main lane's surface is its output; the input follows as a line just in front of it.
   const LaneSpectrum* surface = isMain ? output : own;

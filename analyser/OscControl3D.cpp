@@ -120,7 +120,8 @@ void OscControl::Draw3DFrequencyGrid(AnalyserCanvas& canvas, const FrameGeometry
     if (!labelled) continue;
     std::string label;
     FormatFrequencyLabel(f, label);
-    // Above the line at the back, and below the floor at the front.
+    // Above the line at the back, and below the floor at the front (choice: 12 units above, 2 below; every view
+    // width, as only these seven are labelled).
     Draw3DLabel(canvas, gridText_, label.c_str(), x + 2, top + 12, g.backZ, 28);
     Draw3DLabel(canvas, gridText_, label.c_str(), x + 2, kFloor - 2, g.frontZ, 28);
   }
@@ -135,6 +136,7 @@ void OscControl::Draw3DDbGrid(AnalyserCanvas& canvas, const FrameGeometry& g, in
     if (d < low || d > high) continue;
     const int32_t y = static_cast<int32_t>(yBottom - (d - low) * (yBottom - yTop) / (high - low));
     const double h = g.bottom - y;
+    // Choice: cut into pieces like the frequency grid's lines.
     AddSegments(renderer3D_, {x0, h, g.backZ}, {x1, h, g.backZ}, look_.viewHalf, g.antiAlias);
     if (y - 10 < yTop || y + 10 > yBottom || g.editorHeight <= 460) continue;
     const int32_t a = d > 0 ? -10 : (d == 0 ? -5 : 0);
@@ -179,6 +181,7 @@ void OscControl::Draw3DColumns(const FrameGeometry& g, const LaneDraw& lane, int
         // Stripes of w + 1 columns in the base and the dark colour; w = 0 all base, w = 100 all dark.
         const bool dark = bar >= 100 || (bar >= 1 && (j / (bar + 1)) % 2 == 1);
         double factor = 0.5 + g.DisplayValue(surface->smoothed[j], 0);
+        // Choice: the pointer's column lights every lane, as the pointer's plane crosses them all.
         if (a.hoverOn && std::abs(a.hoverX - (g.left + j)) <= 3) factor += 0.8;
         RenderPrimitive p;
         p.kind = kRenderQuad;
@@ -203,6 +206,7 @@ void OscControl::Draw3DColumns(const FrameGeometry& g, const LaneDraw& lane, int
 
 void OscControl::Draw3DCurve(const FrameGeometry& g, const Rect& lane, int32_t band, const double* values,
                              const Color& colour, double z) {
+  // Choice: held inside the lane as the flat curve is, and on the spectra's columns (x of column j, not of j - 1/2).
   const double upper = lane.top + 1.5, lower = lane.bottom - 1.5;
   double previous = 0.0;
   for (int32_t j = 0; j + 1 < g.columns; ++j) {

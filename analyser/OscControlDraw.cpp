@@ -209,7 +209,7 @@ void OscControl::DrawLane(AnalyserCanvas& canvas, FrameGeometry& g, const LaneDr
   for (int32_t b = 0; b < (g.twoChannels ? 2 : 1); ++b) {
     const int32_t band = bands[b];
     if (ParamInt(kFunction) == 0) DrawSpectrum(canvas, g, lane, band);
-    // Each lane is drawn before the next is queued; the meter stays on top of it.
+    // Each lane is drawn before the next is queued; the meter comes after it, so that it stays on top (choice).
     if (g.threeD) renderer3D_.Render();
     if (band != 1) DrawCorrelationMeter(canvas, g, lane);
     g.firstLane[band == 1 ? 1 : 0] = false;

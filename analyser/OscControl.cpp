@@ -66,7 +66,12 @@ void OscControl::OnFrameTick(int32_t fps) {
     a.phase = static_cast<double>(a.frameCounter) / fps;
     a.triangle = a.phase <= 1.0 ? a.phase : 2.0 - a.phase;
   }
-  if (IsHidden()) return;
+  if (IsHidden()) {
+    // A hidden view keeps no depth buffer.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (renderer3DAttached_) End3D();
+    return;
+  }
   // The framework lock first and alone: the analyser mutex is never held while waiting for it.
   TakeFilterSnapshot();
   AnalyseFrame(mRECT.W());

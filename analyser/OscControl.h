@@ -25,6 +25,7 @@
 #include "analyser/CorrelationMeter.h"
 #include "analyser/FilterCurves.h"
 #include "analyser/ReceivedChannels.h"
+#include "analyser/Renderer3D.h"
 #include "analyser/SavitzkyGolay.h"
 #include "analyser/SpectrumAnalyser.h"
 #include "analyser/SpectrumColumns.h"
@@ -229,6 +230,19 @@ public:
   const SpectrumAnalyser& Analyser() const { return analyser_; }
   const ViewRange& Zoom() const { return zoom_; }
 
+  // ---- The 3D view's camera, steered by the display editing (OscControl3D.cpp; editor thread) -----------
+  // Each answers false and changes nothing while "3d mode" is off, so the caller goes on with the 2D gesture.
+  // The parameters are written straight to their values (no host notice), clamped to their ranges.
+  // Left drag on empty space: "Position X spec" += dX, "Position Y spec" -= dY.
+  bool Move3DCamera(int32_t dX, int32_t dY);
+  // Right drag: "Rotation X spec" += dY/2 and "Rotation Y spec" += dX/2, with Ctrl "Rotation Z spec" +=
+  // (dX + dY)/2; each wrapped into [0, 360).
+  bool Turn3DView(int32_t dX, int32_t dY, bool ctrl);
+  // The wheel (not over a filter): "Position Z spec" += 6 per notch.
+  bool Dolly3DCamera(int32_t notches);
+  // The renderer of the 3D view, attached (with its depth buffer) only while the view draws in 3D.
+  const Renderer3D& Renderer() const { return renderer3D_; }
+
 private:
   static constexpr int32_t kMaxSpectra = 2 * kNumAnalyserLanes + 2;  // two bands each, the main lane's output too
   static constexpr int32_t kMeterSamples = 1000;
@@ -275,6 +289,22 @@ private:
   void DrawSelectionDots(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t x, int32_t y, double radius,
                          const Color& colour);
   void DrawBanners(AnalyserCanvas& canvas);
+  // ---- 3D (OscControl3D.cpp) ----
+  // The renderer set up for the frame: target, depth, lights, material, camera, markers.
+  void Begin3DFrame(AnalyserCanvas& canvas, FrameGeometry& frame);
+  // Leaving 3D: the renderer lets go of the layer and frees its depth buffer and threads.
+  void End3D();
+  void Draw3DFrequencyGrid(AnalyserCanvas& canvas, const FrameGeometry& frame);
+  void Draw3DDbGrid(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t yTop, int32_t yBottom);
+  void Draw3DHover(const FrameGeometry& frame);
+  void Draw3DColumns(const FrameGeometry& frame, const LaneDraw& lane, int32_t band, const LaneSpectrum* own,
+                     const LaneSpectrum* output);
+  // A curve of the filter curves' kind (rows of `lane`) as renderer lines at depth z.
+  void Draw3DCurve(const FrameGeometry& frame, const Rect& lane, int32_t band, const double* values,
+                   const Color& colour, double z);
+  // A label of the grids through the canvas, where the renderer would put it.
+  void Draw3DLabel(AnalyserCanvas& canvas, TextStyle& style, const char* text, double x, double y, double z,
+                   int32_t width);
   const char* LaneName(int32_t lane) const;
 
   const GuiLook& look_;
@@ -355,4 +385,6 @@ private:
   Rect drawnView_;
   int32_t drawnLanes_ = 1;
   int32_t drawnMainIndex_ = -1;
+  Renderer3D renderer3D_;
+  bool renderer3DAttached_ = false;
 };

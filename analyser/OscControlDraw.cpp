@@ -11,6 +11,7 @@
 
 #include "analyser/ColumnFills.h"
 #include "analyser/OscControl.h"
+#include "analyser/OscControlFrame.h"
 #include "framework/IPlugBase.h"
 #include "gui/GuiLook.h"
 #include "gui/KQTextInput.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t kGridFrequencies[] = {15,   20,   30,   50,   75,   100,  150,  200,  300,  400,   500,
-                                        750,  1000, 1500, 2000, 3000, 4000, 5000, 6000, 8000, 10000, 15000};
 constexpr int32_t kHandleStripResource = 111;
 constexpr int32_t kHandleStripFrames = 10;
 
@@ -56,57 +55,6 @@ std::string Format(const char* format, double a) {
 
 }  // namespace
 
-// What one frame's drawing needs to know about the view, read once at its start.
-struct OscControl::FrameGeometry {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  int32_t columns = 0;    // width + 1 when the frame step's columns fit the view, else 0 (nothing per column)
-  const double* frequencies = nullptr;
-  int32_t lanes = 1;      // Q
-  int32_t laneHeight = 0; // h = (bottom - top - 1) / Q
-  int32_t editorHeight = 0;
-  bool twoChannels = false, midSide = false, parallel = false, filled = false, externFill = false;
-  bool antiAlias = false, gridBack = false, gridBottom = false, showPost = false, filterInfo = false;
-  int32_t blendMethod = 0;
-  double blend = 0.0;
-  double signalTop = 0.5, signalBottom = 0.0;
-  DbRange range;
-  bool mainVisible = true;
-  bool firstLane[2] = {true, true};  // per band (band 2 uses the first): the dB grid is drawn once a frame
-
-  // A handle's hit box inside the view: only then is it drawn (a view smaller than a handle shows none).
-  bool Holds(const HandlePlace& p) const {
-    return p.x - 15 >= left && p.x + 15 <= right && p.y - 15 >= top && p.y + 15 <= bottom;
-  }
-  // Rows of lane `index`: its top and the band's top and base (where fills end).
-  int32_t LaneTop(int32_t index) const { return top + index * laneHeight; }
-  int32_t BandTop(int32_t index, int32_t band) const { return LaneTop(index) + (band == 1 ? laneHeight / 2 : 0); }
-  int32_t BandBase(int32_t index, int32_t band) const {
-    return LaneTop(index) + (band == 0 ? laneHeight / 2 : laneHeight);
-  }
-  // The row of a display value s (0 … 1 of the band) in lane `index`.
-  double ValueRow(int32_t index, int32_t band, double s) const {
-    return LaneTop(index) + laneHeight * (1.0 - (s + (band == 0 ? 0.5 : 0.0)));
-  }
-  // The lane's rectangle for curves and handles: rows top … top + h - 2 (the whole lane of LaneRect).
-  Rect CurveLane(int32_t index) const { return Rect(left, LaneTop(index), right, LaneTop(index) + laneHeight - 1); }
-  // A level as the band's display value: clamp((s - b)/(4τ), 0, 0.5)·k; with τ = 0 the top above b, else the base.
-  double DisplayValue(double level, int32_t band) const {
-    const double k = band == 2 ? 2.0 : 1.0;
-    if (signalTop <= 0.0) return level > signalBottom ? 0.5 * k : 0.0;
-    return std::clamp((level - signalBottom) / (4.0 * signalTop), 0.0, 0.5) * k;
-  }
-};
-
-// One lane as it is drawn.
-struct OscControl::LaneDraw {
-  int32_t lane = kMainLane;
-  int32_t index = 0;         // its place from the top while the lanes are stacked, else 0
-  bool inView = true;        // a hidden main lane behind stacked lanes has no rows of its own
-  Color base, dark, bright;
-  // Per band 0, 1, 2: the lane's own spectrum and (main lane) the output spectrum; null when not analysed.
-  const LaneSpectrum* own[3] = {};
-  const LaneSpectrum* output[3] = {};
-};
 
 const char* OscControl::LaneName(int32_t lane) const {
   const KQTextInputControl* input = nameControls_[static_cast<size_t>(lane)];
@@ -171,22 +119,25 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
   g.signalBottom = Param(kSignalBottom);
   g.range = VerticalRange();
   g.mainVisible = visible_[kMainLane];
+  g.threeD = ParamOn(k3dMode);
+  if (!g.threeD && renderer3DAttached_) End3D();
 
   // Bypassed, or before the first frame step, or too small for a lane: the banners alone.
   if (!ParamOn(kBypass) && frame_.visibleLanes > 0 && g.laneHeight >= 2) {
     drawnView_ = mRECT;
     drawnLanes_ = g.lanes;
+    if (g.threeD) Begin3DFrame(canvas, g);
 
     // Frequency grid: a line and a label at the first column that reaches each grid frequency.
-    if (g.columns > 0) {
+    if (g.threeD) Draw3DFrequencyGrid(canvas, g);
+    if (g.columns > 0 && !g.threeD) {
       gridText_.color = look_.view;
       // Labels need 800 pixels across and their 14 rows at the bottom.
       const bool labels = g.right - g.left >= 800 && g.bottom - 14 >= g.top;
       for (int32_t f : kGridFrequencies) {
-        if (f < g.frequencies[0] || f > g.frequencies[g.columns - 1]) continue;
-        const int32_t x =
-            g.left + static_cast<int32_t>(std::lower_bound(g.frequencies, g.frequencies + g.columns, f) - g.frequencies);
-        if (x >= g.right) continue;
+        const int32_t column = g.GridColumn(f);
+        if (column < 0) continue;
+        const int32_t x = g.left + column;
         if (g.gridBottom) canvas.Line(look_.viewThreeQuarters, x, g.top, x, g.bottom - 1);
         if (labels && x < g.right - 30) {
           std::string label;
@@ -197,11 +148,12 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
     }
 
     // The lanes from the top: side chain, receive slots 1 … 8, then the main lane, drawn whether shown or not.
-    int32_t index = 0;
+    int32_t index = 0, ordinal = 0;
     const auto draw = [&](int32_t lane) {
       LaneDraw d;
       d.lane = lane;
       d.index = index;
+      d.ordinal = ordinal++;
       d.inView = index < g.lanes;
       int32_t packed = 0;
       if (lane == kMainLane) {
@@ -233,7 +185,7 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
 
     // The rubber band of a drag on empty space.
     const AnalyserInteraction& a = interaction_;
-    if (a.dragActive && !a.handleDrag && !a.linking) {
+    if (a.dragActive && !a.handleDrag && !a.linking && !g.threeD) {
       const Blend copy(kBlendClobber, 0.4f);
       const int32_t from = std::clamp(std::min(a.dragStartX, a.dragCurrentX), g.left, g.right);
       const int32_t to = std::clamp(std::max(a.dragStartX, a.dragCurrentX), g.left, g.right);
@@ -247,6 +199,7 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
     } else {
       DrawFilterCurve(canvas, g, 2, mainColour);
     }
+    if (g.threeD) renderer3D_.Render();
   }
   DrawBanners(canvas);
 }
@@ -256,6 +209,8 @@ void OscControl::DrawLane(AnalyserCanvas& canvas, FrameGeometry& g, const LaneDr
   for (int32_t b = 0; b < (g.twoChannels ? 2 : 1); ++b) {
     const int32_t band = bands[b];
     if (ParamInt(kFunction) == 0) DrawSpectrum(canvas, g, lane, band);
+    // Each lane is drawn before the next is queued; the meter comes after it, so that it stays on top (choice).
+    if (g.threeD) renderer3D_.Render();
     if (band != 1) DrawCorrelationMeter(canvas, g, lane);
     g.firstLane[band == 1 ? 1 : 0] = false;
   }
@@ -265,14 +220,15 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
   const bool isMain = lane.lane == kMainLane;
   if (g.lanes == 1 && g.firstLane[band == 1 ? 1 : 0]) DrawDbGrid(canvas, g, band);
   if (!lane.inView) return;
-  if (band != 1 && (lane.index == 0 || g.lanes > 1)) DrawStatusBox(canvas, g, lane, band);
+  if (band != 1 && (lane.index == 0 || g.lanes > 1) && !g.threeD) DrawStatusBox(canvas, g, lane, band);
   if (isMain) DrawReadOut(canvas, g, band);
 
   const int32_t bandTop = g.BandTop(lane.index, band);
   const int32_t base = g.BandBase(lane.index, band);
   const LaneSpectrum* own = isMain && !g.showPost ? nullptr : lane.own[band];
   const LaneSpectrum* output = isMain ? lane.output[band] : nullptr;
-  if ((!isMain || g.mainVisible) && g.columns > 0) {
+  if ((!isMain || g.mainVisible) && g.columns > 0 && g.threeD) Draw3DColumns(g, lane, band, own, output);
+  if ((!isMain || g.mainVisible) && g.columns > 0 && !g.threeD) {
     if (g.parallel && base + 1 < g.bottom - 1) canvas.Line(lane.dark, g.left, base + 1, g.right - 1, base + 1);
     LICE_IBitmap* layer = canvas.Layer();
     const Rect bandRect(g.left, bandTop, g.right, base + 1);
@@ -307,7 +263,7 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
       previousOutput = outputRow;
     }
   }
-  DrawLaneCaption(canvas, g, lane, band);
+  if (!g.threeD) DrawLaneCaption(canvas, g, lane, band);
   if (lane.lane >= kFirstReceiveLane) DrawReceivedCurves(canvas, g, lane, band);
 }
 
@@ -318,6 +274,10 @@ void OscControl::DrawDbGrid(AnalyserCanvas& canvas, const FrameGeometry& g, int3
   const int32_t yTop = g.top + (band == 1 ? h / 2 : 0);
   const int32_t yBottom = g.top + (band == 0 ? h / 2 : h);
   if (yBottom - yTop < 2) return;
+  if (g.threeD) {
+    Draw3DDbGrid(canvas, g, yTop, yBottom);
+    return;
+  }
   const double low = g.range.low, high = g.range.high;
   const auto rowOf = [&](double db) { return yBottom - (db - low) * (yBottom - yTop) / (high - low); };
   // Two rows thick: the row and the one above it, kept inside the band.
@@ -402,8 +362,12 @@ void OscControl::DrawReadOut(AnalyserCanvas& canvas, const FrameGeometry& g, int
   const int32_t yTop = g.top + (band == 1 ? h / 2 : 0);
   const int32_t yBottom = g.top + (band == 0 ? h / 2 : h);
   if (!a.hoverOn || a.hoverY < yTop || a.hoverY > yBottom || a.hoverX < g.left || a.hoverX >= g.right) return;
-  canvas.Line(look_.viewThreeQuarters, a.hoverX, g.top, a.hoverX, g.bottom - 1, g.antiAlias);
-  canvas.Line(look_.viewThreeQuarters, g.left, a.hoverY, g.right - 1, a.hoverY, g.antiAlias);
+  if (g.threeD) {
+    Draw3DHover(g);
+  } else {
+    canvas.Line(look_.viewThreeQuarters, a.hoverX, g.top, a.hoverX, g.bottom - 1, g.antiAlias);
+    canvas.Line(look_.viewThreeQuarters, g.left, a.hoverY, g.right - 1, a.hoverY, g.antiAlias);
+  }
   // Two lines of text at the top, cut to the view's width; none in a view too low for them.
   if (g.lanes != 1 || yBottom <= yTop || g.bottom - g.top < 40) return;
   const double db = g.range.low + (yBottom - a.hoverY) * (g.range.high - g.range.low) / (yBottom - yTop);
@@ -514,12 +478,16 @@ void OscControl::DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry&
   const bool current = rc.curve.valid && rc.curve.columnsVersion == columnsVersion_;
   if (showCurves_ && count > 0 && current) {
     const Color fill = Half(lane.base);
-    if (g.parallel) {
+    if (g.parallel && !g.threeD) {
       const float zero = static_cast<float>(ZeroDbRow(g.range, band, rect));
       canvas.Line(fill, g.left, zero, g.right - 1, zero);
     }
     for (int32_t pass = band == 2 ? 0 : band; pass <= (band == 2 ? 1 : band); ++pass) {
-      DrawCurve(canvas, g, rect, band, rc.curve.values[pass].data(), lane.base, fill, 2.0f, g.externFill && g.parallel);
+      if (g.threeD) {
+        Draw3DCurve(g, rect, band, rc.curve.values[pass].data(), lane.base, g.LaneZ(lane.ordinal));
+      } else {
+        DrawCurve(canvas, g, rect, band, rc.curve.values[pass].data(), lane.base, fill, 2.0f, g.externFill && g.parallel);
+      }
     }
   }
   if (!showHandles_) return;
@@ -564,12 +532,16 @@ void OscControl::DrawFilterCurve(AnalyserCanvas& canvas, const FrameGeometry& g,
     if (band == 0) curve = g.midSide ? Color(255, 255, 255, 100) : Color(255, 100, 255, 100);
     if (band == 1) curve = g.midSide ? Color(255, 100, 100, 255) : Color(255, 255, 100, 100);
     const Color fill = Half(colour);
-    if (g.parallel) {
+    if (g.parallel && !g.threeD) {
       const float zero = static_cast<float>(ZeroDbRow(g.range, band, lane));
       canvas.Line(fill, g.left, zero, g.right - 1, zero);
     }
     for (int32_t pass = band == 2 ? 0 : band; pass <= (band == 2 ? 1 : band); ++pass) {
-      DrawCurve(canvas, g, lane, band, ownCurve_.values[pass].data(), curve, fill, 3.0f, g.filled);
+      if (g.threeD) {
+        Draw3DCurve(g, lane, band, ownCurve_.values[pass].data(), curve, g.LaneZ(g.visibleLanes - 1));
+      } else {
+        DrawCurve(canvas, g, lane, band, ownCurve_.values[pass].data(), curve, fill, 3.0f, g.filled);
+      }
     }
   }
   if (!showHandles_) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The control list render-editor writes with --controls, read back by host tests.
-#include <regex>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,21 @@ struct EditorControl {
 inline std::vector<EditorControl> ReadControls(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
   const std::string text(bytes.begin(), bytes.end());
-  static const std::regex object(
-      R"re(\{"index":(\d+),"class":"([^"]*)","rect":\[(-?\d+),(-?\d+),(-?\d+),(-?\d+)\],"tag":(-?\d+),)re"
-      R"re("param":(-?\d+),"hidden":(true|false),"greyed":(true|false)\})re");
+  // A scan rather than std::regex: GCC 12 warns inside <regex> under the sanitizer builds.
   std::vector<EditorControl> controls;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    controls.push_back({std::stoi(m[1]), std::stoi(m[7]), std::stoi(m[8]), m[2], std::stoi(m[3]), std::stoi(m[4]),
-                        std::stoi(m[5]), std::stoi(m[6]), m[9] == "true", m[10] == "true"});
+  for (size_t at = text.find("{\"index\":"); at != std::string::npos; at = text.find("{\"index\":", at + 1)) {
+    EditorControl c{};
+    char cls[128] = {}, hidden[8] = {}, greyed[8] = {};
+    const int fields = std::sscanf(text.c_str() + at,
+                                   "{\"index\":%d,\"class\":\"%127[^\"]\",\"rect\":[%d,%d,%d,%d],\"tag\":%d,"
+                                   "\"param\":%d,\"hidden\":%7[a-z],\"greyed\":%7[a-z]}",
+                                   &c.index, cls, &c.left, &c.top, &c.right, &c.bottom, &c.tag, &c.param, hidden,
+                                   greyed);
+    if (fields != 10) continue;
+    c.cls = cls;
+    c.hidden = std::strcmp(hidden, "true") == 0;
+    c.greyed = std::strcmp(greyed, "true") == 0;
+    controls.push_back(c);
   }
   return controls;
 }

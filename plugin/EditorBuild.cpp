@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analyser/OscControl.h"
+#include "editor/KQTrackControl.h"
 #include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
@@ -182,11 +183,9 @@ void Varomindel::BuildEditor(IGraphics* g) {
   // 4, 5. The two hover windows, attached last of all.
   auto filterInfo = std::make_unique<KQFilterInfo>(this, Rect(0, 0, 85, 141), controlText, look, mMidiMappings.data(),
                                                    kDirectEnabled);
-  filterInfo->SetTag(kTagFilterInfo);
-  auto trackControl = std::make_unique<KQTrackControl>(this, Rect(0, 0, 85, 116), controlText, look);
-  trackControl->SetTag(kTagTrackControl);
-  e.filterInfo = filterInfo.get();
-  e.trackControl = trackControl.get();
+  auto trackControl = std::make_unique<KQTrackControl>(this, Rect(0, 0, 85, 116), controlText, look, kTcGain);
+  e.filterInfo = mFilterInfo = filterInfo.get();
+  e.trackControl = mTrackControl = trackControl.get();
 
   // 6. Analyser view. Its rate, buffers, smoothing and send channel reach it through the capture at its first
   // frame step.

@@ -23,12 +23,14 @@
 #include "plugin/StateChunk.h"
 
 class KQAboutBox;
+class KQFilterInfo;
 class KQPopup;
 class KQRmsMeterControl;
 class KQKnobMultiControlText;
 class KQMenuSplitter;
 class KQMultiPanel;
 class KQSwitchControl;
+class KQTrackControl;
 class OscControl;
 class ReceivedChannels;
 
@@ -86,6 +88,15 @@ public:
   KQRmsMeterControl* LevelMeter() const { return mMeter; }
   KQPopup* Popup() const { return mPopup; }
   KQAboutBox* AboutBox() const { return mAboutBox; }
+  // The filter info and track windows (HoverWindows.cpp), owned by the graphics object; null before they are
+  // built. The analyser shows them beside a filter's handle or a lane's label.
+  KQFilterInfo* FilterInfo() const { return mFilterInfo; }
+  KQTrackControl* TrackControl() const { return mTrackControl; }
+  // Any thread (MIDI learn runs on the audio thread): the filter info window shows the MIDI bindings again on
+  // the editor's next frame.
+  void PostMidiBindings();
+  // Flips "Modified parameter" through SetParamFromEditor, so the host hears that something changed.
+  void ToggleModifiedParam();
   // The editor's main tab panel, given by the editor builder (the graphics object owns it); null until then.
   void SetMainPanel(KQMultiPanel* panel) { mMainPanel = panel; }
   KQMultiPanel* MainPanel() const { return mMainPanel; }
@@ -157,6 +168,14 @@ private:
   void PublishFilterList();
   void SendOutput(int frames, const double* left, const double* right);
   void FeedMeter(double left, double right);
+  // "Direct" and "TC" parameters from the editor, applied to what the filter info or the track window shows.
+  // Editor thread, under the framework lock (the dispatch holds it).
+  void ApplyDirectParam(int index);
+  void ApplyDirectToOwn(KQFilterInfo& window, int field, double value);
+  void ApplyDirectToReceived(KQFilterInfo& window, int field, double value);
+  void SetOwnFilterFrequency(KQFilterInfo& window, Filter& filter, double frequency);
+  void SetDirectLearnTarget(const FilterId& id, int property);
+  void ApplyTrackControlParam(int index);
   // "Channel send" from the editor or a restore: release, claim, or refuse and snap back.
   void ChangeSendChannel(int wanted);
   bool ClaimSendChannel(int number);
@@ -199,6 +218,8 @@ private:
   KQRmsMeterControl* mMeter = nullptr;
   KQPopup* mPopup = nullptr;
   KQAboutBox* mAboutBox = nullptr;
+  KQFilterInfo* mFilterInfo = nullptr;
+  KQTrackControl* mTrackControl = nullptr;
   bool mLatencyPending = false;
   int mLatency = 0;
   bool mLearn = false;

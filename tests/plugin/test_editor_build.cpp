@@ -12,6 +12,8 @@
 #include "ChannelSupport.h"
 #include "RedirectAppData.h"
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
+#include "editor/KQTrackControl.h"
 #include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
@@ -115,7 +117,8 @@ TEST_F(EditorBuildTest, WindowsAndPickersLieAboveEverythingElse) {
   }
   EXPECT_EQ(E().presetManager->title, "PRESET MANAGER");
   EXPECT_EQ(E().presetManager->Popup(), plug->Popup());
-  EXPECT_EQ(E().filterInfo->Mappings(), plug->MidiMappings().data());
+  EXPECT_EQ(plug->FilterInfo(), E().filterInfo);
+  EXPECT_EQ(plug->TrackControl(), E().trackControl);
   EXPECT_EQ(E().filterInfo->FirstParam(), kDirectEnabled);
 
   // The main panel comes before every control it hides, so none is drawn once before its page hides it.

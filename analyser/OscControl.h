@@ -99,6 +99,11 @@ public:
   // ---- Editor thread ------------------------------------------------------------------------------------------
   // The zoom faders, once the editor has them; until then the zoom follows its parameters.
   void SetZoomControls(IControl* leftFader, IControl* rightFader);
+  // The display toggles of the key catcher: filter handles (drawn and editable) and filter curves.
+  void SetShowFilterHandles(bool on) { showHandles_ = on; }
+  bool ShowFilterHandles() const { return showHandles_; }
+  void SetShowFilterCurves(bool on) { showCurves_ = on; }
+  bool ShowFilterCurves() const { return showCurves_; }
   // Always redrawn: the spectra move on every frame.
   bool IsDirty() const override { return true; }
   // The frame's analysis for the control's width.
@@ -154,4 +159,6 @@ private:
   std::vector<double> resultStore_;
   std::array<LaneSpectrum, kMaxSpectra> spectra_{};
   AnalyserFrame frame_;
+  bool showHandles_ = true;
+  bool showCurves_ = true;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
 #include "editor/KQTrackControl.h"
 #include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
@@ -24,6 +25,7 @@
 #include "plugin/EditorBuild.h"
 #include "plugin/EditorTags.h"
 #include "plugin/Varomindel.h"
+#include "plugin/VaromindelKeyCatcher.h"
 
 // The background's place in the list: it holds the background bitmap and draws nothing (the look's
 // background colour is what the editor shows behind its controls).

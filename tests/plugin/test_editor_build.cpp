@@ -29,6 +29,7 @@
 #include "gui/KQValueControls.h"
 #include "plugin/EditorBuild.h"
 #include "plugin/EditorTags.h"
+#include "plugin/VaromindelKeyCatcher.h"
 
 namespace {
 

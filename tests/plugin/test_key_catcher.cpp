@@ -32,6 +32,8 @@ struct KeyHost : IPlugHostLink {
 
 class KeyCatcherTest : public ::testing::Test {
  protected:
+  // A frame first, as in an editor that is on screen: the values of the preset restore reach the controls.
+  void SetUp() override { editor.Tick(); }
   Varomindel& plug() { return *rig.plug; }
   IGraphics& gui() { return *plug().GetGUI(); }
   double Value(int param) { return plug().GetParam(param)->Value(); }
@@ -213,6 +215,8 @@ TEST_F(KeyCatcherTest, DigitsOneToFourShowTheirPage) {
   for (const int page : {3, 1, 2, 0}) {
     EXPECT_TRUE(Press('1' + page));
     EXPECT_EQ(panel.SelectedPage(), page);
+    editor.Tick(2);
+    EXPECT_EQ(panel.SelectedPage(), page) << "after frames";
   }
   // All in one: the page's first section comes to the front of the strip.
   SetByControl(kAllInOne, 1.0);

@@ -230,10 +230,6 @@ void KQFilterInfo::OnControlEvent(int32_t tag, ECallbackEvent event, int32_t, in
   ShowMidiBindings();
 }
 
-void KQFilterInfo::OnFrameTick(int32_t) {
-  if (mBindingsPosted.exchange(false, std::memory_order_acq_rel)) ShowMidiBindings();
-}
-
 // ---- Closing and pinning ----------------------------------------------------------------------------------
 
 void KQFilterInfo::Close() {

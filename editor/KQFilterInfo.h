@@ -6,11 +6,10 @@
 // shows which MIDI controller moves the filter's frequency, gain or quality, and a double click on that text
 // removes the binding.
 //
-// Editor thread, except PostMidiBindings. The MIDI mappings it reads and edits belong to the plug-in, whose
-// audio thread changes them under the framework lock, so the window reads and edits them under that lock too
-// (ShowMidiBindings, OnControlEvent, and FillFields, ShowFilter and OnFrameTick through it). The framework lock
-// comes first: never call in while holding the analyser mutex.
-#include <atomic>
+// Editor thread only. The MIDI mappings it reads and edits belong to the plug-in, whose audio thread changes
+// them under the framework lock, so the window reads and edits them under that lock too (ShowMidiBindings,
+// OnControlEvent, and FillFields and ShowFilter through it). The framework lock comes first: never call in
+// while holding the analyser mutex.
 #include <cstdint>
 
 #include "dsp/FilterId.h"
@@ -88,10 +87,9 @@ class KQFilterInfo : public KQWindow {
   // Greys every field but the lock and the delete control while the lock is on.
   void GreyOutWhenLocked();
   // The frequency, gain and quality boxes show the controller bound to the shown filter's setting ("CC 7"),
-  // or nothing. Takes the framework lock to read the mappings.
+  // or nothing. Takes the framework lock to read the mappings. The plug-in calls it on the editor's frame
+  // after the bindings changed elsewhere (learned or cleared on the audio thread, all cleared, restored).
   void ShowMidiBindings();
-  // Any thread (the audio thread learns and clears): the bindings are shown again on the editor's next frame.
-  void PostMidiBindings() { mBindingsPosted.store(true, std::memory_order_release); }
   // The boxes' callback: a double click on a binding's text removes every binding of that setting of the
   // shown filter (under the framework lock); every event then shows the bindings again.
   void OnControlEvent(int32_t tag, ECallbackEvent event, int32_t x, int32_t y);
@@ -100,8 +98,6 @@ class KQFilterInfo : public KQWindow {
   void Close() override;
   // Pins or unpins a shown window; the close box shows exactly while it is pinned.
   void TogglePinned();
-  // Takes posted bindings.
-  void OnFrameTick(int32_t fps) override;
 
   // ---- Read by the parameter dispatch, the analyser and the key catcher ----------------------------------
   bool Pinned() const { return mPinned != 0; }
@@ -146,5 +142,4 @@ class KQFilterInfo : public KQWindow {
   KQReceivedFilterRef mReceivedRef;
   FilterId mIdentifier;
   MidiMapping* mMappings;
-  std::atomic<bool> mBindingsPosted{false};
 };

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "analyser/OscControl.h"
-#include "editor/Placeholders.h"
+#include "editor/KQPresetManager.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"

@@ -9,7 +9,7 @@
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
 #include "editor/KQTrackControl.h"
-#include "editor/Placeholders.h"
+#include "editor/KQPresetManager.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"
@@ -481,9 +481,9 @@ void Varomindel::BuildEditor(IGraphics* g) {
   mPopup = new KQPopup(this, Rect(10, 310, 310, 370), controlText, look);
   mAboutBox = new KQAboutBox(this, Rect(0, 0, 450, 165), controlText, look);
   mAboutBox->SetOpacity(1.0);
-  e.presetManager = new KQPresetManager(this, Rect(10, 10, 460, 315), controlText, look, "PRESET MANAGER", mPopup,
-                                        "Varomindel");
-  reporting(e.presetManager, kTagPresetManager);
+  e.presetManager = new KQPresetManager(this, Rect(10, 10, 460, 315), controlText, look, mPopup, "Varomindel");
+  AttachPresetManager(e.presetManager);
+  SetPresetRowControls(e.presetName, e.compareAB);
   Attach(g, e.presetManager);
   Attach(g, mPopup);
   Attach(g, filterInfo.release());

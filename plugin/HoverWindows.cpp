@@ -1,8 +1,7 @@
 // The filter info and track windows (the editor builder creates them): the "Direct" and "TC" parameters they
-// are bound to, applied by the parameter dispatch to the filter or lane the window shows. An own filter or lane is changed
-// here; a received one gets a request on its channel, which its owner takes at its next block.
+// are bound to, applied by the parameter dispatch to the filter or lane the window shows. An own filter or lane
+// is changed here; a received one gets a request on its channel, which its owner takes at its next block.
 #include <algorithm>
-#include <cstring>
 
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
@@ -51,17 +50,8 @@ bool Assign(Filter& f, T& field, V value) {
 
 }  // namespace
 
-void Varomindel::PostMidiBindings() {
-  if (mFilterInfo) mFilterInfo->PostMidiBindings();
-}
-
 void Varomindel::ToggleModifiedParam() {
   SetParamFromEditor(kModifiedParam, GetParam(kModifiedParam)->Value() == 1.0 ? 0.0 : 1.0);
-}
-
-void Varomindel::SetDirectLearnTarget(const FilterId& id, int property) {
-  std::memcpy(mLearnTargetId.data(), id.bytes, sizeof id.bytes);
-  mLearnTargetProperty = property;
 }
 
 // ---- "Direct" parameters ----------------------------------------------------------------------------------
@@ -82,7 +72,7 @@ void Varomindel::SetOwnFilterFrequency(KQFilterInfo& window, Filter& f, double f
   const double clamped = std::clamp(frequency, kMinFilterFrequency, f.sampleRate * 0.5 - 1.0);
   if (Assign(f, f.frequency, clamped)) WriteAutomationParam(f, kPropFrequency);
   // The filters linked to it follow here once link groups exist.
-  SetDirectLearnTarget(f.identifier, kPropFrequency);
+  SetMidiLearnTarget(f.identifier, kPropFrequency);
   // The box shows what the filter took, not a frequency above the filter's Nyquist limit.
   if (clamped != frequency) window.SetFrequencyField(clamped);
   window.RefreshNoteText();
@@ -115,7 +105,7 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
     case KQFilterInfo::kGain:
       if (f->SetGain(value)) WriteAutomationParam(*f, kPropGain);
       // The filters linked to it follow here once link groups exist.
-      SetDirectLearnTarget(f->identifier, kPropGain);
+      SetMidiLearnTarget(f->identifier, kPropGain);
       break;
     case KQFilterInfo::kOrder:
       if (Assign(*f, f->order, std::clamp(static_cast<int>(value), 1, kMaxFilterOrder))) {
@@ -124,7 +114,7 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
       break;
     case KQFilterInfo::kQuality:
       if (f->SetQuality(value)) WriteAutomationParam(*f, kPropQuality);
-      SetDirectLearnTarget(f->identifier, kPropQuality);
+      SetMidiLearnTarget(f->identifier, kPropQuality);
       break;
     case KQFilterInfo::kType:
       if (Assign(*f, f->type, static_cast<int>(value))) WriteAutomationParam(*f, kPropType);
@@ -183,11 +173,11 @@ void Varomindel::ApplyDirectToReceived(KQFilterInfo& window, int field, double v
     case KQFilterInfo::kLocked: window.GreyOutWhenLocked(); break;
     case KQFilterInfo::kNote: window.SetFrequencyField(frequency); [[fallthrough]];
     case KQFilterInfo::kFrequency:
-      SetDirectLearnTarget(id, kPropFrequency);
+      SetMidiLearnTarget(id, kPropFrequency);
       window.RefreshNoteText();
       break;
-    case KQFilterInfo::kGain: SetDirectLearnTarget(id, kPropGain); break;
-    case KQFilterInfo::kQuality: SetDirectLearnTarget(id, kPropQuality); break;
+    case KQFilterInfo::kGain: SetMidiLearnTarget(id, kPropGain); break;
+    case KQFilterInfo::kQuality: SetMidiLearnTarget(id, kPropQuality); break;
     // The removed filter leaves its link group here once link groups exist.
     case KQFilterInfo::kDelete: window.Close(); break;
     default: break;

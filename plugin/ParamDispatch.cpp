@@ -212,7 +212,7 @@ public:
     for (MidiMapping& mapping : plug.mMidiMappings) mapping = MidiMapping{};
     SetFromUserSide(plug, kMidiLearnOn, 0.0);
     SetFromUserSide(plug, kMidiClearOn, 0.0);
-    plug.PostMidiBindings();
+    plug.mMidiBindingsChanged.store(true, std::memory_order_release);
   }
 
   // ---- Consumers that later parts of the system bring: the value stays in the parameter ---------------------
@@ -234,7 +234,9 @@ public:
   }
   static void OnFilterNumber(Varomindel&, int) {}         // selected filter
   static void OnDirect(Varomindel& plug, int index) { plug.ApplyDirectParam(index); }
-  static void OnCurrent(Varomindel&, int) {}              // selected filter's settings
+  static void OnCurrent(Varomindel& plug, int index) {    // selected filter's settings
+    plug.SetMidiLearnTargetFromParam(index);
+  }
   static void OnTrackControl(Varomindel& plug, int index) { plug.ApplyTrackControlParam(index); }
 
   static constexpr Route kRoutes[] = {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
 #include "editor/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
@@ -144,6 +145,8 @@ void Varomindel::OnEditorFrame() {
   if (const unsigned groups = mLookPosted.exchange(0, std::memory_order_acq_rel)) ApplyLookGroups(groups);
   if (mPanelPosted.exchange(false, std::memory_order_acq_rel)) ShowPanelPage();
   if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
+  if (mPresetHeaderPosted.exchange(false, std::memory_order_acq_rel)) ShowRestoredPresetHeader();
+  if (TakeMidiBindingsChanged() && mFilterInfo) mFilterInfo->ShowMidiBindings();
 }
 
 void Varomindel::ResizeEditorToParams() {

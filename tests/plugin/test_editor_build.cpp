@@ -14,7 +14,7 @@
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
 #include "editor/KQTrackControl.h"
-#include "editor/Placeholders.h"
+#include "editor/KQPresetManager.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"
@@ -117,7 +117,8 @@ TEST_F(EditorBuildTest, WindowsAndPickersLieAboveEverythingElse) {
     EXPECT_FALSE(window->IsShown());
   }
   EXPECT_EQ(E().presetManager->title, "PRESET MANAGER");
-  EXPECT_EQ(E().presetManager->Popup(), plug->Popup());
+  EXPECT_EQ(E().presetManager->ProductName(), "Varomindel");
+  EXPECT_EQ(plug->PresetManager(), E().presetManager);
   EXPECT_EQ(plug->FilterInfo(), E().filterInfo);
   EXPECT_EQ(plug->TrackControl(), E().trackControl);
   EXPECT_EQ(E().filterInfo->FirstParam(), kDirectEnabled);

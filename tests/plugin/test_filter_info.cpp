@@ -380,17 +380,35 @@ TEST_F(FilterInfoBindingsTest, ADoubleClickOnABindingRemovesEveryBindingOfThatSe
 }
 
 TEST_F(FilterInfoBindingsTest, BindingsChangedElsewhereAreShownOnTheEditorsNextFrame) {
-  // "Midi clear all" from the editor, and a change announced from another thread.
+  // "Midi clear all" from the editor, and a restore on another thread.
   e->plug().SetParamFromEditor(kMidiClearAll, 1.0);
   EXPECT_EQ(InUse(), 0);
   EXPECT_EQ(Alt(KQFilterInfo::kGain), "CC 7");
   e->editor.Tick();
   EXPECT_EQ(Alt(KQFilterInfo::kGain), "");
-  RestoreState(e->plug(), {Band(445.0, 6.0, 1.5, 0x11)}, {Binding(0x11, kPropQuality, 64)});
-  std::thread([this] { e->plug().PostMidiBindings(); }).join();
+  std::thread([this] {
+    RestoreState(e->plug(), {Band(445.0, 6.0, 1.5, 0x11)}, {Binding(0x11, kPropQuality, 64)});
+  }).join();
   EXPECT_EQ(Alt(KQFilterInfo::kQuality), "");
   e->editor.Tick();
   EXPECT_EQ(Alt(KQFilterInfo::kQuality), "CC 64");
+}
+
+TEST_F(FilterInfoBindingsTest, AControllerLearnedThroughTheWindowShowsOnTheEditorsNextFrame) {
+  // Editing the quality makes it the learn target; the controller arrives on the audio thread.
+  e->plug().SetParamFromEditor(kDirectQuality, e->plug().GetParam(kDirectQuality)->ToNormalized(2.0));
+  e->plug().SetParamFromEditor(kMidiLearnOn, 1.0);
+  std::thread([this] {
+    MidiMessage cc;
+    cc.mStatus = 0xB0;
+    cc.mData1 = 30;
+    cc.mData2 = 64;
+    e->plug().HostMidi(cc);
+  }).join();
+  EXPECT_EQ(Alt(KQFilterInfo::kQuality), "");
+  e->editor.Tick();
+  EXPECT_EQ(Alt(KQFilterInfo::kQuality), "CC 30");
+  EXPECT_EQ(Alt(KQFilterInfo::kGain), "CC 7");
 }
 
 TEST_F(FilterInfoBindingsTest, Sheet) {

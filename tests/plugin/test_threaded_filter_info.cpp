@@ -34,11 +34,11 @@ TEST(FilterInfoThreads, BindingsChangedOnAnotherThreadAreShownAndEditedUnderTheL
   });
   // The editor's frames, and double clicks on the gain binding, meanwhile.
   while (!done) {
-    info.OnFrameTick(25);
+    plug.OnEditorFrame();
     info.OnControlEvent(KQFilterInfo::kGainBoxTag, IControl::kReadOnlyDoubleClicked, 0, 0);
   }
   other.join();
-  info.OnFrameTick(25);
+  plug.OnEditorFrame();
   for (const KQValueControl* box : {info.FrequencyBox(), info.GainBox(), info.QualityBox()}) {
     EXPECT_EQ(box->AltText(), "");
   }

@@ -1,3 +1,4 @@
+// The key table and what each shortcut does. Editor thread only.
 #include "plugin/VaromindelKeyCatcher.h"
 
 #include <algorithm>
@@ -131,11 +132,11 @@ void VaromindelKeyCatcher::StepReal(int32_t param, double (*step)(double, int32_
   c->SetValueFromUser(p->ToNormalized(value));
 }
 
-void VaromindelKeyCatcher::StepBox(IControl* box, double (*step)(double, int32_t), int32_t direction) const {
+void VaromindelKeyCatcher::StepBox(KQValueControl* box, double (*step)(double, int32_t), int32_t direction) const {
   const PlugParam* p = box ? box->GetParam() : nullptr;
   if (!p || box->IsGrayed()) return;
   // The box clamps to its parameter's range itself.
-  static_cast<KQValueControl*>(box)->SetRealValue(step(p->Value(), direction));
+  box->SetRealValue(step(p->Value(), direction));
 }
 
 void VaromindelKeyCatcher::Press(IControl* control) {

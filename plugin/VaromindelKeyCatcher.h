@@ -10,10 +10,11 @@
 
 #include "framework/graphics/IControl.h"
 
-class EditorLayout;
+struct EditorLayout;
 class KQFilterInfo;
 class KQMultiPanel;
 class KQSoloSwitchControl;
+class KQValueControl;
 class OscControl;
 
 class VaromindelKeyCatcher : public IControl {
@@ -45,7 +46,7 @@ class VaromindelKeyCatcher : public IControl {
   double Toggle(int32_t param) const;
   // The value `step` turns the real value into, set on the control as a user change unless it is greyed out.
   void StepReal(int32_t param, double (*step)(double, int32_t), int32_t direction) const;
-  void StepBox(IControl* box, double (*step)(double, int32_t), int32_t direction) const;
+  void StepBox(KQValueControl* box, double (*step)(double, int32_t), int32_t direction) const;
   static void Press(IControl* control);
 
   // The actions of the key table; `arg` and `follower` come from the table.

@@ -8,8 +8,8 @@
 
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
-#include "editor/KQTrackControl.h"
 #include "editor/KQPresetManager.h"
+#include "editor/KQTrackControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"
@@ -23,7 +23,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
 #include "plugin/EditorBuild.h"
-#include "plugin/EditorTags.h"
+#include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
 #include "plugin/VaromindelKeyCatcher.h"
 
@@ -231,6 +231,7 @@ void Varomindel::BuildEditor(IGraphics* g) {
     reporting(quick, kTagQuickPresetA + i);
     e.quickPresets[static_cast<size_t>(i)] = quick;
   }
+  SetPresetRowControls(e.presetName, e.compareAB);
 
   // 10, 11. Main panel and its pages.
   auto* mainPanel = Attach(g, new KQMultiPanel(this, L.mainPanel, titleText, panelLine, panelFill, L.tabWidth, look));
@@ -483,7 +484,6 @@ void Varomindel::BuildEditor(IGraphics* g) {
   mAboutBox->SetOpacity(1.0);
   e.presetManager = new KQPresetManager(this, Rect(10, 10, 460, 315), controlText, look, mPopup, "Varomindel");
   AttachPresetManager(e.presetManager);
-  SetPresetRowControls(e.presetName, e.compareAB);
   Attach(g, e.presetManager);
   Attach(g, mPopup);
   Attach(g, filterInfo.release());

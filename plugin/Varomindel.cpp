@@ -144,8 +144,8 @@ void Varomindel::ApplyLookGroups(unsigned groups) {
 void Varomindel::OnEditorFrame() {
   if (const unsigned groups = mLookPosted.exchange(0, std::memory_order_acq_rel)) ApplyLookGroups(groups);
   if (mPanelPosted.exchange(false, std::memory_order_acq_rel)) ShowPanelPage();
-  if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
   if (mPresetHeaderPosted.exchange(false, std::memory_order_acq_rel)) ShowRestoredPresetHeader();
+  if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
   if (TakeMidiBindingsChanged() && mFilterInfo) mFilterInfo->ShowMidiBindings();
 }
 

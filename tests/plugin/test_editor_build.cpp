@@ -13,8 +13,8 @@
 #include "RedirectAppData.h"
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
-#include "editor/KQTrackControl.h"
 #include "editor/KQPresetManager.h"
+#include "editor/KQTrackControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"
@@ -28,7 +28,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
 #include "plugin/EditorBuild.h"
-#include "plugin/EditorTags.h"
+#include "plugin/ControlEvents.h"
 #include "plugin/VaromindelKeyCatcher.h"
 
 namespace {

@@ -68,14 +68,18 @@ Commands:
       final sample. Prints that last frame: the FFT size, window, analysis rate, view range and
       number of frames, and per lane shown (for the main lane its input and output) every column
       of the view (PX + 1 of them, one on each pixel edge) as frequency and display level (0 at
-      -90 dB, 1 at 0 dB), after the smoothing and before any clamp for drawing. --frames N runs
-      only the last N frame steps, 40 ms apart, with the averages starting from zero.
-  render-editor --out FILE.png [SET-UP] [LAYOUT] [--size WxH] [--scroll N] [--frames N]
-          [--events FILE] [--controls FILE.json] [--save-state FILE]
+      -90 dB, 1 at 0 dB), after the smoothing and before any clamp for drawing, and the lane's
+      correlation meter reading (-1 inverted, 0 unrelated or silent, +1 left equal to right).
+      --frames N runs only the last N frame steps, 40 ms apart, with the averages starting from
+      zero.
+  render-editor --out FILE.png [SET-UP] [LAYOUT] [--size WxH] [--scroll N] [--in FILE]
+          [--frames N] [--events FILE] [--controls FILE.json] [--save-state FILE]
       Opens the plug-in's editor without a window (optionally resized to W x H pixels), moves
-      the main panel's scroll bar to N (0 to 60; all in one only), plays the mouse and key
-      events of FILE into it (below), runs N more editor frames (default 1) and writes the
-      picture as a PNG file; with --controls every control of the editor in drawing order:
+      the main panel's scroll bar to N (0 to 60; all in one only), runs the audio file of --in
+      (mono or stereo) through the plug-in offline with one editor frame per 40 ms of audio, as
+      if it played, plays the mouse and key events of FILE into it (below), runs N more editor
+      frames (default 1) and writes the picture as a PNG file; with --controls every control of
+      the editor in drawing order:
       {"controls":[{"index":0,"class":"...","rect":[left,top,right,bottom],"tag":-1,
       "param":-1,"hidden":false,"greyed":false},...]}; with --save-state the state afterwards.
   run [SET-UP] [LAYOUT] [--midi FILE] [IN]

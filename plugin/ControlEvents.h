@@ -19,7 +19,7 @@ enum EditorTag : int32_t {
   kTagAddFilter = 17,
   kTagDeleteFilter = 18,
   kTagSoloInvertFilter = 19,
-  // 20 is the analyser view's, kTagAnalyser, declared with the view.
+  kTagAnalyser = 20,
   kTagFilterInfo = 21,
   kTagTrackControl = 22,
   kTagLogo = 23,

@@ -192,6 +192,7 @@ void Varomindel::BuildEditor(IGraphics* g) {
   // 6. Analyser view. Its rate, buffers, smoothing and send channel reach it through the capture at its first
   // frame step.
   mAnalyser = Attach(g, new OscControl(this, L.analyser, *look, *mCapture, AnalyserChannels()));
+  ConnectAnalyserView(*mAnalyser);
   mAnalyser->SetTag(kTagAnalyser);
 
   // 7. Level meter.

@@ -188,6 +188,9 @@ private:
   void ResizeEditorToParams();
   // What the analyser view reads of the channels other instances own (AnalyserView.cpp).
   static ReceivedChannels* AnalyserChannels();
+  // Hands a new analyser view the filter engine, the MIDI mappings and the receive slots; whoever builds the view
+  // calls it once (AnalyserView.cpp).
+  void ConnectAnalyserView(OscControl& view);
   // Audio-path hooks. The owned channel (Channels.cpp): requests taken and a pending publication made once per
   // block, the filter list published after a bank switch, the block's output into the channel's ring. The level
   // meter's arrives with the meter.
@@ -298,6 +301,7 @@ private:
   // What the last host frame step handed out: its spectra, and the column frequencies followed by their levels.
   std::vector<VmdAnalyserSpectrum> mAnalyserSpectra;
   std::vector<double> mAnalyserValues;
+  std::vector<VmdAnalyserCorrelation> mAnalyserCorrelations;
   // Written under the framework lock; atomic for readers outside it.
   std::atomic<int> mOwnedChannel{0};
   bool mPublishPending = false;

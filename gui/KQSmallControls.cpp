@@ -32,21 +32,23 @@ bool KQLogoControl::Draw(IGraphics* g) {
   return g->DrawBitmapRegion(mLogo, mRECT, 0, 0, &blend);
 }
 
-// ---- KQResizeControl -------------------------------------------------------------------------------------
-
-KQResizeControl::KQResizeControl(IPlugBase* plug, const Rect& rect, const GuiLook* look)
-    : IControl(plug, rect, -1, Blend(kBlendNone, 1.0f)), mLook(look), mDisplayModeParamIdx(kDisplayModeParamIdx) {}
-
-void KQResizeControl::CycleDisplayMode() {
-  PlugParam* p = mPlug ? mPlug->GetParam(mDisplayModeParamIdx) : nullptr;
+void CycleDisplayMode(IPlugBase* plug, int32_t paramIdx) {
+  PlugParam* p = plug ? plug->GetParam(paramIdx) : nullptr;
   if (!p) return;
   int32_t mode = static_cast<int32_t>(p->Value()) + 1;
   if (mode >= 3) mode = 0;
   const double value = std::clamp(static_cast<double>(mode), p->GetMin(), p->GetMax());
   // Straight into the parameter: it is not automatable and the host is not told.
   if (value != p->Value()) p->Set(value);
-  mPlug->UpdateEditorLayout();
+  plug->UpdateEditorLayout();
 }
+
+// ---- KQResizeControl -------------------------------------------------------------------------------------
+
+KQResizeControl::KQResizeControl(IPlugBase* plug, const Rect& rect, const GuiLook* look)
+    : IControl(plug, rect, -1, Blend(kBlendNone, 1.0f)), mLook(look), mDisplayModeParamIdx(kDisplayModeParamIdx) {}
+
+void KQResizeControl::CycleDisplayMode() { ::CycleDisplayMode(mPlug, mDisplayModeParamIdx); }
 
 void KQResizeControl::OnMouseDown(int32_t, int32_t, const MouseMod& mod) {
   if (mod.L) {

@@ -14,6 +14,10 @@ class GuiLook;
 // which may be created after the controls that open it; empty for a control without a picker.
 using KQPickerOpener = std::function<void(IControl* target, int32_t x, int32_t y)>;
 
+// "Display Mode" one step on, 0 -> 1 -> 2 -> 0, stored straight into the parameter (the host is not told),
+// then the editor laid out again. Editor thread.
+void CycleDisplayMode(IPlugBase* plug, int32_t paramIdx);
+
 // A logo bitmap at weight 0.85; any press reports kPressed.
 class KQLogoControl : public IControl {
  public:

@@ -6,7 +6,6 @@
 
 #include "analyser/OscControl.h"
 #include "editor/KQPresetManager.h"
-#include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"

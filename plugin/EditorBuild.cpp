@@ -10,7 +10,6 @@
 #include "editor/KQFilterInfo.h"
 #include "editor/KQPresetManager.h"
 #include "editor/KQTrackControl.h"
-#include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"
@@ -26,6 +25,7 @@
 #include "plugin/EditorBuild.h"
 #include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
+#include "plugin/VaromindelKeyCatcher.h"
 
 // The background's place in the list: it holds the background bitmap and draws nothing (the look's
 // background colour is what the editor shows behind its controls).

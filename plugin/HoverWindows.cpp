@@ -1,6 +1,6 @@
-// The filter info and track windows: built with the editor, and the "Direct" and "TC" parameters they are bound
-// to, applied by the parameter dispatch to the filter or lane the window shows. An own filter or lane is changed
-// here; a received one gets a request on its channel, which its owner takes at its next block.
+// The filter info and track windows (the editor builder creates them): the "Direct" and "TC" parameters they
+// are bound to, applied by the parameter dispatch to the filter or lane the window shows. An own filter or lane
+// is changed here; a received one gets a request on its channel, which its owner takes at its next block.
 #include <algorithm>
 
 #include "analyser/OscControl.h"

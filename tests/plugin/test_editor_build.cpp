@@ -12,9 +12,9 @@
 #include "ChannelSupport.h"
 #include "RedirectAppData.h"
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
 #include "editor/KQPresetManager.h"
 #include "editor/KQTrackControl.h"
-#include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"
@@ -29,6 +29,7 @@
 #include "gui/KQValueControls.h"
 #include "plugin/EditorBuild.h"
 #include "plugin/ControlEvents.h"
+#include "plugin/VaromindelKeyCatcher.h"
 
 namespace {
 
@@ -116,6 +117,10 @@ TEST_F(EditorBuildTest, WindowsAndPickersLieAboveEverythingElse) {
     EXPECT_FALSE(window->IsShown());
   }
   EXPECT_EQ(E().presetManager->title, "PRESET MANAGER");
+  EXPECT_EQ(E().presetManager->ProductName(), "Varomindel");
+  EXPECT_EQ(plug->PresetManager(), E().presetManager);
+  EXPECT_EQ(plug->FilterInfo(), E().filterInfo);
+  EXPECT_EQ(plug->TrackControl(), E().trackControl);
   EXPECT_EQ(E().filterInfo->FirstParam(), kDirectEnabled);
 
   // The main panel comes before every control it hides, so none is drawn once before its page hides it.

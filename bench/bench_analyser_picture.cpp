@@ -7,6 +7,7 @@
 //   taskset -c 3 bench_analyser_picture --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -150,6 +151,15 @@ void CachedCurve(benchmark::State& state, Prepare&& prepare, std::vector<Channel
   state.counters["copy_ms"] = 1e3 * seconds[2] / static_cast<double>(count);
   state.counters["ratio_full"] = seconds[0] / seconds[1];
   state.counters["ratio_copy"] = seconds[0] / seconds[2];
+  // How far the cached curve lies from a full recompute, in dB (both bands, every column).
+  double apart = 0;
+  for (int32_t band = 0; band < 2; ++band) {
+    for (int j = 0; j < kCurveColumns; ++j) {
+      const double full = RemoteFilterMagnitude(filters.data(), kMaxFilters, band, frequencies[j] / 44100);
+      apart = std::max(apart, std::abs(20.0 * std::log10(cache.Magnitudes(band)[j] / full)));
+    }
+  }
+  state.counters["max_db_apart"] = apart;
 }
 
 // Another instance drags one filter: each frame one of the hundred has new stages.
@@ -166,7 +176,8 @@ void BM_ReceivedCurveOneMoved(benchmark::State& state) {
       },
       filters, frequencies, columnsVersion);
 }
-BENCHMARK(BM_ReceivedCurveOneMoved)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count: every iteration also runs the full recompute, which the own time would make thousands of.
+BENCHMARK(BM_ReceivedCurveOneMoved)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // The cache's worst case: new columns (a resize or zoom), so every filter is recomputed.
 void BM_ReceivedCurveAllNew(benchmark::State& state) {
@@ -175,7 +186,7 @@ void BM_ReceivedCurveAllNew(benchmark::State& state) {
   uint32_t columnsVersion = 1;
   CachedCurve(state, [&] { ++columnsVersion; }, filters, frequencies, columnsVersion);
 }
-BENCHMARK(BM_ReceivedCurveAllNew)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivedCurveAllNew)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

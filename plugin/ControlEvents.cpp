@@ -1,11 +1,13 @@
 // Varomindel::HandleControlEvent: what the editor's buttons, the quick-preset row, the A/B switch, the logos and
 // the preset manager do, routed by event and tag through one table to a small handler each. Editor thread only.
+#include <algorithm>
 #include <iterator>
 #include <string>
 
 #include "editor/KQPresetManager.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQPopup.h"
+#include "gui/KQSwitchControls.h"
 #include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
 
@@ -81,20 +83,64 @@ public:
     if (plug.mAboutBox) plug.mAboutBox->ShowAbout();
   }
 
-  // ---- Filters: filled in with the selected filter's editing -----------------------------------------------------
-  static void PreviousFilter(Varomindel&, int32_t) {}
-  static void NextFilter(Varomindel&, int32_t) {}
-  static void AddFilter(Varomindel&, int32_t) {}
-  static void DeleteFilter(Varomindel&, int32_t) {}
-  static void SoloInvertFilter(Varomindel&, int32_t) {}
+  // ---- Filters ----------------------------------------------------------------------------------------------
+  // "Filter nr." held to 1 .. 100 and to the list, 0 for an empty list; a number below 1 stands for the current
+  // "Filter nr.". Every step, ADD and DELETE start from this number, the one the row shows.
+  static int ClampFilterNumber(const Varomindel& plug, int number) {
+    if (number < 1) return plug.SelectedFilterIndex() + 1;
+    return std::min(std::min(number, kMaxFilters), plug.mEngine->FilterCount());
+  }
+  static bool SoloOn(const Varomindel& plug) {
+    const IControl* solo = plug.Editor().soloInvert;
+    return solo && solo->GetValue() == 1.0;
+  }
+  // Selects the filter the number names once held to the list: the host hears of a new "Filter nr.", the filter
+  // number box and the filter row follow on the editor's next frame, and a switched-on solo moves along.
+  static void Select(Varomindel& plug, int number) {
+    Varomindel::LockGuard lock(plug.Mutex());
+    const int n = ClampFilterNumber(plug, number);
+    const double normalized = n > 0 ? (n - 1.0) / (kMaxFilters - 1) : 0.0;
+    if (plug.GetParam(kFilterNr)->GetNormalized() != normalized) plug.SetParamFromEditor(kFilterNr, normalized);
+    plug.SelectAddedFilter(n);
+    if (n > 0 && SoloOn(plug)) plug.mEngine->SetSoloIndex(n);
+  }
+  // The two arrows step from the number shown; at either end the selection stays.
+  static void StepFilter(Varomindel& plug, int32_t tag) {
+    Select(plug, ClampFilterNumber(plug, 0) + (tag == kTagPreviousFilter ? -1 : 1));
+  }
+  // A full list refuses, and nothing else happens.
+  static void AddFilter(Varomindel& plug, int32_t) {
+    Varomindel::LockGuard lock(plug.Mutex());
+    const int added = plug.mEngine->AddFilter(true, 1, kButterworth, kBand, kBothChannels, 440.0, 2.0, 0.0, 0.0,
+                                              false, 0);
+    if (added >= 0) Select(plug, added + 1);
+  }
+  // Removes the filter the row shows; a locked one stays. The one after it takes its number, or the selection
+  // falls back to the new last filter.
+  static void DeleteFilter(Varomindel& plug, int32_t) {
+    Varomindel::LockGuard lock(plug.Mutex());
+    const int n = ClampFilterNumber(plug, 0);
+    const Filter* filter = plug.mEngine->GetFilter(n - 1);
+    if (!filter || filter->locked) return;
+    const FilterId identifier = filter->identifier;
+    if (!plug.mEngine->RemoveFilter(n - 1)) return;
+    Select(plug, n);
+    ForgetLinks(plug, identifier);
+  }
+  // The analyser's link store drops the deleted filter from its group here once it exists.
+  static void ForgetLinks(Varomindel&, const FilterId&) {}
+  // The engine designs the solo filter inverted and silences the others; 0 (no filters) counts as none.
+  static void SoloInvertFilter(Varomindel& plug, int32_t) {
+    Varomindel::LockGuard lock(plug.Mutex());
+    plug.mEngine->SetSoloIndex(SoloOn(plug) ? ClampFilterNumber(plug, 0) : -1);
+  }
 
   // Every (event, tag) pair not listed does nothing.
   static constexpr Route kRoutes[] = {
       {IControl::kClicked, kTagPresetsButton, kTagPresetsButton, &TogglePresetManager},
       {IControl::kClicked, kTagQuickPresetA, kTagQuickPresetH, &LoadQuickPreset},
       {IControl::kClicked, kTagPreviousSlot, kTagNextSlot, &Navigate},
-      {IControl::kClicked, kTagPreviousFilter, kTagPreviousFilter, &PreviousFilter},
-      {IControl::kClicked, kTagNextFilter, kTagNextFilter, &NextFilter},
+      {IControl::kClicked, kTagPreviousFilter, kTagNextFilter, &StepFilter},
       {IControl::kClicked, kTagAddFilter, kTagAddFilter, &AddFilter},
       {IControl::kClicked, kTagDeleteFilter, kTagDeleteFilter, &DeleteFilter},
       {IControl::kHeld, kTagQuickPresetA, kTagQuickPresetH, &SaveQuickPreset},

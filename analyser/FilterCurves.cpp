@@ -86,6 +86,16 @@ HandlePlace PlaceHandle(const double* frequencies, int32_t columns, int32_t left
   return place;
 }
 
+void MultiplyPublishedStages(const ChannelFilter& filter, std::complex<double> z1, std::complex<double> z2,
+                             std::complex<double>& num, std::complex<double>& den) {
+  const int32_t stages = std::clamp(filter.stageCount, 0, kMaxStages);
+  for (int32_t s = 0; s < stages; ++s) {
+    const double* st = filter.stages[s];  // a1, a2, b0, b1, b2
+    num *= st[2] + st[3] * z1 + st[4] * z2;
+    den *= 1.0 + st[0] * z1 + st[1] * z2;
+  }
+}
+
 double RemoteFilterMagnitude(const ChannelFilter* filters, int32_t count, int32_t band, double x) {
   if (count <= 0) return 1.0;
   using C = std::complex<double>;
@@ -95,12 +105,7 @@ double RemoteFilterMagnitude(const ChannelFilter* filters, int32_t count, int32_
   for (int32_t i = 0; i < count; ++i) {
     const ChannelFilter& f = filters[i];
     if (!f.enabled || !(f.channel == kBothChannels || f.channel == band)) continue;
-    const int32_t stages = std::clamp(f.stageCount, 0, kMaxStages);
-    for (int32_t s = 0; s < stages; ++s) {
-      const double* st = f.stages[s];  // a1, a2, b0, b1, b2
-      num *= st[2] + st[3] * z1 + st[4] * z2;
-      den *= 1.0 + st[0] * z1 + st[1] * z2;
-    }
+    MultiplyPublishedStages(f, z1, z2, num, den);
     // Both products by one power of two, so long cascades of steep stages stay in range; the ratio is unchanged.
     const double m = std::max(std::abs(num), std::abs(den));
     if (m > 0.0 && std::isfinite(m)) {

@@ -2,6 +2,7 @@
 // The arithmetic of the filter curves and handles on the analyser: the vertical dB range, where a curve value or
 // a gain lies in a band, where a filter's handle goes, and the magnitude response of the filters another
 // instance publishes. Pure functions; no state, no allocation.
+#include <complex>
 #include <cstdint>
 
 #include "framework/graphics/GraphicsTypes.h"
@@ -60,6 +61,9 @@ double HandleGain(int32_t type, double gain);
 // takes the filters of that channel alone): the product of every stage's (b0 + b1 z1 + b2 z2) / (1 + a1 z1 + a2 z2)
 // with z1 = e^(-j2πx), z2 = e^(-j4πx). 1 with no filters; 0 when the result is not a number.
 double RemoteFilterMagnitude(const ChannelFilter* filters, int32_t count, int32_t band, double x);
+// Multiplies one published filter's stages, at most kMaxStages of them, into num and den.
+void MultiplyPublishedStages(const ChannelFilter& filter, std::complex<double> z1, std::complex<double> z2,
+                             std::complex<double>& num, std::complex<double>& den);
 
 // The curve of a filter bank over the columns' frequencies (Hz) at an analysis rate: per column
 // AmplitudeToLevel(|H|) × 0.5 of channel 0 into channel0 and of channel 1 into channel1.

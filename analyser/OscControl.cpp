@@ -399,9 +399,9 @@ void OscControl::UpdateReceivedCurves() {
     }
     const bool published = received_->ReadFiltersIfChanged(channel, rc.seen, *rc.list);
     if (!published && rc.curve.valid && rc.curve.columnsVersion == columnsVersion_) continue;
-    RemoteCurveValues(rc.list->filters.data(), std::clamp(rc.list->count, 0, kChannelFilterCapacity),
-                      columns_.Frequencies(), columns_.Count(), analyser_.Settings().analysisRate,
-                      rc.curve.values[0].data(), rc.curve.values[1].data());
+    rc.responses.Update(rc.list->filters.data(), rc.list->count, columns_.Frequencies(), columns_.Count(),
+                        analyser_.Settings().analysisRate, columnsVersion_, rc.curve.values[0].data(),
+                        rc.curve.values[1].data());
     rc.curve.columnsVersion = columnsVersion_;
     rc.curve.valid = true;
   }

@@ -25,6 +25,7 @@
 #include "analyser/CorrelationMeter.h"
 #include "analyser/FilterCurves.h"
 #include "analyser/ReceivedChannels.h"
+#include "analyser/ReceivedCurveCache.h"
 #include "analyser/Renderer3D.h"
 #include "analyser/SavitzkyGolay.h"
 #include "analyser/SpectrumAnalyser.h"
@@ -360,6 +361,7 @@ private:
     int32_t channel = 0;
     ChannelListVersion seen = kNeverRead;
     std::unique_ptr<ChannelFilterList> list;  // the channel's published filters as last read
+    ReceivedCurveCache responses;             // per filter, so a moved filter alone is recomputed
   };
   std::array<ReceivedCurve, kReceiveLaneCount> receivedCurves_;
 

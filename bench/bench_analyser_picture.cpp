@@ -1,18 +1,22 @@
 // The analyser's picture against a plain copy of a frame of the same size (W × H 32-bit pixels), timed side by
 // side: a whole 2D frame (the frame tick's analysis, then the drawing into the editor's layer) at 1024 × 600 with
 // the defaults, and at 1920 × 1080 with the side chain and eight receive slots, two channels and N = 65536; and
-// the received-curve recompute of 100 order-20 filters (10 stages each) over 1920 columns.
+// the received-curve recompute of 100 order-20 filters (10 stages each) over 1920 columns, in full and through the
+// per-filter cache with one filter moved or with new columns (beside the full recompute and the frame copy).
 // Suggested run:
 //   taskset -c 3 bench_analyser_picture --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "analyser/AnalyserCanvas.h"
 #include "analyser/FilterCurves.h"
 #include "analyser/OscControl.h"
+#include "analyser/ReceivedCurveCache.h"
 #include "bench/AnalyserFrameRig.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -55,38 +59,134 @@ void BM_PictureWorstCase(benchmark::State& state) { WholeFrame(state, 1920, 1080
 BENCHMARK(BM_PictureDefaults)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureWorstCase)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_ReceivedCurve(benchmark::State& state) {
-  constexpr int kColumns = 1920;
-  std::vector<double> frequencies(kColumns);
-  for (int j = 0; j < kColumns; ++j) frequencies[j] = 20.0 * std::pow(1000.0, j / double(kColumns - 1));
+constexpr int kCurveColumns = 1920;
+
+std::vector<double> CurveFrequencies() {
+  std::vector<double> frequencies(kCurveColumns);
+  for (int j = 0; j < kCurveColumns; ++j) frequencies[j] = 20.0 * std::pow(1000.0, j / double(kCurveColumns - 1));
+  return frequencies;
+}
+
+// A mild, stable stage with its peak at w (radians per sample).
+void PeakStages(ChannelFilter& f, double w) {
+  const double r = 0.95;
+  for (int s = 0; s < f.stageCount; ++s) {
+    double* st = f.stages[s];
+    st[0] = -2.0 * r * std::cos(w);
+    st[1] = r * r;
+    st[2] = 1.0;
+    st[3] = -1.9 * r * std::cos(w);
+    st[4] = 0.9 * r * r;
+  }
+}
+
+// A hundred order-20 filters (10 stages each), their peaks spread over the band.
+std::vector<ChannelFilter> HundredFilters() {
   std::vector<ChannelFilter> filters(kMaxFilters);
   for (int i = 0; i < kMaxFilters; ++i) {
     ChannelFilter& f = filters[i];
+    f.identifier.bytes[0] = static_cast<uint8_t>(i + 1);
     f.enabled = 1;
     f.channel = kBothChannels;
     f.stageCount = 10;
-    // A mild, stable stage with its peak moving from filter to filter.
-    const double w = 0.01 + 0.4 * i / kMaxFilters, r = 0.95;
-    for (int s = 0; s < f.stageCount; ++s) {
-      double* st = f.stages[s];
-      st[0] = -2.0 * r * std::cos(w);
-      st[1] = r * r;
-      st[2] = 1.0;
-      st[3] = -1.9 * r * std::cos(w);
-      st[4] = 0.9 * r * r;
-    }
+    PeakStages(f, 0.01 + 0.4 * i / kMaxFilters);
   }
-  std::vector<double> left(kColumns), right(kColumns);
+  return filters;
+}
+
+void BM_ReceivedCurve(benchmark::State& state) {
+  const std::vector<double> frequencies = CurveFrequencies();
+  const std::vector<ChannelFilter> filters = HundredFilters();
+  std::vector<double> left(kCurveColumns), right(kCurveColumns);
   FrameCopy copy(1920, 1080);
   Interleave(
       state, [] {},
       [&] {
-        RemoteCurveValues(filters.data(), kMaxFilters, frequencies.data(), kColumns, 44100, left.data(),
+        RemoteCurveValues(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100, left.data(),
                           right.data());
       },
       copy, "copy_ms");
 }
 BENCHMARK(BM_ReceivedCurve)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The per-filter cache against the full recompute and the frame copy, the three in a rotating order each
+// iteration. prepare (untimed) makes the change the cache then takes.
+template <class Prepare>
+void CachedCurve(benchmark::State& state, Prepare&& prepare, std::vector<ChannelFilter>& filters,
+                 const std::vector<double>& frequencies, uint32_t& columnsVersion) {
+  ReceivedCurveCache cache;
+  std::vector<double> left(kCurveColumns), right(kCurveColumns);
+  cache.Update(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100, columnsVersion, left.data(),
+               right.data());
+  FrameCopy copy(1920, 1080);
+  const std::function<void()> variants[3] = {
+      [&] {
+        cache.Update(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100, columnsVersion,
+                     left.data(), right.data());
+      },
+      [&] {
+        RemoteCurveValues(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100, left.data(),
+                          right.data());
+      },
+      [&] { copy(); }};
+  double seconds[3] = {};
+  int64_t count = 0;
+  for (auto _ : state) {
+    prepare();
+    double iteration = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int v = static_cast<int>((count + k) % 3);
+      const double start = bench_rig::ThreadSeconds();
+      variants[v]();
+      benchmark::ClobberMemory();
+      const double t = bench_rig::ThreadSeconds() - start;
+      seconds[v] += t;
+      if (v == 0) iteration = t;
+    }
+    state.SetIterationTime(iteration);
+    ++count;
+  }
+  state.counters["own_ms"] = 1e3 * seconds[0] / static_cast<double>(count);
+  state.counters["full_ms"] = 1e3 * seconds[1] / static_cast<double>(count);
+  state.counters["copy_ms"] = 1e3 * seconds[2] / static_cast<double>(count);
+  state.counters["ratio_full"] = seconds[0] / seconds[1];
+  state.counters["ratio_copy"] = seconds[0] / seconds[2];
+  // How far the cached curve lies from a full recompute, in dB (both bands, every column).
+  double apart = 0;
+  for (int32_t band = 0; band < 2; ++band) {
+    for (int j = 0; j < kCurveColumns; ++j) {
+      const double full = RemoteFilterMagnitude(filters.data(), kMaxFilters, band, frequencies[j] / 44100);
+      apart = std::max(apart, std::abs(20.0 * std::log10(cache.Magnitudes(band)[j] / full)));
+    }
+  }
+  state.counters["max_db_apart"] = apart;
+}
+
+// Another instance drags one filter: each frame one of the hundred has new stages.
+void BM_ReceivedCurveOneMoved(benchmark::State& state) {
+  const std::vector<double> frequencies = CurveFrequencies();
+  std::vector<ChannelFilter> filters = HundredFilters();
+  uint32_t columnsVersion = 1;
+  double w = 0.2;
+  CachedCurve(
+      state,
+      [&] {
+        w = w < 0.3 ? w + 0.001 : 0.2;
+        PeakStages(filters[50], w);
+      },
+      filters, frequencies, columnsVersion);
+}
+// A fixed count: every iteration also runs the full recompute, which the own time would make thousands of.
+BENCHMARK(BM_ReceivedCurveOneMoved)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The cache's worst case: new columns (a resize or zoom), so every filter is recomputed.
+void BM_ReceivedCurveAllNew(benchmark::State& state) {
+  const std::vector<double> frequencies = CurveFrequencies();
+  std::vector<ChannelFilter> filters = HundredFilters();
+  uint32_t columnsVersion = 1;
+  CachedCurve(state, [&] { ++columnsVersion; }, filters, frequencies, columnsVersion);
+}
+BENCHMARK(BM_ReceivedCurveAllNew)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -185,9 +185,7 @@ bool KQRmsMeterControl::Draw(IGraphics* g) {
     const int colR = c == 0 ? mRECT.left + w / 2 - 1 : mRECT.right;
     const Levels lv = ChannelLevels(c);
     if (s.tall) {
-      std::snprintf(text, sizeof(text), "%.1f", lv.hold);
-      Rect r(colL, top + 15, colR, top + 25);
-      g->DrawText(mText, text, r);
+      DrawHoldReadOut(g, lv.hold, Rect(colL, top + 15, colR, top + 25));
     }
     for (int j = 0; j < s.segments; ++j) {
       const double v = s.bottomDb + j * segDb;
@@ -240,6 +238,35 @@ bool KQRmsMeterControl::Draw(IGraphics* g) {
     g->DrawBevelRect(reducing ? Color(255, 255, 50, 50) : mLook->mainHalf, handle);
   }
   return true;
+}
+
+// One decimal at the meter's text size where it fits the column. Where it would run into the other column or past
+// the meter's edge (loud material in a narrow meter): whole dB, then the font stepped down to 7 points, and at the
+// last clipped to the column.
+void KQRmsMeterControl::DrawHoldReadOut(IGraphics* g, double hold, Rect r) {
+  constexpr int32_t kSmallestSize = 7;
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f", hold);
+  const auto fits = [&] {
+    Rect m = r;
+    g->MeasureText(mText, text, m);
+    return m.W() <= r.W();
+  };
+  const int32_t size = mText.size;
+  const uint8_t clip = mText.clip;
+  if (!fits()) {
+    const double whole = std::round(hold);
+    std::snprintf(text, sizeof(text), "%.0f", whole == 0.0 ? 0.0 : whole);  // no "-0"
+    while (!fits() && mText.size > kSmallestSize) --mText.size;
+    if (!fits()) {
+      // Clipped to the column's sides; the band is deepened so no descent is cut.
+      mText.clip = 1;
+      r.bottom += mText.size;
+    }
+  }
+  g->DrawText(mText, text, r);
+  mText.clip = clip;
+  mText.size = size;
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------------------

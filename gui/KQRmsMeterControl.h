@@ -96,6 +96,8 @@ class KQRmsMeterControl : public IControl {
     int holdCounter = 0;
   };
   void AddChannel(int c, double x);
+  // Editor thread, inside Draw: the held level's read-out in the column r (no allocation).
+  void DrawHoldReadOut(IGraphics* g, double hold, Rect r);
   // "Gain" in dB plus the protection's present gain.
   double HandleDb() const;
   double ProtectionGain() const { return mProtectionGain.load(std::memory_order_relaxed); }

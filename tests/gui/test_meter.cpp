@@ -327,6 +327,39 @@ TEST_F(MeterTest, ReadOutsOnlyWhenTallAndScaleLabelsOnlyAbove250Pixels) {
   }
 }
 
+// Loud material in a narrow meter: each read-out stays in its column (centred there, so one that ran into the
+// other column would run past the meter's edge as well), and something is written in both.
+TEST_F(MeterTest, HoldReadOutsStayInsideTheMeter) {
+  struct Case {
+    int width;
+    double amplitude;  // 0: silence
+  };
+  const Case cases[] = {{44, 0.64}, {44, 0.0069}, {30, 0.64}, {30, 0.0069}, {22, 0.0069}, {14, 0.64}, {30, 0.0}};
+  for (const Case& c : cases) {
+    const Rect at(60, 20, 60 + c.width, 220);
+    OpenWithMeter(at);
+    if (c.amplitude > 0) FeedSine(*meter, 48000, c.amplitude, 0.2);
+    Sheet("meter_read_out_" + std::to_string(c.width) + "_" + std::to_string(c.amplitude));
+    const std::string what = std::to_string(c.width) + " px, amplitude " + std::to_string(c.amplitude);
+    int outside = 0, left = 0, right = 0;
+    for (int y = at.top + 11; y < at.top + 35; ++y) {
+      const LICE_pixel empty = editor->PixelAt(2, y) | 0xFF000000u;
+      const LICE_pixel back = editor->PixelAt(at.left + 1, at.top + 12) | 0xFF000000u;
+      for (int x = at.left - 30; x < at.right + 30; ++x) {
+        const LICE_pixel p = editor->PixelAt(x, y) | 0xFF000000u;
+        if (x < at.left || x >= at.right) {
+          outside += p != empty;
+        } else if (y < at.top + 25) {
+          (x < at.left + c.width / 2 ? left : right) += p != back;
+        }
+      }
+    }
+    EXPECT_EQ(outside, 0) << what;
+    EXPECT_GT(left, 0) << what;
+    EXPECT_GT(right, 0) << what;
+  }
+}
+
 TEST_F(MeterTest, HandleSitsAtTheGainMovedByTheProtectionsReduction) {
   OpenWithMeter(Rect(20, 20, 64, 420));
   struct Case {

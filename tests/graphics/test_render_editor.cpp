@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "lice/lice_png.h"
@@ -17,6 +19,13 @@ class RenderEditor : public ::testing::Test {
   void SetUp() override { scratch = HostScratch("render_editor"); }
   static HostRun Host(const std::string& args) { return RunHost(VAROMINDEL_HOST_BIN, args); }
   std::string Path(const char* name) const { return (scratch / name).string(); }
+  std::string Read(const char* name) const {
+    std::ifstream file(Path(name));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  void Write(const char* name, const std::string& text) const { std::ofstream(Path(name)) << text; }
   fs::path scratch;
 };
 
@@ -34,6 +43,56 @@ TEST_F(RenderEditor, WritesThePictureAtTheEditorsSize) {
     EXPECT_EQ(picture->getWidth(), c.width) << c.args;
     EXPECT_EQ(picture->getHeight(), c.height) << c.args;
   }
+}
+
+TEST_F(RenderEditor, AMoveOverAControlShowsItsHelpTextAsTooltip) {
+  // Where the controls are, from the list; each is named by what it is bound to.
+  const HostRun still = Host("render-editor --out '" + Path("editor.png") + "' --controls '" + Path("controls.json") + "'");
+  ASSERT_EQ(still.status, 0) << still.out;
+  const std::string controls = Read("controls.json");
+  struct Case {
+    const char* name;
+    const char* binding;  // as the list writes it
+    const char* title;
+  };
+  const Case cases[] = {
+      {"the gain knob of the meter", "\"tag\":-1,\"param\":121,", "RMS, peak, peak hold & gain"},
+      {"a page-bound filter arrow, by its tag", "\"tag\":16,\"param\":265,", "Next filter"},
+      {"a quick-preset button", "\"tag\":3,\"param\":-1,", "Quickly load/save preset"},
+  };
+  for (const Case& c : cases) {
+    std::smatch m;
+    const std::regex place("\"index\":([0-9]+),\"class\":\"[^\"]*\",\"rect\":\\[([0-9]+),([0-9]+),([0-9]+),([0-9]+)\\]," +
+                           std::string(c.binding));
+    ASSERT_TRUE(std::regex_search(controls, m, place)) << c.name;
+    const std::string index = m[1];
+    const int x = (std::stoi(m[2]) + std::stoi(m[4])) / 2, y = (std::stoi(m[3]) + std::stoi(m[5])) / 2;
+    Write("events.txt", "move " + std::to_string(x) + " " + std::to_string(y) + "\n");
+    const HostRun run = Host("render-editor --events '" + Path("events.txt") + "' --out '" + Path("hover.png") +
+                             "' --controls '" + Path("hover.json") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Tooltip of control " + index + ":\n  " + c.title + "\n  "), std::string::npos)
+        << c.name << "\n" << run.out;
+    EXPECT_NE(Read("hover.json").find("\"tooltip\":{\"control\":" + index + ",\"text\":\"" + c.title + "\\n"),
+              std::string::npos)
+        << c.name;
+    // Drawn into the picture: the tooltip's pale box lies beside the mouse.
+    const auto picture = LICE_LoadPNG(Path("hover.png"));
+    ASSERT_TRUE(picture);
+    int pale = 0;
+    for (int dy = -90; dy <= 90; ++dy) {
+      for (int dx = -250; dx <= 250; ++dx) {
+        const int px = x + dx, py = y + dy;
+        if (px < 0 || py < 0 || px >= picture->getWidth() || py >= picture->getHeight()) continue;
+        const LICE_pixel p = LICE_GetPixel(picture.get(), px, py);
+        pale += LICE_GETR(p) == 255 && LICE_GETG(p) == 255 && LICE_GETB(p) == 225 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(pale, 1000) << c.name;
+  }
+  // Without a move nothing shows, and the list says so.
+  EXPECT_EQ(still.out.find("Tooltip"), std::string::npos);
+  EXPECT_NE(controls.find("{\"tooltip\":null,"), std::string::npos);
 }
 
 TEST_F(RenderEditor, WrongUseAndUnreadableFilesFail) {

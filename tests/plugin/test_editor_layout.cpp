@@ -95,8 +95,8 @@ TEST_F(EditorLayoutTest, RegionsOfTheDefaultWindowWithTheMeter) {
       {"main panel", plug->MainPanel(), Rect(10, 492, 876, 595)},
       {"VERT", E().vertLabel, Rect(10, 218, 35, 232)},
       {"ZOOM", E().zoomLabel, Rect(10, 232, 35, 246)},
-      {"LEFT POSITION", E().leftPositionLabel, Rect(40, 440, 497, 457)},
-      {"RIGHT POSITION", E().rightPositionLabel, Rect(507, 440, 964, 457)},
+      {"LEFT POSITION", E().leftPositionLabel, Rect(40, 449, 497, 464)},
+      {"RIGHT POSITION", E().rightPositionLabel, Rect(507, 449, 964, 464)},
       {"grip", E().resize, Rect(1004, 580, 1024, 600)},
   };
   for (const Region& r : regions) EXPECT_EQ(r.control->GetRECT(), r.rect) << r.name;

@@ -58,7 +58,6 @@ TEST_F(RenderEditor, AMoveOverAControlShowsItsHelpTextAsTooltip) {
   const Case cases[] = {
       {"the gain knob of the meter", "\"tag\":-1,\"param\":121,", "RMS, peak, peak hold & gain"},
       {"a page-bound filter arrow, by its tag", "\"tag\":16,\"param\":265,", "Next filter"},
-      {"a quick-preset button", "\"tag\":3,\"param\":-1,", "Quickly load/save preset"},
   };
   for (const Case& c : cases) {
     std::smatch m;

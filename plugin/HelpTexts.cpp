@@ -310,6 +310,7 @@ void AssignHelpTexts(IGraphics& graphics) {
     IControl* control = graphics.GetControl(i);
     const char* text = ParamHelpText(control->ParamIdx());
     if (!*text) text = TagHelpText(control->GetTag());
+    // Without a table text the control keeps the one its builder gave it, if any.
     if (*text) control->SetHelpText(text);
   }
 }

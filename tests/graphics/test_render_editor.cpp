@@ -1,9 +1,9 @@
 // The host program's render-editor: the plug-in file's editor opened without a window, written as a PNG.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -60,19 +60,24 @@ TEST_F(RenderEditor, AMoveOverAControlShowsItsHelpTextAsTooltip) {
       {"a page-bound filter arrow, by its tag", "\"tag\":16,\"param\":265,", "Next filter"},
   };
   for (const Case& c : cases) {
-    std::smatch m;
-    const std::regex place("\"index\":([0-9]+),\"class\":\"[^\"]*\",\"rect\":\\[([0-9]+),([0-9]+),([0-9]+),([0-9]+)\\]," +
-                           std::string(c.binding));
-    ASSERT_TRUE(std::regex_search(controls, m, place)) << c.name;
-    const std::string index = m[1];
-    const int x = (std::stoi(m[2]) + std::stoi(m[4])) / 2, y = (std::stoi(m[3]) + std::stoi(m[5])) / 2;
+    // The object that holds the binding: its index and rectangle come just before it.
+    const size_t at = controls.find(c.binding);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    const size_t begin = controls.rfind("{\"index\":", at);
+    ASSERT_NE(begin, std::string::npos) << c.name;
+    int index = -1, left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(controls.c_str() + begin, "{\"index\":%d,\"class\":\"%*[^\"]\",\"rect\":[%d,%d,%d,%d]", &index,
+                          &left, &top, &right, &bottom),
+              5)
+        << c.name;
+    const int x = (left + right) / 2, y = (top + bottom) / 2;
     Write("events.txt", "move " + std::to_string(x) + " " + std::to_string(y) + "\n");
     const HostRun run = Host("render-editor --events '" + Path("events.txt") + "' --out '" + Path("hover.png") +
                              "' --controls '" + Path("hover.json") + "'");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("Tooltip of control " + index + ":\n  " + c.title + "\n  "), std::string::npos)
+    EXPECT_NE(run.out.find("Tooltip of control " + std::to_string(index) + ":\n  " + c.title + "\n  "), std::string::npos)
         << c.name << "\n" << run.out;
-    EXPECT_NE(Read("hover.json").find("\"tooltip\":{\"control\":" + index + ",\"text\":\"" + c.title + "\\n"),
+    EXPECT_NE(Read("hover.json").find("\"tooltip\":{\"control\":" + std::to_string(index) + ",\"text\":\"" + c.title + "\\n"),
               std::string::npos)
         << c.name;
     // Drawn into the picture: the tooltip's pale box lies beside the mouse.

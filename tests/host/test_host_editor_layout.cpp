@@ -2,7 +2,7 @@
 // list it writes.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,14 +25,21 @@ class HostEditorLayoutTest : public HostProgramTest {
   std::vector<Control> ReadControls(const std::string& path) const {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     const std::string text(bytes.begin(), bytes.end());
-    static const std::regex object(
-        R"re(\{"index":(\d+),"class":"([^"]*)","rect":\[(-?\d+),(-?\d+),(-?\d+),(-?\d+)\],"tag":(-?\d+),)re"
-        R"re("param":(-?\d+),"hidden":(true|false),"greyed":(true|false)[,}])re");
+    // Without <regex>: GCC 12 warns inside it under the sanitizers, and warnings are errors.
     std::vector<Control> controls;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it) {
-      const std::smatch& m = *it;
-      controls.push_back({std::stoi(m[1]), std::stoi(m[7]), std::stoi(m[8]), m[2], std::stoi(m[3]), std::stoi(m[4]),
-                          std::stoi(m[5]), std::stoi(m[6]), m[9] == "true", m[10] == "true"});
+    for (size_t at = text.find("{\"index\":"); at != std::string::npos; at = text.find("{\"index\":", at + 1)) {
+      Control c{};
+      char cls[64] = "", hidden[6] = "", greyed[6] = "";
+      if (std::sscanf(text.c_str() + at,
+                      "{\"index\":%d,\"class\":\"%63[^\"]\",\"rect\":[%d,%d,%d,%d],\"tag\":%d,\"param\":%d,"
+                      "\"hidden\":%5[a-z],\"greyed\":%5[a-z]",
+                      &c.index, cls, &c.left, &c.top, &c.right, &c.bottom, &c.tag, &c.param, hidden, greyed) != 10) {
+        continue;
+      }
+      c.cls = cls;
+      c.hidden = std::string(hidden) == "true";
+      c.greyed = std::string(greyed) == "true";
+      controls.push_back(c);
     }
     return controls;
   }

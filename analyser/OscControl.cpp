@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/AudioProcessor.h"
 #include "framework/IPlugBase.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/GuiLook.h"
+#include "gui/KQTextInput.h"
 #include "plugin/FreezeAllFlag.h"
 #include "plugin/Params.h"
 
@@ -24,11 +26,25 @@ std::array<bool, kNumAnalyserLanes> VisibleLanes(const std::array<LaneSwitches, 
 
 OscControl::OscControl(IPlugBase* plug, const Rect& rect, const GuiLook& look, AnalyserCapture& capture,
                        ReceivedChannels* received)
-    : IControl(plug, rect), look_(look), capture_(capture), received_(received) {
+    : IControl(plug, rect), look_(look), capture_(capture), received_(received),
+      meterLeft_(kMeterSamples), meterRight_(kMeterSamples) {
   SetTag(kTagAnalyser);
   zoom_.SetParams(plug, kSpectrumLeft, kSpectrumRight);
   // Built once per process, here rather than in some instance's first frame.
   GetLevelTables();
+  for (std::vector<double>& values : ownCurve_.values) values.assign(SpectrumColumns::kMaxColumns, 0.0);
+}
+
+void OscControl::SetMidiMappings(const MidiMapping* mappings, int32_t count) {
+  midiMappings_ = mappings;
+  midiMappingCount_ = mappings ? std::clamp(count, 0, kNumMidiMappings) : 0;
+}
+
+void OscControl::SetChannelNameControls(KQTextInputControl* main, KQTextInputControl* sideChain,
+                                        const std::array<KQTextInputControl*, kReceiveLaneCount>& receives) {
+  nameControls_[kMainLane] = main;
+  nameControls_[kSideChainLane] = sideChain;
+  for (int32_t k = 0; k < kReceiveLaneCount; ++k) nameControls_[static_cast<size_t>(kFirstReceiveLane + k)] = receives[k];
 }
 
 void OscControl::SetZoomControls(IControl* leftFader, IControl* rightFader) {
@@ -41,14 +57,106 @@ double OscControl::Param(int index) const {
   return param ? param->Value() : 0.0;
 }
 
-// The analysis changes the averages, so it belongs to the tick; Draw only paints what the tick left.
-void OscControl::OnFrameTick(int32_t) {
-  if (!IsHidden()) AnalyseFrame(mRECT.W());
+// The analysis changes the averages, meters and curve caches, so it belongs to the tick; Draw only paints what the
+// tick left.
+void OscControl::OnFrameTick(int32_t fps) {
+  AnalyserInteraction& a = interaction_;
+  if (++a.frameCounter >= 2 * fps) a.frameCounter = 0;
+  if (fps > 0) {
+    a.phase = static_cast<double>(a.frameCounter) / fps;
+    a.triangle = a.phase <= 1.0 ? a.phase : 2.0 - a.phase;
+  }
+  if (IsHidden()) return;
+  // The framework lock first and alone: the analyser mutex is never held while waiting for it.
+  TakeFilterSnapshot();
+  AnalyseFrame(mRECT.W());
+}
+
+void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
+  AnalyserInteraction& a = interaction_;
+  a.hoverOn = true;
+  a.hoverX = std::clamp(x, mRECT.left, std::max(mRECT.left, mRECT.right - 1));
+  a.hoverY = std::clamp(y, mRECT.top, std::max(mRECT.top, mRECT.bottom - 1));
+  // The own handle under the pointer (shown, not pulled inside), else the received one.
+  a.hoveredFilter = a.hoveredSlot = a.hoveredRecord = -1;
+  for (int32_t i = 0; i < handleCount_ && a.hoveredFilter < 0; ++i) {
+    for (int32_t slot = 0; slot < 2; ++slot) {
+      const FilterHandle& h = handles_[static_cast<size_t>(i)];
+      if (h.shown[slot] && !h.clamped[slot] && h.rect[slot].Contains(x, y)) {
+        a.hoveredFilter = i;
+        a.hoveredSlot = slot;
+        break;
+      }
+    }
+  }
+  for (int32_t r = 0; r < receivedCount_ && a.hoveredFilter < 0 && a.hoveredRecord < 0; ++r) {
+    if (receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y)) a.hoveredRecord = r;
+  }
+}
+
+void OscControl::OnMouseOut() {
+  AnalyserInteraction& a = interaction_;
+  a.hoverOn = false;
+  a.hoverX = a.hoverY = 0;
+  a.hoveredFilter = a.hoveredSlot = a.hoveredRecord = -1;
 }
 
 bool OscControl::Draw(IGraphics* graphics) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return graphics->FillRect(look_.background, mRECT);
+  GraphicsCanvas canvas(graphics);
+  DrawFrame(canvas);
+  return true;
+}
+
+void OscControl::TakeFilterSnapshot() {
+  if (!engine_ || !GetPlug()) {
+    handleCount_ = 0;
+    return;
+  }
+  const std::array<FilterHandle, kMaxFilters> drawn = handles_;
+  const int32_t drawnCount = handleCount_;
+  // The filter at the same place when it is still there, else the one with its identifier.
+  const auto drawnOf = [&](int32_t i, const FilterId& id) -> const FilterHandle* {
+    if (i < drawnCount && drawn[static_cast<size_t>(i)].identifier == id) return &drawn[static_cast<size_t>(i)];
+    for (int32_t k = 0; k < drawnCount; ++k) {
+      if (drawn[static_cast<size_t>(k)].identifier == id) return &drawn[static_cast<size_t>(k)];
+    }
+    return nullptr;
+  };
+  IPlugBase::LockGuard lock(GetPlug()->Mutex());
+  mappedCount_ = 0;
+  for (int32_t m = 0; m < midiMappingCount_; ++m) {
+    if (midiMappings_[m].inUse) mappedIds_[static_cast<size_t>(mappedCount_++)] = midiMappings_[m].filterId;
+  }
+  handleCount_ = std::min(engine_->FilterCount(), kMaxFilters);
+  for (int32_t i = 0; i < handleCount_; ++i) {
+    Filter& f = *engine_->GetFilter(i);
+    FilterHandle& h = handles_[static_cast<size_t>(i)];
+    const FilterHandle* last = drawnOf(i, f.identifier);
+    h = last ? *last : FilterHandle{};
+    // Where the last frame drew the handle goes back to the filter, as the mouse finds it there.
+    for (int32_t slot = 0; slot < 2 && last; ++slot) {
+      const Rect& r = last->rect[slot];
+      f.handleRect[slot][0] = r.left;
+      f.handleRect[slot][1] = r.top;
+      f.handleRect[slot][2] = r.right;
+      f.handleRect[slot][3] = r.bottom;
+      f.handleShown[slot] = last->shown[slot] ? 1 : 0;
+      f.handleClamped[slot] = last->clamped[slot] ? 1 : 0;
+    }
+    h.identifier = f.identifier;
+    h.type = f.type;
+    h.channel = f.channel;
+    h.frequency = f.frequency;
+    h.gain = f.gain;
+    h.enabled = f.enabled != 0;
+    h.locked = f.locked != 0;
+    h.selected = f.selected != 0;
+    h.midiMapped = false;
+    for (int32_t m = 0; m < mappedCount_; ++m) {
+      h.midiMapped = h.midiMapped || std::equal(std::begin(f.identifier.bytes), std::end(f.identifier.bytes),
+                                                mappedIds_[static_cast<size_t>(m)].begin());
+    }
+  }
 }
 
 void OscControl::ApplyPostedSettings() {
@@ -67,7 +175,7 @@ void OscControl::EnsureResultStorage() {
 }
 
 void OscControl::AnalyseFrame(int32_t width, bool clearAverages,
-                              const std::function<void(const AnalyserFrame&)>& use) {
+                              const std::function<void(const AnalyserFrame&)>& use, bool meterEveryLane) {
   std::lock_guard<std::mutex> lock(mutex_);
   ApplyPostedSettings();
   if (clearAverages) {
@@ -80,13 +188,14 @@ void OscControl::AnalyseFrame(int32_t width, bool clearAverages,
   frame_.spectrumCount = 0;
   frame_.laneCount = 0;
   frame_.visibleLanes = 0;
+  frame_.meterShown.fill(false);
   // A bypassed instance shows no spectra at all.
-  if (!ParamOn(kBypass)) AnalyseLanes(width);
+  if (!ParamOn(kBypass)) AnalyseLanes(width, meterEveryLane);
   frame_.spectra = spectra_.data();
   if (use) use(frame_);
 }
 
-void OscControl::AnalyseLanes(int32_t width) {
+void OscControl::AnalyseLanes(int32_t width, bool meterEveryLane) {
   SavitzkyGolayCoefficients(kernel_, ParamInt(kSmoothWidth));
 
   std::array<LaneSwitches, kNumAnalyserLanes> switches;
@@ -115,16 +224,24 @@ void OscControl::AnalyseLanes(int32_t width) {
   for (int32_t k = 0; k < kReceiveLaneCount; ++k) place(visible[kFirstReceiveLane + k], {channels[kFirstReceiveLane + k], k});
   place(visible[kMainLane], {0, -1});
   frame_.laneCount = parallel ? frame_.visibleLanes : 1;
+  visible_ = visible;
+  laneChannels_ = channels;
+  laneStates_ = states;
+  UpdateMeters(meterEveryLane);
 
   zoom_.Update(true);
   frame_.zoomStart = zoom_.start;
   frame_.zoomEnd = zoom_.end;
   if (!analyser_.Ready()) return;
-  columns_.Update(width + 1, zoom_.start, zoom_.end, analyser_.FftSize(), analyser_.Settings().analysisRate,
-                  analyser_.LogFrequencyTable(), analyser_.AxisVersion());
+  if (columns_.Update(width + 1, zoom_.start, zoom_.end, analyser_.FftSize(), analyser_.Settings().analysisRate,
+                      analyser_.LogFrequencyTable(), analyser_.AxisVersion())) {
+    ++columnsVersion_;
+  }
   frame_.columns = columns_.Count();
   frame_.frequencies = columns_.Frequencies();
   EnsureResultStorage();
+  UpdateOwnCurve();
+  UpdateReceivedCurves();
   // Only the spectrum function draws spectra.
   if (ParamInt(kFunction) != 0) return;
 
@@ -200,3 +317,89 @@ void OscControl::AddSpectra(int32_t lane, int32_t channel, SpectrumSource source
   };
   analyser_.AnalyseLane(source, ParamOn(kTwoChannelsOn), options, add, transformed);
 }
+
+void OscControl::UpdateMeters(bool meterEveryLane) {
+  const int32_t rate = capture_.AnalysisRate();
+  if (rate != meterRate_) {
+    for (LaneMeterState& meter : meters_) SetMeterRates(meter, rate);
+    meterRate_ = rate;
+  }
+  const IGraphics* graphics = GetGUI();
+  const int32_t editorHeight = graphics ? graphics->Height() : mRECT.bottom;
+  const bool shown = ParamOn(kCorrelator) && editorHeight >= 350;
+  const bool parallel = ParamOn(kParallelOn);
+  const bool frozen = ParamOn(kFreeze) || FreezeAllFlag::IsSet();
+  const int32_t captured = capture_.LastCaptureWritePos();
+  for (int32_t lane = 0; lane < kNumAnalyserLanes; ++lane) {
+    // With the lanes overlaid only the main lane's meter shows, hidden or not; stacked, every shown lane has one.
+    const bool meter = meterEveryLane ? visible_[lane]
+                                      : shown && (lane == kMainLane ? !parallel || visible_[lane] : parallel && visible_[lane]);
+    frame_.meterShown[lane] = meter;
+    LaneMeterState& state = meters_[static_cast<size_t>(lane)];
+    if (meter && !frozen) {
+      bool read = false;
+      if (lane == kMainLane || lane == kSideChainLane) {
+        read = capture_.ReadRing(lane == kMainLane ? AnalyserCapture::Ring::kPre : AnalyserCapture::Ring::kSideChain,
+                                 captured, kMeterSamples, meterLeft_.data(), meterRight_.data());
+      } else if (received_) {
+        const int32_t slot = lane - kFirstReceiveLane + 1;
+        const int32_t writeIndex = laneStates_[static_cast<size_t>(lane)].writeIndex;
+        int32_t end = writeIndex;
+        // Latched on the first frame after "Sync to receives" changed, then added to the channel's position.
+        if (receiveSlots_) {
+          const int32_t offset = receiveSlots_->Offset(slot);
+          if (offset == ReceiveSlots::kUnmeasured) {
+            receiveSlots_->SetOffset(slot, writeIndex - captured);
+          } else {
+            end = writeIndex + offset;
+          }
+        }
+        read = received_->ReadAudio(laneChannels_[static_cast<size_t>(lane)], end, kMeterSamples, meterLeft_.data(),
+                                    meterRight_.data());
+      }
+      if (read) UpdateCorrelation(state, meterLeft_.data(), meterRight_.data(), kMeterSamples);
+    }
+    frame_.correlation[lane] = CorrelationOf(state);
+  }
+}
+
+void OscControl::UpdateOwnCurve() {
+  if (!engine_) return;
+  DrawingBank bank(*engine_);
+  // The flag is taken whatever happens next: a rebuild of this bank is what it reports.
+  const bool rebuilt = bank->TakeChangedForDrawing();
+  if (!rebuilt && ownCurve_.valid && ownCurve_.columnsVersion == columnsVersion_) return;
+  OwnCurveValues(*bank, columns_.Frequencies(), columns_.Count(), analyser_.Settings().analysisRate,
+                 ownCurve_.values[0].data(), ownCurve_.values[1].data());
+  ownCurve_.columnsVersion = columnsVersion_;
+  ownCurve_.valid = true;
+}
+
+void OscControl::UpdateReceivedCurves() {
+  if (!received_) return;
+  for (int32_t k = 0; k < kReceiveLaneCount; ++k) {
+    const int32_t lane = kFirstReceiveLane + k;
+    if (!visible_[lane]) continue;
+    ReceivedCurve& rc = receivedCurves_[static_cast<size_t>(k)];
+    if (!rc.list) {
+      rc.list = std::make_unique<ChannelFilterList>();
+      for (std::vector<double>& values : rc.curve.values) values.assign(SpectrumColumns::kMaxColumns, 0.0);
+    }
+    const int32_t channel = laneChannels_[static_cast<size_t>(lane)];
+    if (rc.channel != channel) {
+      rc.channel = channel;
+      rc.seen = kNeverRead;
+      rc.list->count = 0;
+      rc.curve.valid = false;
+    }
+    const bool published = received_->ReadFiltersIfChanged(channel, rc.seen, *rc.list);
+    if (!published && rc.curve.valid && rc.curve.columnsVersion == columnsVersion_) continue;
+    RemoteCurveValues(rc.list->filters.data(), std::clamp(rc.list->count, 0, kChannelFilterCapacity),
+                      columns_.Frequencies(), columns_.Count(), analyser_.Settings().analysisRate,
+                      rc.curve.values[0].data(), rc.curve.values[1].data());
+    rc.curve.columnsVersion = columnsVersion_;
+    rc.curve.valid = true;
+  }
+}
+
+DbRange OscControl::VerticalRange() const { return VerticalDbRange(Param(kVerticalTop), Param(kVerticalBottom)); }

@@ -1,34 +1,42 @@
 #pragma once
 // The analyser view: the editor's control (tag 20) that shows the spectra of the instance's input, output and side
-// chain and of up to eight received channels in lanes. This is its data and its analysis: the lanes and their
-// visibility, the spectra of each frame as levels per pixel column, the zoom; the lanes' picture, the filter
-// curves and the editing on the view build on it.
+// chain and of up to eight received channels in lanes, with the filter curves and handles, the correlation meters
+// and the banners. The analysis (spectra, meters, curve caches) runs in the frame tick; Draw paints what the tick
+// left; the editing on the view builds on both.
 //
 // Threads. The audio thread only fills the capture rings (AnalyserCapture). The parameter dispatch, on whatever
 // thread a change arrives (the audio thread for host automation), posts the view's settings as atomics (window,
 // tilt, view changed; FFT size, rate, delay and send channel through the capture) and never waits for the view.
-// Everything else runs on the editor's thread: each frame step takes the posted settings over at its start, then
-// analyses. The analyser mutex keeps frame steps and drawing apart from each other (a host may run a frame step
-// without a window, from another thread); nothing holds it while taking the framework lock, and the dispatch and
-// the audio thread never take it.
+// Everything else runs on the editor's thread: each frame tick first copies the own filter list under the
+// framework lock (the audio thread adds and removes filters for receiving instances), releases it, then takes
+// the posted settings over and analyses under the analyser mutex. The analyser mutex keeps frame steps and drawing
+// apart from each other (a host may run a frame step without a window, from another thread); nothing holds it
+// while taking the framework lock, and the dispatch and the audio thread never take it.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "analyser/AnalyserCanvas.h"
 #include "analyser/AnalyserCapture.h"
+#include "analyser/CorrelationMeter.h"
+#include "analyser/FilterCurves.h"
 #include "analyser/ReceivedChannels.h"
 #include "analyser/SavitzkyGolay.h"
 #include "analyser/SpectrumAnalyser.h"
 #include "analyser/SpectrumColumns.h"
+#include "dsp/Filter.h"
 #include "framework/graphics/IControl.h"
 #include "gui/ViewRange.h"
+#include "plugin/ControlEvents.h"
+#include "plugin/MidiMapping.h"
 
+class AudioProcessor;
 class GuiLook;
-
-inline constexpr int32_t kTagAnalyser = 20;
+class KQTextInputControl;
 
 // Lanes: the main lane (input and output), the side chain and receive slots 1 … 8.
 enum AnalyserLane : int32_t {
@@ -82,6 +90,67 @@ struct AnalyserFrame {
   int32_t visibleLanes = 0;
   bool viewChanged = false;   // the view changed before this frame (curves are recomputed)
   int64_t frames = 0;         // frame steps since the averages last started from zero
+  // Per AnalyserLane: whether its correlation meter runs on this frame, and its reading (-1 … 1).
+  std::array<bool, kNumAnalyserLanes> meterShown{};
+  std::array<double, kNumAnalyserLanes> correlation{};
+};
+
+// One own filter as the picture shows it: its settings copied from the engine's list under the framework lock
+// at the frame's start, and where the frame drew its handle (slot 0: the whole lane or the upper band, slot 1:
+// the lower band), which the next copy hands back to the filter.
+struct FilterHandle {
+  FilterId identifier;
+  int32_t type = 0;
+  int32_t channel = kBothChannels;
+  double frequency = 0.0;
+  double gain = 0.0;
+  bool enabled = true;
+  bool locked = false;
+  bool selected = false;
+  bool midiMapped = false;  // a MIDI mapping in use refers to the filter
+  Rect rect[2];             // hit box: the handle's centre ± 15
+  bool shown[2] = {};
+  bool clamped[2] = {};
+};
+
+// The handle of a filter another instance publishes, recorded while its lane is drawn.
+struct ReceivedHandle {
+  FilterId identifier;
+  int32_t slot = 0;           // receive slot 1 … 8
+  int32_t channelNumber = 0;  // 1 … 255
+  int32_t index = 0;          // in the channel's list
+  Rect rect;                  // hit box: the handle's centre ± 15
+  Rect band;                  // the band's rectangle (left, top, right - 1, bottom - 1)
+  int32_t laneIndex = 0;
+  int32_t x = 0, y = 0;
+  Color colour;               // the lane's base colour
+  int32_t type = 0;
+  int32_t filterChannel = kBothChannels;
+  int32_t bandIndex = 2;      // 0, 1 or 2
+  bool locked = false;
+  bool enabled = true;
+  bool clamped = false;
+  bool midiMapped = false;
+};
+inline constexpr int32_t kMaxReceivedHandles = 100;
+
+// The editing state the picture shows. The display editing (mouse and keys) writes it on the editor's thread;
+// the frame tick advances the animation.
+struct AnalyserInteraction {
+  bool dragActive = false;     // the left button went down on the view
+  bool handleDrag = false;     // a handle is being dragged
+  bool linking = false;        // a link group is being built
+  bool linkInverted = false;   // … and its gains move against each other
+  int32_t dragStartX = 0, dragStartY = 0, dragCurrentX = 0, dragCurrentY = 0;
+  FilterId selectedReceived;   // the selected received filter, zero for none
+  int32_t hoveredFilter = -1;  // own filter under the pointer (list index), its slot, or the received record
+  int32_t hoveredSlot = -1;
+  int32_t hoveredRecord = -1;
+  bool hoverOn = false;        // the pointer is over the view, at hoverX, hoverY (held inside it)
+  int32_t hoverX = 0, hoverY = 0;
+  int32_t frameCounter = 0;    // frame ticks, wrapping at twice the frame rate
+  double phase = 0.0;          // 0 … 2 over two seconds
+  double triangle = 0.0;       // 0 … 1 … 0 over the same time
 };
 
 class OscControl : public IControl {
@@ -89,6 +158,18 @@ public:
   // capture is the plug-in's, which outlives every frame; received may be null (no channels).
   OscControl(IPlugBase* plug, const Rect& rect, const GuiLook& look, AnalyserCapture& capture,
              ReceivedChannels* received);
+
+  // ---- Set-up by the plug-in, on the editor's thread before the first frame ------------------------------------
+  // The filter engine whose list and banks the curves and handles show (its list is read under the framework
+  // lock only); null shows none.
+  void SetFilterEngine(AudioProcessor* engine) { engine_ = engine; }
+  // The plug-in's MIDI mappings (read under the framework lock): a handle whose filter has one gets a mark.
+  void SetMidiMappings(const MidiMapping* mappings, int32_t count);
+  // Where "Sync to receives" keeps the receive slots' alignment offsets for the correlation meters.
+  void SetReceiveSlots(ReceiveSlots* slots) { receiveSlots_ = slots; }
+  // The ten name inputs whose texts caption the lanes: main, side chain, receive slots 1 … 8 (any may be null).
+  void SetChannelNameControls(KQTextInputControl* main, KQTextInputControl* sideChain,
+                              const std::array<KQTextInputControl*, kReceiveLaneCount>& receives);
 
   // ---- Posted by the parameter dispatch, from any thread: one atomic store each, never a lock ----------------
   void SetWindow(int32_t window) { postedWindow_.store(window, std::memory_order_relaxed); }
@@ -99,40 +180,111 @@ public:
   // ---- Editor thread ------------------------------------------------------------------------------------------
   // The zoom faders, once the editor has them; until then the zoom follows its parameters.
   void SetZoomControls(IControl* leftFader, IControl* rightFader);
+  // The display toggles of the key catcher: filter handles (drawn and editable) and filter curves.
+  void SetShowFilterHandles(bool on) { showHandles_ = on; }
+  bool ShowFilterHandles() const { return showHandles_; }
+  void SetShowFilterCurves(bool on) { showCurves_ = on; }
+  bool ShowFilterCurves() const { return showCurves_; }
   // Always redrawn: the spectra move on every frame.
   bool IsDirty() const override { return true; }
-  // The frame's analysis for the control's width.
+  // The own filters copied, the animation advanced, then the frame's analysis for the control's width.
   void OnFrameTick(int32_t fps) override;
+  // The pointer over the view: the cross-hair, the read-out and the hovered handle follow it.
+  void OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) override;
+  void OnMouseOut() override;
   bool Draw(IGraphics* graphics) override;
+  // The picture of the last frame step, drawn through `canvas` (Draw's work; tests record the calls).
+  void DrawFrame(AnalyserCanvas& canvas);
 
   // One frame step for a view `width` pixels wide (width + 1 columns): the posted settings taken over, the zoom
-  // read, then every lane that shows analysed into levels (and the main lane's always). clearAverages starts the
-  // averages from zero first, as after a resize. Then `use` sees the result under the analyser mutex. Not on the
-  // audio thread (it takes the analyser mutex and may allocate).
+  // read, then every lane that shows analysed into levels (and the main lane's always), the correlation meters
+  // that show advanced, and the filter curves recomputed when the bank, a received list or the columns changed.
+  // clearAverages starts the averages from zero first, as after a resize; meterEveryLane advances the meter of
+  // every lane that shows, whatever "Correlator", the editor's height and "Parallel on/off" say (a host's frame
+  // step reports them all). Then `use` sees the result under the analyser mutex. Not on the audio thread (it
+  // takes the analyser mutex and may allocate).
   void AnalyseFrame(int32_t width, bool clearAverages = false,
-                    const std::function<void(const AnalyserFrame&)>& use = nullptr);
+                    const std::function<void(const AnalyserFrame&)>& use = nullptr, bool meterEveryLane = false);
+
+  // Copies the own filter list (and which filters have MIDI mappings) under the framework lock, handing the
+  // handle places of the last frame back to the filters. Editor thread; never with the analyser mutex held.
+  void TakeFilterSnapshot();
+
+  // The own filters as the last frame drew them, and the received handles it recorded.
+  const std::array<FilterHandle, kMaxFilters>& OwnHandles() const { return handles_; }
+  int32_t OwnHandleCount() const { return handleCount_; }
+  const std::array<ReceivedHandle, kMaxReceivedHandles>& ReceivedHandles() const { return receivedHandles_; }
+  int32_t ReceivedHandleCount() const { return receivedCount_; }
+  AnalyserInteraction& Interaction() { return interaction_; }
+  const AnalyserInteraction& Interaction() const { return interaction_; }
+
+  // The geometry of the last drawn frame. The main lane's rectangle for half 0 (upper band), 1 (lower band) or 2
+  // (whole lane): rows top … top + trunc(0.5·(h - 2)), top + trunc(0.5·(h - 2)) … top + h - 2, or top … top + h - 1
+  // as the exclusive bottom, with h = (view height - 1) / lanes, the lane height the spectra use. False when the
+  // main lane is not shown.
+  bool LaneRect(Rect& out, int32_t half) const;
+  // "Vertical top" and "Vertical bottom" as a dB range.
+  DbRange VerticalRange() const;
 
   const SpectrumAnalyser& Analyser() const { return analyser_; }
   const ViewRange& Zoom() const { return zoom_; }
 
 private:
   static constexpr int32_t kMaxSpectra = 2 * kNumAnalyserLanes + 2;  // two bands each, the main lane's output too
+  static constexpr int32_t kMeterSamples = 1000;
 
   double Param(int index) const;
   bool ParamOn(int index) const { return Param(index) == 1.0; }
   int ParamInt(int index) const { return static_cast<int>(Param(index)); }
 
   void ApplyPostedSettings();
-  void AnalyseLanes(int32_t width);
+  void AnalyseLanes(int32_t width, bool meterEveryLane);
   // Analyses the samples in the analyser's buffers as each band the lanes show and adds them as spectra;
   // transformed: the previous lane's transforms of the same samples are taken again.
   void AddSpectra(int32_t lane, int32_t channel, SpectrumSource source, bool output, bool shown, double shiftDb,
                   const BandOptions& options, bool transformed = false);
   void EnsureResultStorage();
+  void UpdateMeters(bool meterEveryLane);
+  void UpdateOwnCurve();
+  void UpdateReceivedCurves();
+
+  // ---- Drawing (OscControlDraw.cpp) ----
+  struct FrameGeometry;
+  struct LaneDraw;
+  void DrawLane(AnalyserCanvas& canvas, FrameGeometry& frame, const LaneDraw& lane);
+  void DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& frame, const LaneDraw& lane, int32_t band);
+  void DrawDbGrid(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band);
+  void DrawStatusBox(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane, int32_t band);
+  void DrawReadOut(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band);
+  void DrawLaneCaption(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane, int32_t band);
+  void DrawCorrelationMeter(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane);
+  void DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane, int32_t band);
+  void DrawFilterCurve(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Color& colour);
+  void DrawCurve(AnalyserCanvas& canvas, const FrameGeometry& frame, const Rect& lane, int32_t band,
+                 const double* values, const Color& colour, const Color& fill, float width, bool filled);
+  void DrawOwnHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Rect& lane,
+                      const Color& colour);
+  void DrawReceivedHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band);
+  // The circle of radius 3 that marks the pointer's column on a curve, at (x, y) held inside rows top … bottom - 1.
+  void DrawMarker(AnalyserCanvas& canvas, const FrameGeometry& frame, const Color& colour, int32_t x, double y,
+                  int32_t top, int32_t bottom);
+  // A handle's type label in box, brightened while hovered, with a locked filter's two bars on the top and bottom
+  // rows of `bars`.
+  void DrawHandleLabel(AnalyserCanvas& canvas, int32_t type, const Rect& box, bool hovered, bool locked,
+                       const Rect& bars);
+  void DrawSelectionDots(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t x, int32_t y, double radius,
+                         const Color& colour);
+  void DrawBanners(AnalyserCanvas& canvas);
+  const char* LaneName(int32_t lane) const;
 
   const GuiLook& look_;
   AnalyserCapture& capture_;
   ReceivedChannels* received_;
+  AudioProcessor* engine_ = nullptr;
+  const MidiMapping* midiMappings_ = nullptr;
+  int32_t midiMappingCount_ = 0;
+  ReceiveSlots* receiveSlots_ = nullptr;
+  std::array<KQTextInputControl*, kNumAnalyserLanes> nameControls_{};
   std::mutex mutex_;  // the analyser mutex
 
   std::atomic<int32_t> postedWindow_{kBlackmanHarris};  // until the parameter brings its value
@@ -141,6 +293,7 @@ private:
 
   SpectrumAnalyser analyser_;
   SpectrumColumns columns_;
+  uint32_t columnsVersion_ = 0;  // counts every recomputation of the columns
   SmoothingKernel kernel_;  // lane and output levels both follow "Smooth width"
   ViewRange zoom_;
   // Which owner's channel each receive slot last analysed: another channel or owner starts its averages anew.
@@ -154,4 +307,52 @@ private:
   std::vector<double> resultStore_;
   std::array<LaneSpectrum, kMaxSpectra> spectra_{};
   AnalyserFrame frame_;
+
+  // Lanes of the last frame step, for the picture.
+  std::array<bool, kNumAnalyserLanes> visible_{};
+  std::array<int32_t, kNumAnalyserLanes> laneChannels_{};
+  std::array<ReceivedChannelState, kNumAnalyserLanes> laneStates_{};
+
+  // Correlation meters, one per lane, and the rate their coefficients are for.
+  std::array<LaneMeterState, kNumAnalyserLanes> meters_{};
+  int32_t meterRate_ = 0;
+  std::vector<double> meterLeft_, meterRight_;
+
+  // Filter curves per column: AmplitudeToLevel(|H|) × 0.5 for channel 0 and 1, with what they were computed for.
+  struct CurveCache {
+    std::vector<double> values[2];
+    uint32_t columnsVersion = 0;
+    bool valid = false;
+  };
+  CurveCache ownCurve_;
+  struct ReceivedCurve {
+    CurveCache curve;
+    int32_t channel = 0;
+    ChannelListVersion seen = kNeverRead;
+    std::unique_ptr<ChannelFilterList> list;  // the channel's published filters as last read
+  };
+  std::array<ReceivedCurve, kReceiveLaneCount> receivedCurves_;
+
+  // The own filters as copied at the frame's start, and the received handles of the last frame.
+  std::array<FilterHandle, kMaxFilters> handles_{};
+  int32_t handleCount_ = 0;
+  std::array<ReceivedHandle, kMaxReceivedHandles> receivedHandles_{};
+  int32_t receivedCount_ = 0;
+  std::array<Guid, kNumMidiMappings> mappedIds_{};  // filters with a MIDI mapping in use
+  int32_t mappedCount_ = 0;
+
+  AnalyserInteraction interaction_;
+  bool showHandles_ = true;
+  bool showCurves_ = true;
+  BitmapRef handleStrip_;
+  // Text styles, kept so that their font slots are looked up once.
+  TextStyle gridText_{"Tahoma", 10, Color(), kStyleNormal, kAlignNear};      // grid and dB labels
+  TextStyle largeText_{"Tahoma", 14, Color(), kStyleNormal, kAlignCenter};   // read-out, captions, banners
+  TextStyle gainText_{"Verdana", 10, Color(), kStyleNormal, kAlignCenter};   // the status box's gain
+  TextStyle markText_{"Verdana", 12, Color(), kStyleNormal, kAlignCenter};   // the status marks
+  TextStyle handleText_{"Tahoma", 12, Color(), kStyleNormal, kAlignCenter};  // handle labels
+  // Geometry of the last drawn frame, for LaneRect.
+  Rect drawnView_;
+  int32_t drawnLanes_ = 1;
+  int32_t drawnMainIndex_ = -1;
 };

@@ -331,6 +331,13 @@ typedef struct VmdAnalyserSpectrum {
   const double* levels;   /* `columns` values */
 } VmdAnalyserSpectrum;
 
+/* One lane's correlation meter reading (-1 … 1) after the frame step: left and right against each other. */
+typedef struct VmdAnalyserCorrelation {
+  char lane[24];          /* as in VmdAnalyserSpectrum */
+  int32_t channel;        /* a receive lane's channel number; 0 otherwise */
+  double value;
+} VmdAnalyserCorrelation;
+
 typedef struct VmdAnalyserFrame {
   int32_t fftSize;
   int32_t analysisRate;   /* Hz: the sample rate, at least 44100 */
@@ -343,6 +350,8 @@ typedef struct VmdAnalyserFrame {
   int32_t numSpectra;     /* the shown lanes' spectra, top lane first */
   const VmdAnalyserSpectrum* spectra;
   int64_t frames;         /* frame steps since the averages last started from zero */
+  int32_t numCorrelations; /* the shown lanes' correlation readings, top lane first (0 from an older plug-in) */
+  const VmdAnalyserCorrelation* correlations;
 } VmdAnalyserFrame;
 
 typedef struct VmdPluginOps {

@@ -41,6 +41,17 @@ std::string BandName(const VmdAnalyserSpectrum& spectrum, bool midSide) {
 
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
+// The correlation reading of the lane a spectrum belongs to, or null when its meter did not run.
+const VmdAnalyserCorrelation* CorrelationOf(const VmdAnalyserFrame& frame, const VmdAnalyserSpectrum& spectrum) {
+  for (int i = 0; i < frame.numCorrelations; ++i) {
+    const VmdAnalyserCorrelation& c = frame.correlations[i];
+    if (c.channel == spectrum.channel && Field(c.lane, sizeof c.lane) == Field(spectrum.lane, sizeof spectrum.lane)) {
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
 void PrintJson(const VmdAnalyserFrame& frame, int steps) {
   JsonWriter json;
   json.BeginObject();
@@ -58,6 +69,7 @@ void PrintJson(const VmdAnalyserFrame& frame, int steps) {
     json.Key("spectrum").String(spectrum.output ? "output" : "input");
     const std::string band = BandName(spectrum, frame.midSide != 0);
     if (!band.empty()) json.Key("band").String(band);
+    if (const VmdAnalyserCorrelation* c = CorrelationOf(frame, spectrum)) json.Key("correlation").Number(c->value);
     json.Key("columns").BeginArray();
     for (int c = 0; c < frame.columns; ++c) {
       json.BeginObject();
@@ -84,6 +96,16 @@ void PrintText(const VmdAnalyserFrame& frame, const AnalyseRequest& request, con
                 frame.frequencies[frame.columns - 1]);
   }
   if (frame.numSpectra == 0) std::printf("No spectra: the analyser shows none (bypassed, or not the spectrum)\n");
+  if (frame.numCorrelations > 0) {
+    std::printf("Correlation of left and right:");
+    for (int i = 0; i < frame.numCorrelations; ++i) {
+      const VmdAnalyserCorrelation& c = frame.correlations[i];
+      std::printf("%s %s", i > 0 ? "," : "", Field(c.lane, sizeof c.lane).c_str());
+      if (c.channel > 0) std::printf(" (channel %d)", c.channel);
+      std::printf(" %.3f", c.value);
+    }
+    std::printf("\n");
+  }
   for (int s = 0; s < frame.numSpectra; ++s) {
     const VmdAnalyserSpectrum& spectrum = frame.spectra[s];
     std::string title = Field(spectrum.lane, sizeof spectrum.lane);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +17,13 @@
 #include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/sdl/SdlEditorWindow.h"
 #include "host/AudioFile.h"
+#include "host/Bounce.h"
 #include "host/DemoSignal.h"
 #include "host/EditorEvents.h"
 #include "host/HostMessages.h"
 #include "host/InstanceSetup.h"
 #include "host/Json.h"
+#include "host/MidiFile.h"
 #include "host/PluginHost.h"
 #include "lice/lice_png.h"
 
@@ -37,6 +40,8 @@ struct EditorOptions {
   int scroll = -1;  // the main panel's scroll position, -1 to leave it
   std::string controls;
   std::string input;
+  std::string in;  // render-editor: audio run through the plug-in before the picture
+  std::string midi;
 };
 
 bool ParseInt(const std::string& text, long lo, long hi, int* value, int base = 10) {
@@ -99,7 +104,9 @@ EditorOptions Parse(int argc, char** argv) {
     const LayoutOption* layoutOption = FindLayoutOption(arg);
     const bool known = IsInstanceOption(arg) || layoutOption ||
                        (render && (arg == "--out" || arg == "--size" || arg == "--frames" || arg == "--events" ||
-                                   arg == "--save-state" || arg == "--scroll" || arg == "--controls"));
+                                   arg == "--save-state" || arg == "--scroll" || arg == "--controls" ||
+                                   arg == "--in")) ||
+                       (!render && arg == "--midi");
     if (!known) UsageError("'" + arg + "' does not go with " + o.command);
     if (i + 1 >= argc) UsageError(arg + " needs a value");
     const std::string value = argv[++i];
@@ -114,6 +121,8 @@ EditorOptions Parse(int argc, char** argv) {
     if (arg == "--out") o.out = value;
     if (arg == "--events") o.events = value;
     if (arg == "--save-state") o.saveState = value;
+    if (arg == "--in") o.in = value;
+    if (arg == "--midi") o.midi = value;
     if (arg == "--frames" && !ParseInt(value, 0, 100000, &o.frames)) UsageError("--frames wants a whole number from 0 to 100000");
     if (arg == "--size") {
       const size_t x = value.find('x');
@@ -264,19 +273,71 @@ std::string Indented(const std::string& text) {
 
 // ---- render-editor ------------------------------------------------------------------------------------------
 
+// Takes the plug-in's output and, after every 40 ms of audio, gives the editor one frame, as a window's timer
+// would while the audio plays: the analyser's averages and meters see the whole file, frame by frame.
+class EditorFrameSink : public AudioSink {
+public:
+  EditorFrameSink(HeadlessEditor& editor, double rate) : mEditor(editor), mRate(rate) {}
+  bool Write(const double* const*, int frames) override {
+    mDone += frames;
+    for (;;) {
+      const int64_t due = std::llround(static_cast<double>(mFrames + 1) * mRate * kFrameSeconds);
+      if (due > mDone) break;
+      ++mFrames;
+      mEditor.AdvanceMs(kFrameSeconds * 1000.0);
+      mEditor.Tick();
+    }
+    return true;
+  }
+  int64_t Frames() const { return mFrames; }
+
+private:
+  static constexpr double kFrameSeconds = 0.04;
+  HeadlessEditor& mEditor;
+  double mRate;
+  int64_t mDone = 0;
+  int64_t mFrames = 0;
+};
+
 int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   std::string error;
   std::vector<EditorEvent> events;
   if (!o.events.empty() && !ReadEditorEvents(o.events, &events, &error)) return Fail(error);
+  std::unique_ptr<AudioReader> reader;
+  if (!o.in.empty()) {
+    reader = AudioReader::Open(o.in, &error);
+    if (!reader) return Fail(error);
+    if (reader->Channels() < 1 || reader->Channels() > 2) return Fail(o.in + ": only mono or stereo input");
+  }
   auto host = OpenInstance(o.instance, defaultPlugin, &error);
   if (!host) return Fail(error);
-  if (const int status = PrepareInstance(*host, o.instance, nullptr, &error)) return FailWith(status, error);
+  // With audio the instance is set up to process it offline, at the file's rate.
+  ProcessLayout layout;
+  if (reader) {
+    layout.rate = reader->SampleRate();
+    layout.mainChannels = reader->Channels();
+  }
+  if (const int status = PrepareInstance(*host, o.instance, reader ? &layout : nullptr, &error)) {
+    return FailWith(status, error);
+  }
   if (!HasEditorCalls(*host)) return Fail(host->Path() + " has no editor calls");
   VmdPlugin* plugin = host->Plugin();
   HeadlessEditor editor([&](const VmdEditorHost* h) { return host->Ops().openEditor(plugin, h); });
   if (!editor.IsOpen()) return Fail("the plug-in has no editor to open");
   if (o.width > 0) editor.SetSize(o.width, o.height);
   if (o.scroll >= 0 && !ScrollMainPanel(editor, *host, o.scroll, &error)) return FailWith(2, error);
+  if (reader) {
+    const double rate = layout.rate;
+    const int64_t length = reader->Frames();
+    FileSource source(std::move(reader));
+    EditorFrameSink sink(editor, rate);
+    BounceOptions bounce;
+    bounce.raw = true;
+    BounceReport report;
+    if (!Bounce(*host, rate, bounce, source, nullptr, 0, sink, &report, &error)) return Fail(error);
+    std::printf("Ran %s through the plug-in (%lld frames at %g Hz, %lld editor frames)\n", o.in.c_str(),
+                static_cast<long long>(length), rate, static_cast<long long>(sink.Frames()));
+  }
   PlayEditorEvents(editor, events);
   RunEditorFrames(editor, o.frames);
   const LICE_MemBitmap& picture = editor.Picture();
@@ -306,13 +367,13 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
 
 // ---- run ----------------------------------------------------------------------------------------------------
 
-// Plays the input through the plug-in in a loop, in blocks of at most kBlock frames; every buffer is sized
-// before the audio starts.
+// Plays the input through the plug-in in a loop, in blocks of at most kBlock frames, with the MIDI messages
+// looped along; every buffer is sized before the audio starts.
 class LoopPlayer {
  public:
   static constexpr int kBlock = 512;
 
-  LoopPlayer(PluginHost& host, const AudioData& in) : mHost(host), mIn(in) {
+  LoopPlayer(PluginHost& host, const AudioData& in, MidiSchedule& midi) : mHost(host), mIn(in), mMidi(midi) {
     const int channels = static_cast<int>(in.channels.size());
     mOut.assign(channels, std::vector<double>(kBlock, 0.0));
     mInBlock.assign(channels, std::vector<double>(kBlock, 0.0));
@@ -334,7 +395,7 @@ class LoopPlayer {
         for (int ch = 0; ch < channels; ++ch) mInBlock[ch][i] = length > 0 ? mIn.channels[ch][mPos] : 0.0;
         if (length > 0 && ++mPos >= length) mPos = 0;
       }
-      mHost.Ops().process(mHost.Plugin(), nullptr, 0, mInPtr.data(), mOutPtr.data(), n);
+      ProcessWithMidi(mHost.Ops(), mHost.Plugin(), &mMidi, mInPtr.data(), channels, mOutPtr.data(), channels, n);
       mHost.AdvanceTransport(n);
       if (out) {
         for (int i = 0; i < n; ++i) {
@@ -354,6 +415,7 @@ class LoopPlayer {
  private:
   PluginHost& mHost;
   const AudioData& mIn;
+  MidiSchedule& mMidi;
   int mPos = 0;
   std::vector<std::vector<double>> mInBlock, mOut;
   std::vector<const double*> mInPtr;
@@ -369,6 +431,9 @@ int Run(const EditorOptions& o, const std::string& defaultPlugin) {
     if (!ReadAudioFile(o.input, &in, &error)) return Fail(error);
     if (in.channels.size() < 1 || in.channels.size() > 2) return Fail(o.input + ": only mono or stereo input");
   }
+  std::vector<TimedMidi> messages;
+  if (!o.midi.empty() && !ReadMidiFile(o.midi, &messages, &error)) return Fail(error);
+  MidiSchedule midi(messages, in.sampleRate, in.Frames());
   auto host = OpenInstance(o.instance, defaultPlugin, &error);
   if (!host) return Fail(error);
   if (!HasEditorCalls(*host)) return Fail(host->Path() + " has no editor calls");
@@ -388,7 +453,7 @@ int Run(const EditorOptions& o, const std::string& defaultPlugin) {
                                       &error);
   if (!window) return Fail(error);
 
-  LoopPlayer player(*host, in);
+  LoopPlayer player(*host, in, midi);
   SDL_AudioDeviceID device = 0;
   std::atomic<bool> stop{false};
   std::thread silent;

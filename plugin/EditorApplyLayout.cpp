@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analyser/OscControl.h"
+#include "editor/KQPresetManager.h"
 #include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
+#include "editor/KQPresetManager.h"
+#include "editor/KQTrackControl.h"
 #include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
@@ -21,7 +24,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
 #include "plugin/EditorBuild.h"
-#include "plugin/EditorTags.h"
+#include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
 
 // The background's place in the list: it holds the background bitmap and draws nothing (the look's
@@ -183,14 +186,15 @@ void Varomindel::BuildEditor(IGraphics* g) {
   auto filterInfo = std::make_unique<KQFilterInfo>(this, Rect(0, 0, 85, 141), controlText, look, mMidiMappings.data(),
                                                    kDirectEnabled);
   filterInfo->SetTag(kTagFilterInfo);
-  auto trackControl = std::make_unique<KQTrackControl>(this, Rect(0, 0, 85, 116), controlText, look);
+  auto trackControl = std::make_unique<KQTrackControl>(this, Rect(0, 0, 85, 116), controlText, look, kTcGain);
   trackControl->SetTag(kTagTrackControl);
-  e.filterInfo = filterInfo.get();
-  e.trackControl = trackControl.get();
+  e.filterInfo = mFilterInfo = filterInfo.get();
+  e.trackControl = mTrackControl = trackControl.get();
 
   // 6. Analyser view. Its rate, buffers, smoothing and send channel reach it through the capture at its first
   // frame step.
   mAnalyser = Attach(g, new OscControl(this, L.analyser, *look, *mCapture, AnalyserChannels()));
+  ConnectAnalyserView(*mAnalyser);
   mAnalyser->SetTag(kTagAnalyser);
 
   // 7. Level meter.
@@ -230,6 +234,7 @@ void Varomindel::BuildEditor(IGraphics* g) {
     reporting(quick, kTagQuickPresetA + i);
     e.quickPresets[static_cast<size_t>(i)] = quick;
   }
+  SetPresetRowControls(e.presetName, e.compareAB);
 
   // 10, 11. Main panel and its pages.
   auto* mainPanel = Attach(g, new KQMultiPanel(this, L.mainPanel, titleText, panelLine, panelFill, L.tabWidth, look));
@@ -480,9 +485,8 @@ void Varomindel::BuildEditor(IGraphics* g) {
   mPopup = new KQPopup(this, Rect(10, 310, 310, 370), controlText, look);
   mAboutBox = new KQAboutBox(this, Rect(0, 0, 450, 165), controlText, look);
   mAboutBox->SetOpacity(1.0);
-  e.presetManager = new KQPresetManager(this, Rect(10, 10, 460, 315), controlText, look, "PRESET MANAGER", mPopup,
-                                        "Varomindel");
-  reporting(e.presetManager, kTagPresetManager);
+  e.presetManager = new KQPresetManager(this, Rect(10, 10, 460, 315), controlText, look, mPopup, "Varomindel");
+  AttachPresetManager(e.presetManager);
   Attach(g, e.presetManager);
   Attach(g, mPopup);
   Attach(g, filterInfo.release());

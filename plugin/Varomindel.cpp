@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
 #include "editor/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
@@ -144,7 +145,9 @@ void Varomindel::ApplyLookGroups(unsigned groups) {
 void Varomindel::OnEditorFrame() {
   if (const unsigned groups = mLookPosted.exchange(0, std::memory_order_acq_rel)) ApplyLookGroups(groups);
   if (mPanelPosted.exchange(false, std::memory_order_acq_rel)) ShowPanelPage();
+  if (mPresetHeaderPosted.exchange(false, std::memory_order_acq_rel)) ShowRestoredPresetHeader();
   if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
+  if (TakeMidiBindingsChanged() && mFilterInfo) mFilterInfo->ShowMidiBindings();
 }
 
 void Varomindel::ResizeEditorToParams() {

@@ -56,8 +56,9 @@ class HostAnalyseTest : public HostProgramTest {
 protected:
   HostAnalyseTest() : HostProgramTest("host_analyse") {}
 
-  // One second of a sine in both channels.
-  std::string Sine(const std::string& name, int rate, double frequency, double amplitude, double seconds = 1.0) {
+  // One second of a sine in both channels (the right one times rightSign).
+  std::string Sine(const std::string& name, int rate, double frequency, double amplitude, double seconds = 1.0,
+                   double rightSign = 1.0) {
     const std::string path = Path(name);
     SF_INFO info{};
     info.samplerate = rate;
@@ -68,7 +69,8 @@ protected:
     const int frames = static_cast<int>(rate * seconds);
     std::vector<double> samples(2 * static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
-      samples[2 * i] = samples[2 * i + 1] = amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate);
+      samples[2 * i] = amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate);
+      samples[2 * i + 1] = rightSign * samples[2 * i];
     }
     sf_writef_double(file, samples.data(), frames);
     sf_close(file);
@@ -141,6 +143,54 @@ TEST_F(HostAnalyseTest, WidthFramesAndRate) {
                            "main, input:", "main, output:"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
+}
+
+// The "correlation" of every lane entry in the JSON, in order.
+std::vector<double> Correlations(const std::string& json) {
+  std::vector<double> values;
+  for (size_t at = json.find("\"correlation\":"); at != std::string::npos; at = json.find("\"correlation\":", at + 1)) {
+    values.push_back(std::strtod(json.c_str() + at + 14, nullptr));
+  }
+  return values;
+}
+
+TEST_F(HostAnalyseTest, EachLaneReportsItsCorrelation) {
+  struct Case {
+    double rightSign, low, high;
+  };
+  for (const Case& c : {Case{1.0, 0.99, 1.0}, Case{-1.0, -1.0, -0.99}, Case{0.0, -0.01, 0.01}}) {
+    const std::string in = Sine("pair.wav", 44100, 440.0, 0.5, 1.0, c.rightSign);
+    const HostRun run = Host("analyse --json --set 'Hide SC on/off=off' '" + in + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    // The side chain (silent: 0) first, then the main lane's input and output, both with the lane's reading.
+    const std::vector<double> r = Correlations(run.out);
+    ASSERT_EQ(r.size(), 3u) << run.out.substr(0, 400);
+    EXPECT_EQ(r[0], 0.0);
+    EXPECT_EQ(r[1], r[2]);
+    EXPECT_GE(r[1], c.low) << c.rightSign;
+    EXPECT_LE(r[1], c.high) << c.rightSign;
+  }
+  const HostRun text = Host("analyse --width 10 '" + Sine("same.wav", 44100, 440.0, 0.5) + "'");
+  EXPECT_NE(text.out.find("Correlation of left and right: main 1.000"), std::string::npos) << text.out;
+}
+
+TEST_F(HostAnalyseTest, RenderEditorRunsAudioBeforeThePicture) {
+  const std::string silence = Sine("silence.wav", 44100, 1000.0, 0.0), sine = Sine("loud.wav", 44100, 1000.0, 0.9);
+  const auto render = [&](const std::string& in, const std::string& png) {
+    return Host("render-editor " + (in.empty() ? "" : "--in '" + in + "' ") + "--out '" + Path(png) + "'");
+  };
+  ASSERT_EQ(render("", "none.png").status, 0);
+  const HostRun quiet = render(silence, "silence.png");
+  ASSERT_EQ(quiet.status, 0) << quiet.out;
+  // A second of audio is 25 frames of the editor.
+  EXPECT_NE(quiet.out.find("44100 frames at 44100 Hz, 25 editor frames"), std::string::npos) << quiet.out;
+  const HostRun loud = render(sine, "sine.png");
+  ASSERT_EQ(loud.status, 0) << loud.out;
+  // Silence leaves the picture as it is without audio; a sine shows.
+  EXPECT_EQ(ReadBytes(Path("silence.png")), ReadBytes(Path("none.png")));
+  EXPECT_NE(ReadBytes(Path("sine.png")), ReadBytes(Path("none.png")));
+  EXPECT_EQ(Host("render-editor --in '" + Path("missing.wav") + "' --out '" + Path("x.png") + "'").status, 1);
+  EXPECT_EQ(Host("render-editor --in").status, 2);
 }
 
 TEST_F(HostAnalyseTest, WrongUseAndBadFiles) {

@@ -12,6 +12,8 @@
 #include "ChannelSupport.h"
 #include "RedirectAppData.h"
 #include "analyser/OscControl.h"
+#include "editor/KQPresetManager.h"
+#include "editor/KQTrackControl.h"
 #include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
@@ -26,7 +28,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
 #include "plugin/EditorBuild.h"
-#include "plugin/EditorTags.h"
+#include "plugin/ControlEvents.h"
 
 namespace {
 
@@ -114,8 +116,6 @@ TEST_F(EditorBuildTest, WindowsAndPickersLieAboveEverythingElse) {
     EXPECT_FALSE(window->IsShown());
   }
   EXPECT_EQ(E().presetManager->title, "PRESET MANAGER");
-  EXPECT_EQ(E().presetManager->Popup(), plug->Popup());
-  EXPECT_EQ(E().filterInfo->Mappings(), plug->MidiMappings().data());
   EXPECT_EQ(E().filterInfo->FirstParam(), kDirectEnabled);
 
   // The main panel comes before every control it hides, so none is drawn once before its page hides it.

@@ -1,11 +1,12 @@
 #pragma once
-// The tags the editor builder gives the controls that report to the plug-in's control-event handler, and the
-// ones that only identify a window to the analyser's hover handling. Every other control keeps tag -1.
+// The tags of the editor's controls that report to Varomindel::HandleControlEvent. Controls that only change a
+// parameter carry no tag (-1). Tags 20 to 22 are not dispatched: they let the analyser's and the track window's
+// mouse-leave handling recognise the analyser and the two hover windows.
 #include <cstdint>
 
 enum EditorTag : int32_t {
   kTagPresetsButton = 0,
-  kTagQuickPresetA = 1,  // … kTagQuickPresetH
+  kTagQuickPresetA = 1,  // .. kTagQuickPresetH = 8
   kTagQuickPresetH = 8,
   kTagCompareAB = 9,
   kTagPreviousSlot = 10,
@@ -18,7 +19,7 @@ enum EditorTag : int32_t {
   kTagAddFilter = 17,
   kTagDeleteFilter = 18,
   kTagSoloInvertFilter = 19,
-  // 20 is the analyser view's, kTagAnalyser, declared with the view.
+  kTagAnalyser = 20,
   kTagFilterInfo = 21,
   kTagTrackControl = 22,
   kTagLogo = 23,

@@ -4,7 +4,7 @@
 
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/EditorTags.h"
+#include "plugin/ControlEvents.h"
 #include "plugin/Params.h"
 
 namespace {

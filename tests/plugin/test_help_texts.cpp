@@ -13,8 +13,8 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsWin.h"
+#include "plugin/ControlEvents.h"
 #include "plugin/EditorBuild.h"
-#include "plugin/EditorTags.h"
 #include "plugin/HelpTexts.h"
 
 namespace {

@@ -195,6 +195,12 @@ typedef struct VmdEditorOps {
   /* Control `index` of the editor's list, in drawing order (the last lies on top). 1 when it exists, 0 past the
    * end. What a test host reads to see the layout from outside. */
   int32_t (*getControlInfo)(VmdEditor* editor, int32_t index, VmdControlInfo* info);
+  /* The help text of control `index` (UTF-8; title, line feed, description; "" for none), cut to `textSize`
+   * bytes with its closing zero. Answers the text's whole length in bytes, -1 past the end of the list. */
+  int32_t (*getControlHelpText)(VmdEditor* editor, int32_t index, char* text, int32_t textSize);
+  /* The tooltip on show: its text as getControlHelpText gives it, and the index of the control it belongs to
+   * as the answer; -1 (and "") when none shows. */
+  int32_t (*getTooltip)(VmdEditor* editor, char* text, int32_t textSize);
 } VmdEditorOps;
 
 struct VmdEditor {

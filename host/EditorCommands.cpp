@@ -140,14 +140,52 @@ bool HasEditorCalls(const PluginHost& host) {
   return host.Ops().structSize >= offsetof(VmdPluginOps, openEditor) + sizeof(void*) && host.Ops().openEditor;
 }
 
+// Whether the plug-in's editor table reaches the operation at `offset` (older plug-ins have shorter tables).
+bool HasEditorOp(const VmdEditorOps* ops, size_t offset) { return ops->structSize >= offset + sizeof(void*); }
+
 // The editor's controls as a test host reads them; false when the plug-in cannot tell.
 bool ReadControls(const HeadlessEditor& editor, std::vector<VmdControlInfo>* controls) {
   const VmdEditorOps* ops = editor.Editor()->ops;
-  if (ops->structSize < offsetof(VmdEditorOps, getControlInfo) + sizeof(void*) || !ops->getControlInfo) return false;
+  if (!HasEditorOp(ops, offsetof(VmdEditorOps, getControlInfo)) || !ops->getControlInfo) return false;
   controls->clear();
   VmdControlInfo info{};
   for (int32_t i = 0; ops->getControlInfo(editor.Editor(), i, &info); ++i) controls->push_back(info);
   return true;
+}
+
+// A text the editor copies out through `get` (an answer below 0: none); asked again when it did not fit.
+template <class Get>
+int32_t ReadEditorText(const Get& get, std::string* text) {
+  std::vector<char> buffer(512);
+  int32_t answer = get(buffer.data(), static_cast<int32_t>(buffer.size()));
+  if (answer >= static_cast<int32_t>(buffer.size())) {
+    buffer.resize(static_cast<size_t>(answer) + 1);
+    answer = get(buffer.data(), static_cast<int32_t>(buffer.size()));
+  }
+  *text = buffer.data();
+  return answer;
+}
+
+// Every control's help text, in list order; empty when the plug-in cannot tell.
+std::vector<std::string> ReadHelpTexts(const HeadlessEditor& editor, size_t count) {
+  const VmdEditorOps* ops = editor.Editor()->ops;
+  if (!HasEditorOp(ops, offsetof(VmdEditorOps, getControlHelpText)) || !ops->getControlHelpText) return {};
+  std::vector<std::string> texts(count);
+  for (size_t i = 0; i < count; ++i) {
+    ReadEditorText([&](char* text, int32_t size) {
+      return ops->getControlHelpText(editor.Editor(), static_cast<int32_t>(i), text, size);
+    }, &texts[i]);
+  }
+  return texts;
+}
+
+// The tooltip on show: its control's index, or -1 with no tooltip (or a plug-in that cannot tell).
+int32_t ReadTooltip(const HeadlessEditor& editor, std::string* text) {
+  text->clear();
+  const VmdEditorOps* ops = editor.Editor()->ops;
+  if (!HasEditorOp(ops, offsetof(VmdEditorOps, getTooltip)) || !ops->getTooltip) return -1;
+  return ReadEditorText([&](char* buffer, int32_t size) { return ops->getTooltip(editor.Editor(), buffer, size); },
+                        text);
 }
 
 // Brings the main panel's scroll bar to `position`, as a press on its track does: the main panel is the last
@@ -187,9 +225,17 @@ bool ScrollMainPanel(HeadlessEditor& editor, PluginHost& host, int position, std
   return true;
 }
 
-bool WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::string& path, std::string* error) {
+bool WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::vector<std::string>& helpTexts,
+                       int32_t tooltipControl, const std::string& tooltip, const std::string& path,
+                       std::string* error) {
   JsonWriter json;
-  json.BeginObject().Key("controls").BeginArray();
+  json.BeginObject().Key("tooltip");
+  if (tooltipControl >= 0) {
+    json.BeginObject().Key("control").Number(tooltipControl).Key("text").String(tooltip).EndObject();
+  } else {
+    json.Null();
+  }
+  json.Key("controls").BeginArray();
   for (size_t i = 0; i < controls.size(); ++i) {
     const VmdControlInfo& c = controls[i];
     json.BeginObject();
@@ -200,6 +246,7 @@ bool WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::s
     json.Key("param").Number(c.param);
     json.Key("hidden").Bool(c.hidden != 0);
     json.Key("greyed").Bool(c.greyed != 0);
+    if (i < helpTexts.size()) json.Key("help").String(helpTexts[i]);
     json.EndObject();
   }
   json.EndArray().EndObject();
@@ -215,6 +262,13 @@ bool WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::s
     return false;
   }
   return true;
+}
+
+// The lines of a text after the first, indented as the first is.
+std::string Indented(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\n  ") : std::string(1, c);
+  return out;
 }
 
 // ---- render-editor ------------------------------------------------------------------------------------------
@@ -288,10 +342,16 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   RunEditorFrames(editor, o.frames);
   const LICE_MemBitmap& picture = editor.Picture();
   if (!LICE_WritePNG(o.out, &picture, true)) return Fail("cannot write " + o.out);
+  std::string tooltip;
+  const int32_t tooltipControl = ReadTooltip(editor, &tooltip);
+  if (tooltipControl >= 0) std::printf("Tooltip of control %d:\n  %s\n", tooltipControl, Indented(tooltip).c_str());
   if (!o.controls.empty()) {
     std::vector<VmdControlInfo> controls;
     if (!ReadControls(editor, &controls)) return Fail(host->Path() + " does not tell its editor's controls");
-    if (!WriteControlsJson(controls, o.controls, &error)) return Fail(error);
+    if (!WriteControlsJson(controls, ReadHelpTexts(editor, controls.size()), tooltipControl, tooltip, o.controls,
+                           &error)) {
+      return Fail(error);
+    }
     std::printf("Wrote the editor's %zu controls to %s\n", controls.size(), o.controls.c_str());
   }
   std::printf("Wrote %s (%d x %d, %zu event%s, %d more frame%s)\n", o.out.c_str(), picture.getWidth(),

@@ -185,6 +185,10 @@ void PlayEditorEvents(HeadlessEditor& editor, const std::vector<EditorEvent>& ev
   for (const EditorEvent& e : events) {
     switch (e.kind) {
       case EditorEvent::kMove:
+        // The mouse rests where it was moved to, so the hover time passes: a tooltip shows.
+        editor.MouseMove(e.x, e.y, e.modifiers);
+        editor.Hover();
+        break;
       case EditorEvent::kDrag: editor.MouseMove(e.x, e.y, e.modifiers); break;
       case EditorEvent::kPress:
         held = e.button;

@@ -29,7 +29,8 @@ bool ParseEditorEvents(const std::string& text, const std::string& source, std::
 bool ReadEditorEvents(const std::string& path, std::vector<EditorEvent>* events, std::string* error);
 
 // Plays the events into the editor, as a window would deliver them (a key is its key-down, the character it types
-// and its key-up; a double click is press, release, double click, release).
+// and its key-up; a double click is press, release, double click, release; a move is the move and, as the mouse
+// rests there, the hover message that shows a tooltip).
 void PlayEditorEvents(HeadlessEditor& editor, const std::vector<EditorEvent>& events);
 // `frames` ticks of the editor's timer, its clock moving one timer period before each.
 void RunEditorFrames(HeadlessEditor& editor, int frames);

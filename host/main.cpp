@@ -78,10 +78,12 @@ Commands:
       the main panel's scroll bar to N (0 to 60; all in one only), runs the audio file of --in
       (mono or stereo) through the plug-in offline with one editor frame per 40 ms of audio, as
       if it played, plays the mouse and key events of FILE into it (below), runs N more editor
-      frames (default 1) and writes the picture as a PNG file; with --controls every control of
-      the editor in drawing order:
-      {"controls":[{"index":0,"class":"...","rect":[left,top,right,bottom],"tag":-1,
-      "param":-1,"hidden":false,"greyed":false},...]}; with --save-state the state afterwards.
+      frames (default 1) and writes the picture as a PNG file; a tooltip on show is printed.
+      With --controls the tooltip on show and every control of the editor in drawing order with
+      its help text:
+      {"tooltip":null or {"control":N,"text":"..."},"controls":[{"index":0,"class":"...",
+      "rect":[left,top,right,bottom],"tag":-1,"param":-1,"hidden":false,"greyed":false,
+      "help":"title\ndescription"},...]}; with --save-state the state afterwards.
   run [SET-UP] [LAYOUT] [--midi FILE] [IN]
       Shows the editor in a window and plays IN (or the test signal of demo) through the plug-in
       in a loop to the audio device, in real time; without a device it processes at the same
@@ -134,7 +136,8 @@ Other options:
   --frames N         analyse: run only the last N frame steps (default: all)
   --out FILE         file to write
   --events FILE      render-editor: events to play into the editor, one a line:
-                       move X Y                     the mouse to (X, Y), no button held
+                       move X Y                     the mouse to (X, Y), no button held; it
+                                                    rests there, so a tooltip shows
                        press X Y [right] [MODS]     a button down (left unless right)
                        drag X Y                     the mouse to (X, Y) with the button held
                        release X Y                  the button up

@@ -9,6 +9,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
 #include "plugin/FactoryPresets.h"
+#include "plugin/HelpTexts.h"
 #include "gui/KQPanels.h"
 #include "plugin/ControlChannels.h"
 #include "plugin/PluginIdentity.h"
@@ -37,7 +38,7 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   DeclareParams();
   BuildEditor(graphics.get());
   AttachEditorGraphics(graphics.release());
-  // Every control gets its help text here.
+  AssignHelpTexts(*GetGUI());
   ShowPanelPage();
   MakeDefaultPreset("-");
   InstallFactoryPresets();

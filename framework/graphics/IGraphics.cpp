@@ -274,6 +274,12 @@ bool IGraphics::OnKeyDown(int32_t x, int32_t y, int32_t key) {
 void IGraphics::EnableTooltips(bool on) {
   mTooltips = on;
   if (on) mMouseOver = true;
+  if (mWindow) mWindow->OnTooltipsSwitched(on);
+}
+
+bool IGraphics::ToggleTooltips() {
+  EnableTooltips(!mTooltips);
+  return mTooltips;
 }
 
 // ---- Prompts, menus, clock -----------------------------------------------------------------------------

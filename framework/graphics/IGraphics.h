@@ -91,8 +91,11 @@ class IGraphics : public IEditorGraphics {
   void ReleaseMouseCapture() { mCaptured = -1; }
   void EnableMouseOver(bool on) { mMouseOver = on; }
   bool MouseOverEnabled() const { return mMouseOver; }
-  // Switching tooltips on switches mouse-over on too.
+  // The editor's tooltip switch. Switching tooltips on switches mouse-over on too; switching them off leaves
+  // mouse-over as it is and takes a tooltip on show away at once. Editor thread.
   void EnableTooltips(bool on);
+  // Flips the tooltip switch as EnableTooltips does and answers the new state. Editor thread.
+  bool ToggleTooltips();
   bool TooltipsEnabled() const { return mTooltips; }
 
   // ---- Prompts, menus, clock ----------------------------------------------------------------------

@@ -187,8 +187,36 @@ int32_t OpGetControlInfo(VmdEditor* editor, int32_t index, VmdControlInfo* info)
   });
 }
 
-const VmdEditorOps kEditorOps = {sizeof(VmdEditorOps), OpClose,      OpGetInfo,  OpSetSize,       OpEvent,
-                                 OpTick,               OpPaint,      OpGetPicture, OpGetControlInfo};
+// Copies what fits of `source` with a closing zero; answers the whole length, so a host can ask again.
+int32_t CopyOut(const char* source, char* text, int32_t textSize) {
+  const size_t length = std::strlen(source);
+  if (text && textSize > 0) {
+    const size_t n = std::min(length, static_cast<size_t>(textSize - 1));
+    std::memcpy(text, source, n);
+    text[n] = '\0';
+  }
+  return static_cast<int32_t>(length);
+}
+
+int32_t OpGetControlHelpText(VmdEditor* editor, int32_t index, char* text, int32_t textSize) {
+  return Guarded(-1, [&] {
+    const IControl* control = IGraphicsWin::FromHandle(editor)->Graphics()->GetControl(index);
+    return control ? CopyOut(control->GetHelpText(), text, textSize) : -1;
+  });
+}
+
+int32_t OpGetTooltip(VmdEditor* editor, char* text, int32_t textSize) {
+  return Guarded(-1, [&] {
+    const IGraphicsWin* win = IGraphicsWin::FromHandle(editor);
+    const bool shown = win->TooltipShown();
+    CopyOut(shown ? win->TooltipText().c_str() : "", text, textSize);
+    return shown ? win->TooltipControlIdx() : -1;
+  });
+}
+
+const VmdEditorOps kEditorOps = {sizeof(VmdEditorOps), OpClose,      OpGetInfo,        OpSetSize,
+                                 OpEvent,              OpTick,       OpPaint,          OpGetPicture,
+                                 OpGetControlInfo,     OpGetControlHelpText, OpGetTooltip};
 }  // namespace
 
 // ---- IGraphics::OpenEditor -------------------------------------------------------------------------------
@@ -451,6 +479,13 @@ void IGraphicsWin::HideTooltip() {
   if (!mTooltipShown) return;
   mTooltipShown = false;
   ShowOverlayChange(Rect(0, 0, mGraphics->Width(), mGraphics->Height()));
+}
+
+void IGraphicsWin::OnTooltipsSwitched(bool on) {
+  if (on) return;
+  HideTooltip();
+  mTooltipControl = -1;
+  mHoverArmed = false;
 }
 
 void IGraphicsWin::ShowOverlayChange(const Rect& r) {

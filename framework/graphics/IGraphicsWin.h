@@ -49,6 +49,8 @@ class IGraphicsWin {
   double HostNowMs() const { return mHost.nowMs(mHost.context); }
   // The editor's size changed by (dw, dh).
   void OnEditorResized(int32_t dw, int32_t dh);
+  // Switched off, a tooltip on show goes and none is armed; switched on, the next move arms one.
+  void OnTooltipsSwitched(bool on);
 
   // ---- State, for the back-ends and for tests -----------------------------------------------------
   bool TakesKeys() const;

@@ -69,6 +69,31 @@ TEST_F(SdlWindow, MouseEventsReachTheControls) {
   EXPECT_EQ(knob->log, (std::vector<std::string>{"down 20,20 L", "up 20,20", "dbl 20,20", "up 20,20", "wheel -2"}));
 }
 
+TEST_F(SdlWindow, ATooltipIsDrawnOnceTheMouseHasRested) {
+  g->EnableTooltips(true);
+  knob->SetHelpText("Mode\nWhich way.");
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 20;
+  e.motion.y = 20;
+  Push(e);
+  const uint64_t start = SDL_GetTicks64();
+  ASSERT_TRUE(window->Pump());
+  const IGraphicsWin* win = g->GetWindow();
+  EXPECT_EQ(g->HoveredControlIdx(), g->GetControlIdx(knob));
+  while (!win->TooltipShown() && SDL_GetTicks64() < start + 3000) ASSERT_TRUE(window->Pump());
+  ASSERT_TRUE(win->TooltipShown());
+  EXPECT_GE(SDL_GetTicks64() - start, 400u);
+  EXPECT_EQ(win->TooltipText(), "Mode\nWhich way.");
+  // What the window presents has the tooltip over the layer, just below the mouse.
+  int32_t w = 0, h = 0, stride = 0;
+  VmdEditor* handle = g->GetWindow()->Handle();
+  const uint8_t* pixels = handle->ops->getPicture(handle, &w, &h, &stride);
+  ASSERT_NE(pixels, nullptr);
+  const auto* row = reinterpret_cast<const LICE_pixel*>(pixels + static_cast<size_t>(45) * stride);
+  EXPECT_NE(row[30], LICE_GetPixel(&g->GetWindow()->Screen(), 30, 45));
+}
+
 TEST_F(SdlWindow, KeysBecomeKeyCodesAndCharacters) {
   SDL_Event move{};
   move.type = SDL_MOUSEMOTION;

@@ -73,6 +73,11 @@ class KQWindow : public IControl {
   // The host's edit gesture of a child's parameter, opened on a press and closed only once.
   void BeginChildEdit(IControl* child);
   void EndChildEdit(IControl* child);
+  // Forgets the captured child, for a press that opens a modal pop-up: the pop-up takes the release.
+  void ReleaseChildCapture() {
+    mCaptured = -1;
+    mLastX = mLastY = -1;
+  }
 
   const GuiLook* mLook;
   uint8_t shown = 0;

@@ -106,6 +106,7 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
   bool latencyKnown = false;
   int64_t pos = 0, written = 0;
   Progress progress(options.progress, rate, length);
+  MidiSchedule midi(options.midi ? *options.midi : std::vector<TimedMidi>{}, rate, 0, inputStart);
   host.StartTransport(rate);
   while (written < length) {
     const int64_t end = latencyKnown ? first + length : inputStart + length;
@@ -135,7 +136,8 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
         std::fill_n(dest, n, 0.0);
       }
     }
-    ops.process(plugin, nullptr, 0, inputs.data(), output.pointers.data(), n);
+    ProcessWithMidi(ops, plugin, &midi, inputs.data(), static_cast<int>(inputs.size()), output.pointers.data(),
+                    mainChannels, n);
     host.AdvanceTransport(n);
     if (!latencyKnown) {
       // The plug-in reports a latency set up before processing at the start of its first block.
@@ -159,5 +161,6 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
   }
   host.StopTransport();
   report->frames = written;
+  report->midiDelivered = midi.Delivered();
   return true;
 }

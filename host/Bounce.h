@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/AudioFile.h"
+#include "host/MidiFile.h"
 #include "host/PluginHost.h"
 
 // Where the audio comes from, a block at a time.
@@ -76,6 +77,8 @@ struct BounceOptions {
   int block = 512;
   bool raw = false;       // no pre-roll, no latency compensation
   bool progress = false;  // percent and speed on standard error while it runs
+  // Timed messages, their times counted from the input's first sample; null for none.
+  const std::vector<TimedMidi>* midi = nullptr;
 };
 
 struct BounceReport {
@@ -83,6 +86,7 @@ struct BounceReport {
   int64_t preRoll = 0;   // frames of silence before the input
   int latency = 0;       // reported by the plug-in
   bool compensated = false;
+  int64_t midiDelivered = 0;  // messages handed to the plug-in
 };
 
 // Frames of pre-roll the instance needs at `rate`: its filter engine's "Transition time" and "Transition hold", and

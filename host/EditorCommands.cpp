@@ -22,6 +22,7 @@
 #include "host/EditorEvents.h"
 #include "host/HostMessages.h"
 #include "host/InstanceSetup.h"
+#include "host/MidiFile.h"
 #include "host/PluginHost.h"
 #include "lice/lice_png.h"
 
@@ -37,6 +38,7 @@ struct EditorOptions {
   int frames = 1;
   std::string input;
   std::string in;  // render-editor: audio run through the plug-in before the picture
+  std::string midi;
 };
 
 bool ParseInt(const std::string& text, long lo, long hi, int* value) {
@@ -63,9 +65,10 @@ EditorOptions Parse(int argc, char** argv) {
       o.input = arg;
       continue;
     }
-    const bool known = IsInstanceOption(arg) || (render && (arg == "--out" || arg == "--size" || arg == "--frames" ||
-                                                            arg == "--events" || arg == "--save-state" ||
-                                                            arg == "--in"));
+    const bool known = IsInstanceOption(arg) ||
+                       (render && (arg == "--out" || arg == "--size" || arg == "--frames" || arg == "--events" ||
+                                   arg == "--save-state" || arg == "--in")) ||
+                       (!render && arg == "--midi");
     if (!known) UsageError("'" + arg + "' does not go with " + o.command);
     if (i + 1 >= argc) UsageError(arg + " needs a value");
     const std::string value = argv[++i];
@@ -74,6 +77,7 @@ EditorOptions Parse(int argc, char** argv) {
     if (arg == "--events") o.events = value;
     if (arg == "--save-state") o.saveState = value;
     if (arg == "--in") o.in = value;
+    if (arg == "--midi") o.midi = value;
     if (arg == "--frames" && !ParseInt(value, 0, 100000, &o.frames)) UsageError("--frames wants a whole number from 0 to 100000");
     if (arg == "--size") {
       const size_t x = value.find('x');
@@ -174,13 +178,13 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
 
 // ---- run ----------------------------------------------------------------------------------------------------
 
-// Plays the input through the plug-in in a loop, in blocks of at most kBlock frames; every buffer is sized
-// before the audio starts.
+// Plays the input through the plug-in in a loop, in blocks of at most kBlock frames, with the MIDI messages
+// looped along; every buffer is sized before the audio starts.
 class LoopPlayer {
  public:
   static constexpr int kBlock = 512;
 
-  LoopPlayer(PluginHost& host, const AudioData& in) : mHost(host), mIn(in) {
+  LoopPlayer(PluginHost& host, const AudioData& in, MidiSchedule& midi) : mHost(host), mIn(in), mMidi(midi) {
     const int channels = static_cast<int>(in.channels.size());
     mOut.assign(channels, std::vector<double>(kBlock, 0.0));
     mInBlock.assign(channels, std::vector<double>(kBlock, 0.0));
@@ -202,7 +206,7 @@ class LoopPlayer {
         for (int ch = 0; ch < channels; ++ch) mInBlock[ch][i] = length > 0 ? mIn.channels[ch][mPos] : 0.0;
         if (length > 0 && ++mPos >= length) mPos = 0;
       }
-      mHost.Ops().process(mHost.Plugin(), nullptr, 0, mInPtr.data(), mOutPtr.data(), n);
+      ProcessWithMidi(mHost.Ops(), mHost.Plugin(), &mMidi, mInPtr.data(), channels, mOutPtr.data(), channels, n);
       mHost.AdvanceTransport(n);
       if (out) {
         for (int i = 0; i < n; ++i) {
@@ -222,6 +226,7 @@ class LoopPlayer {
  private:
   PluginHost& mHost;
   const AudioData& mIn;
+  MidiSchedule& mMidi;
   int mPos = 0;
   std::vector<std::vector<double>> mInBlock, mOut;
   std::vector<const double*> mInPtr;
@@ -237,6 +242,9 @@ int Run(const EditorOptions& o, const std::string& defaultPlugin) {
     if (!ReadAudioFile(o.input, &in, &error)) return Fail(error);
     if (in.channels.size() < 1 || in.channels.size() > 2) return Fail(o.input + ": only mono or stereo input");
   }
+  std::vector<TimedMidi> messages;
+  if (!o.midi.empty() && !ReadMidiFile(o.midi, &messages, &error)) return Fail(error);
+  MidiSchedule midi(messages, in.sampleRate, in.Frames());
   auto host = OpenInstance(o.instance, defaultPlugin, &error);
   if (!host) return Fail(error);
   if (!HasEditorCalls(*host)) return Fail(host->Path() + " has no editor calls");
@@ -256,7 +264,7 @@ int Run(const EditorOptions& o, const std::string& defaultPlugin) {
                                       &error);
   if (!window) return Fail(error);
 
-  LoopPlayer player(*host, in);
+  LoopPlayer player(*host, in, midi);
   SDL_AudioDeviceID device = 0;
   std::atomic<bool> stop{false};
   std::thread silent;

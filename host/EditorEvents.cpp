@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "host/TextFile.h"
 
 namespace {
 
@@ -175,14 +176,8 @@ bool ParseEditorEvents(const std::string& text, const std::string& source, std::
 }
 
 bool ReadEditorEvents(const std::string& path, std::vector<EditorEvent>* events, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::stringstream text;
-  text << file.rdbuf();
-  return ParseEditorEvents(text.str(), path, events, error);
+  std::string text;
+  return ReadTextFile(path, &text, error) && ParseEditorEvents(text, path, events, error);
 }
 
 void PlayEditorEvents(HeadlessEditor& editor, const std::vector<EditorEvent>& events) {

@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +15,9 @@
 #include "host/AudioFile.h"
 #include "host/InstanceSetup.h"
 #include "host/Json.h"
+#include "host/MidiFile.h"
 #include "host/PluginHost.h"
+#include "host/TextFile.h"
 
 const char* const kSessionFormatHelp = R"(Session file (JSON):
   {
@@ -39,8 +39,10 @@ const char* const kSessionFormatHelp = R"(Session file (JSON):
                                     cannot choose a send channel; the editor can)
         "input": "drums.wav",       mono or stereo audio at the session's rate (default: stereo
                                     silence); shorter inputs are followed by silence
-        "output": "drums-out.wav"   the instance's output, 32-bit float WAV, from its first
+        "output": "drums-out.wav",  the instance's output, 32-bit float WAV, from its first
                                     block on (no pre-roll, no latency compensation)
+        "midi": "drums-midi.txt"    timed MIDI messages for this instance (format below); without
+                                    one, those of --midi if given
       }
     ]
   }
@@ -275,8 +277,11 @@ struct Instance {
   std::vector<std::pair<std::string, std::string>> edits;    // editor changes
   std::string input;
   std::string output;
+  std::string midi;
 
   std::unique_ptr<PluginHost> host;
+  std::vector<TimedMidi> messages;
+  MidiSchedule schedule;
   AudioData in;
   AudioData out;
 };
@@ -365,14 +370,8 @@ bool ReadNumber(const JsonValue& object, const char* key, double low, double hig
 }
 
 bool ParseSession(const std::string& path, const std::string& pluginDir, Session* session, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  const std::string text = buffer.str();
+  std::string text;
+  if (!ReadTextFile(path, &text, error)) return false;
   JsonValue root;
   if (!JsonReader(text).Read(&root, error)) {
     *error = path + ": " + *error;
@@ -383,7 +382,8 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
     return false;
   }
   static const char* const kTopKeys[] = {"rate", "block", "seconds", "instances"};
-  static const char* const kInstanceKeys[] = {"name", "plugin", "state", "set", "filters", "editor", "input", "output"};
+  static const char* const kInstanceKeys[] = {"name",   "plugin", "state",  "set", "filters",
+                                              "editor", "input",  "output", "midi"};
   const auto known = [](const auto& keys, const std::string& key) {
     return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; });
   };
@@ -429,6 +429,7 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
         !ReadString(object, "state", where, &instance.setup.state, error) ||
         !ReadString(object, "input", where, &instance.input, error) ||
         !ReadString(object, "output", where, &instance.output, error) ||
+        !ReadString(object, "midi", where, &instance.midi, error) ||
         !ReadChanges(object.Find("set"), where + ".set", &sets, error) ||
         !ReadFilterSpecs(object.Find("filters"), where + ".filters", &instance.setup.filters, error) ||
         !ReadChanges(object.Find("editor"), where + ".editor", &instance.edits, error)) {
@@ -443,6 +444,7 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
     if (!instance.setup.state.empty()) instance.setup.state = Resolve(base, instance.setup.state);
     if (!instance.input.empty()) instance.input = Resolve(base, instance.input);
     if (!instance.output.empty()) instance.output = Resolve(base, instance.output);
+    if (!instance.midi.empty()) instance.midi = Resolve(base, instance.midi);
     session->instances.push_back(std::move(instance));
   }
   return true;
@@ -504,6 +506,10 @@ bool SetUp(Session& session, std::string* error) {
       return false;
     }
     if (!ApplyEdits(instance, error)) return false;
+    if (!instance.midi.empty()) {
+      if (!ReadMidiFile(instance.midi, &instance.messages, error)) return false;
+      instance.schedule = MidiSchedule(instance.messages, session.rate);
+    }
   }
   return true;
 }
@@ -521,7 +527,9 @@ void Run(Session& session) {
         inputs[ch] = instance.in.channels[ch].data() + pos;
         outputs[ch] = instance.out.channels[ch].data() + pos;
       }
-      instance.host->Ops().process(instance.host->Plugin(), nullptr, 0, inputs.data(), outputs.data(), n);
+      const int count = static_cast<int>(channels);
+      ProcessWithMidi(instance.host->Ops(), instance.host->Plugin(), &instance.schedule, inputs.data(), count,
+                      outputs.data(), count, n);
       instance.host->AdvanceTransport(n);
     }
   }
@@ -598,6 +606,10 @@ void PrintText(const Session& session, int frames) {
         std::printf("  receive slot %d: channel %d, not in use in this plug-in file\n", r.slot, r.channel);
       }
     }
+    if (!instance.midi.empty()) {
+      std::printf("  MIDI: %zu message(s) from %s, %lld delivered\n", instance.messages.size(), instance.midi.c_str(),
+                  static_cast<long long>(instance.schedule.Delivered()));
+    }
     if (!instance.output.empty()) std::printf("  wrote %s\n", instance.output.c_str());
   }
 }
@@ -632,6 +644,16 @@ void PrintJson(const Session& session, int frames) {
     } else {
       json.Null();
     }
+    json.Key("midi");
+    if (instance.midi.empty()) {
+      json.Null();
+    } else {
+      json.BeginObject();
+      json.Key("file").String(instance.midi);
+      json.Key("messages").Number(static_cast<double>(instance.messages.size()));
+      json.Key("delivered").Number(static_cast<double>(instance.schedule.Delivered()));
+      json.EndObject();
+    }
     json.Key("receives").BeginArray();
     for (const Received& r : report.receives) {
       json.BeginObject();
@@ -649,7 +671,7 @@ void PrintJson(const Session& session, int frames) {
 
 }  // namespace
 
-int RunSession(const std::string& path, bool json, const std::string& pluginDir) {
+int RunSession(const std::string& path, bool json, const std::string& midi, const std::string& pluginDir) {
   Session session;
   std::string error;
   const auto fail = [&error] {
@@ -657,6 +679,9 @@ int RunSession(const std::string& path, bool json, const std::string& pluginDir)
     return 1;
   };
   if (!ParseSession(path, pluginDir, &session, &error)) return fail();
+  for (Instance& instance : session.instances) {
+    if (instance.midi.empty()) instance.midi = midi;
+  }
   if (!SetUp(session, &error)) return fail();
   Run(session);
   for (const Instance& instance : session.instances) {

@@ -26,6 +26,7 @@
 #include "host/InstanceSetup.h"
 #include "host/IdentityText.h"
 #include "host/Json.h"
+#include "host/MidiFile.h"
 #include "host/PluginHost.h"
 #include "host/PresetCommands.h"
 #include "host/Session.h"
@@ -46,8 +47,8 @@ Commands:
   params [--plugin FILE] [--json]
       Every parameter the host sees: index, name, kind, minimum, maximum, default, step, shape,
       unit, group, automatable, reported to the host after a preset load, display texts.
-  process [SET-UP] [--sidechain FILE] [--block N] [--rate HZ] [--format F] [--raw]
-          [--save-state FILE] IN OUT
+  process [SET-UP] [--sidechain FILE] [--midi FILE] [--block N] [--rate HZ] [--format F]
+          [--raw] [--save-state FILE] IN OUT
       Bounces the audio file IN (mono or stereo) through the plug-in, offline, block by block,
       into OUT, a WAV file as long as IN. Like an audio workstation's bounce it first runs a
       pre-roll of silence (the plug-in's fades from its start settle in it) and shifts the
@@ -78,10 +79,11 @@ Commands:
       40 ms of audio, as if it played, plays the mouse and key events of FILE into it (below),
       runs N more editor frames (default 1) and writes the picture as a PNG file, and with
       --save-state the state afterwards.
-  run [SET-UP] [IN]
+  run [SET-UP] [--midi FILE] [IN]
       Shows the editor in a window and plays IN (or the test signal of demo) through the plug-in
       in a loop to the audio device, in real time; without a device it processes at the same
-      pace, silently. Closing the window ends it.
+      pace, silently. The MIDI messages of --midi come again with every loop. Closing the window
+      ends it.
   presets list [--json]
       The preset folder (TolvaAudio/Varomindel/Presets in the application-data folder) and what
       it holds: per bank the slots with their names and descriptions, the presets of each slot
@@ -92,7 +94,7 @@ Commands:
       A slot, preset or quick-preset file: its header, and what its state chunk holds: version,
       preset code, filters, channel names, link groups, MIDI mappings and the parameters whose
       values differ from their defaults (names and defaults from the plug-in file).
-  session [--json] FILE
+  session [--json] [--midi FILE] FILE
       Runs several instances in one process, offline, in lockstep block by block, each with its
       own plug-in file, state, settings, filters, input and output, as the JSON file FILE
       describes (below), and prints per instance the channel it sends on and the channels it
@@ -107,6 +109,8 @@ Other options:
   --sidechain FILE   side-chain audio at the input's rate, fitted to the plug-in's side chain (a
                      mono file feeds every side-chain channel, a stereo file into one is averaged);
                      shorter files are followed by silence
+  --midi FILE        timed MIDI messages (below) for the plug-in, each at its own sample; for
+                     session, every instance without a "midi" file of its own gets them
   --block N          frames per block (default 512); the output does not depend on it
   --rate HZ          sample rate given to the plug-in (default 44100; process: the input file's,
                      and a different one is refused, for the host does not resample)
@@ -145,6 +149,7 @@ struct Options {
   InstanceOptions instance;
   bool json = false;
   std::string sidechain;
+  std::string midi;
   int block = 512;
   double rate = 0.0;
   bool raw = false;
@@ -163,6 +168,8 @@ void PrintUsage() {
   std::fputs(kFilterSpecHelp, stdout);
   std::fputs("\n", stdout);
   std::fputs(kSessionFormatHelp, stdout);
+  std::fputs("\n", stdout);
+  std::fputs(kMidiFileHelp, stdout);
 }
 
 // The folder of this program, where the plug-in files lie.
@@ -187,10 +194,10 @@ Options Parse(int argc, char** argv) {
   if (!kCommands.count(options.command)) UsageError("unknown command '" + options.command + "'");
   const std::set<std::string> allowed = [&]() -> std::set<std::string> {
     if (options.command == "info" || options.command == "params") return {"--plugin", "--json"};
-    if (options.command == "session") return {"--json"};
+    if (options.command == "session") return {"--json", "--midi"};
     if (options.command == "process") {
-      return {"--plugin", "--state", "--set", "--filter", "--sidechain", "--block", "--rate", "--format", "--raw",
-              "--save-state"};
+      return {"--plugin", "--state", "--set",    "--filter", "--sidechain",  "--midi",
+              "--block",  "--rate",  "--format", "--raw",    "--save-state"};
     }
     if (options.command == "save-state") return {"--plugin", "--state", "--set", "--filter", "--rate", "--out"};
     if (options.command == "analyse") return {"--plugin", "--state", "--set", "--filter", "--width", "--frames", "--json"};
@@ -215,6 +222,7 @@ Options Parse(int argc, char** argv) {
     const std::string value = argv[++i];
     if (IsInstanceOption(arg)) TakeInstanceOption(arg, value, &options.instance);
     if (arg == "--sidechain") options.sidechain = value;
+    if (arg == "--midi") options.midi = value;
     if (arg == "--out") options.out = value;
     if (arg == "--save-state") options.saveState = value;
     if (arg == "--format" && !ParseSampleFormat(value, &options.format)) UsageError("--format wants f32, f64, s16 or s24");
@@ -524,6 +532,8 @@ int CommandProcess(const Options& options) {
     if (!sideReader) return Fail(error);
     if (sideReader->SampleRate() != reader->SampleRate()) return Fail("the side chain's sample rate differs from the input's");
   }
+  std::vector<TimedMidi> messages;
+  if (!options.midi.empty() && !ReadMidiFile(options.midi, &messages, &error)) return Fail(error);
   auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   const VmdPluginInfo info = host->Info();
@@ -546,6 +556,7 @@ int CommandProcess(const Options& options) {
   bounce.block = options.block;
   bounce.raw = options.raw;
   bounce.progress = isatty(STDERR_FILENO) != 0;
+  bounce.midi = &messages;
   BounceReport report;
   if (!Bounce(*host, rate, bounce, main, side.get(), layout.sideChainChannels, sink, &report, &error) ||
       !writer->Close()) {
@@ -555,6 +566,11 @@ int CommandProcess(const Options& options) {
               static_cast<long long>(report.frames), layout.mainChannels, rate, options.block, host->Path().c_str(),
               InterfaceName(info.api));
   PrintBounce(report, rate);
+  if (!options.midi.empty()) {
+    const bool all = report.midiDelivered >= static_cast<int64_t>(messages.size());
+    std::printf("MIDI: %zu message(s) from %s, %lld delivered%s\n", messages.size(), options.midi.c_str(),
+                static_cast<long long>(report.midiDelivered), all ? "" : " (the others lie after the input's end)");
+  }
   std::printf("Wrote %s (%s)\n", outPath.c_str(), SampleFormatText(options.format));
   return SaveStateAfterwards(*host, options.saveState);
 }
@@ -687,6 +703,6 @@ int main(int argc, char** argv) {
   if (options.command == "process") return CommandProcess(options);
   if (options.command == "save-state") return CommandSaveState(options);
   if (options.command == "analyse") return CommandAnalyse(options);
-  if (options.command == "session") return RunSession(options.positional[0], options.json, ProgramDir());
+  if (options.command == "session") return RunSession(options.positional[0], options.json, options.midi, ProgramDir());
   return CommandDemo(options);
 }

@@ -31,14 +31,13 @@ constexpr int kAddedOrder = 1;
 constexpr double kAddedQuality = 2.0;
 constexpr double kAddedRipple = 0.0;
 
-// Index of the selected filter: "Filter nr." held to the list; -1 for an empty list.
-int SelectedFilterIndex(const Varomindel& plug) {
-  const int count = plug.Engine().FilterCount();
-  const int number = std::clamp(static_cast<int>(plug.GetParam(kFilterNr)->Value()), 1, kMaxFilters);
+}  // namespace
+
+int Varomindel::SelectedFilterIndex() const {
+  const int count = mEngine->FilterCount();
+  const int number = std::clamp(static_cast<int>(GetParam(kFilterNr)->Value()), 1, kMaxFilters);
   return std::min(number, count) - 1;
 }
-
-}  // namespace
 
 // ---- Choosing, claiming and releasing -------------------------------------------------------------------
 
@@ -222,7 +221,7 @@ void Varomindel::ApplyFilterRequests(SendChannel& channel) {
   const int count = channel.FilterCount();
   // Requests name filters by their place in the published list; a list changed since then is not edited.
   if (!published || mEngine->FilterCount() != count) return;
-  const int selected = SelectedFilterIndex(*this);
+  const int selected = SelectedFilterIndex();
   // The same count can still be another list (a delete and an add since the publication): a request reaches
   // the filter the receiver saw or none. One left standing is withdrawn by the next publication.
   const auto sameFilter = [this, published](int j) {

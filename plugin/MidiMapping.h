@@ -2,6 +2,7 @@
 // One learned binding of a MIDI controller to a filter property.
 #include <cstdint>
 
+#include "dsp/FilterId.h"
 #include "platform/Guid.h"
 
 struct MidiMapping {
@@ -13,3 +14,11 @@ struct MidiMapping {
 };
 
 inline constexpr int kNumMidiMappings = 50;
+
+// A controller value for a received filter, kept while the channel's record lock was taken by another thread.
+struct PendingMidiEdit {
+  bool waiting = false;
+  FilterId filterId;
+  int32_t property = 0;
+  double value = 0.0;  // the controller's value, 0..1
+};

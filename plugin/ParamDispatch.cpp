@@ -212,7 +212,7 @@ public:
     for (MidiMapping& mapping : plug.mMidiMappings) mapping = MidiMapping{};
     SetFromUserSide(plug, kMidiLearnOn, 0.0);
     SetFromUserSide(plug, kMidiClearOn, 0.0);
-    // The filter info window applies and refreshes its fields here once it exists.
+    plug.mMidiBindingsChanged.store(true, std::memory_order_release);
   }
 
   // ---- Consumers that later parts of the system bring: the value stays in the parameter ---------------------
@@ -234,7 +234,9 @@ public:
   }
   static void OnFilterNumber(Varomindel&, int) {}         // selected filter
   static void OnDirect(Varomindel&, int) {}               // filter info window: own or received filter
-  static void OnCurrent(Varomindel&, int) {}              // selected filter's settings
+  static void OnCurrent(Varomindel& plug, int index) {    // selected filter's settings
+    plug.SetMidiLearnTargetFromParam(index);
+  }
   static void OnTrackControl(Varomindel&, int) {}         // track window: own lane or received channel
 
   static constexpr Route kRoutes[] = {

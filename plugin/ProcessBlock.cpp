@@ -38,6 +38,7 @@ void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   QueryHostTimeInfo(&mHostTime);
   // A bounce waits for a pending FIR build; real time never does.
   mEngine->SetOffline(IsRenderingOffline());
+  RetryPendingMidiEdits();
   if (nMain == 0 || nFrames <= 0) return;
 
   double* left = outputs[main[0]];

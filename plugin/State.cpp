@@ -1,9 +1,12 @@
 // The plug-in's side of the "ZMSR" state chunk: what it copies into the codec and takes back out of it, and which
 // parameters a restore applies and a preset load reports.
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
 
+#include "editor/KQPresetManager.h"
+#include "editor/PresetFiles.h"
 #include "plugin/Varomindel.h"
 
 namespace {
@@ -82,8 +85,12 @@ int Varomindel::ReadState(const ChunkBuffer* chunk, int startPos) {
     pos = ::ReadStateChunk(bytes, startPos, state);
     if (pos == startPos) return startPos;  // not a chunk of ours: nothing restored
 
-    mPresetCode = state.header.presetCode;
-    // The preset manager shows the preset this code names (its header only) here once it exists.
+    // A load from the preset manager keeps the code that window chose; any other restore makes the chunk's code
+    // current (an invalid one is ignored) and the editor's next frame shows its header, away from this lock.
+    if (!PresetManagerLoading() && IsValidPresetCode(state.header.presetCode.data())) {
+      mPresetCode = state.header.presetCode;
+      mPresetHeaderPosted.store(true, std::memory_order_release);
+    }
     while (mEngine->FilterCount() > 0) mEngine->RemoveFilter(mEngine->FilterCount() - 1);
     mEngine->MarkListChanged();
     for (const StateFilterRecord& r : state.filters) {
@@ -104,6 +111,16 @@ int Varomindel::ReadState(const ChunkBuffer* chunk, int startPos) {
   return pos;
 }
 
-bool Varomindel::ShouldRestoreParam(int index, double value) { return ::ShouldRestoreParam(index, value, mUiLock); }
+bool Varomindel::ShouldRestoreParam(int index, double value) { return ::ShouldRestoreParam(index, value, mUiLock.load(std::memory_order_relaxed)); }
 
 bool Varomindel::IsParamReportedToHost(int index) { return ::IsParamReportedToHost(index); }
+
+bool Varomindel::PresetManagerLoading() const {
+  return mPresetManager && IsEditorThread() && mPresetManager->Loading();
+}
+
+void Varomindel::StorePresetCode(std::string_view code) {
+  LockGuard lock(Mutex());
+  mPresetCode = {};
+  std::copy_n(code.begin(), std::min(code.size(), static_cast<size_t>(kStatePresetCodeLength)), mPresetCode.begin());
+}

@@ -145,6 +145,7 @@ void Varomindel::ApplyLookGroups(unsigned groups) {
 void Varomindel::OnEditorFrame() {
   if (const unsigned groups = mLookPosted.exchange(0, std::memory_order_acq_rel)) ApplyLookGroups(groups);
   if (mPanelPosted.exchange(false, std::memory_order_acq_rel)) ShowPanelPage();
+  if (mPresetHeaderPosted.exchange(false, std::memory_order_acq_rel)) ShowRestoredPresetHeader();
 }
 
 void Varomindel::ShowPanelPage() {

@@ -9,8 +9,10 @@
 #include "analyser/AnalyserCapture.h"
 #include "dsp/AudioPostProcessor.h"
 #include "dsp/AudioProcessor.h"
+#include "editor/PresetManagerLink.h"
 #include "framework/IPlugBase.h"
 #include "framework/PluginEntry.h"
+#include "framework/graphics/IControl.h"
 #include "gui/GuiLook.h"
 #include "platform/Guid.h"
 #include "plugin/EditorLayout.h"
@@ -21,12 +23,13 @@
 #include "plugin/StateChunk.h"
 
 class KQAboutBox;
+class KQPresetManager;
 class KQPopup;
 class KQRmsMeterControl;
 class KQMultiPanel;
 class OscControl;
 
-class Varomindel : public IPlugBase {
+class Varomindel : public IPlugBase, private PresetManagerLink {
 public:
   // Parameters beyond the framework's stored set; created automatable, declared by DeclareParams.
   static constexpr int kAppendedParams = kNumParams - kNumStoredParams;
@@ -39,6 +42,9 @@ public:
   void EditorResized(int width, int height) override;
   void UpdateEditorLayout() override;
   void OnEditorFrame() override;
+  // Control changes learn, clear and move filter settings (MidiLearn.cpp). Audio thread, under the framework
+  // lock: never allocates, never waits for a channel's lock.
+  void ProcessMidiMessage(const MidiMessage& msg) override;
   // Pushes a parameter's value to its consumer (ParamDispatch.cpp).
   void HandleParamChange(int index, bool fromHost, bool fromRestore, bool changed) override;
   // The "ZMSR" state chunk and the parameter filters around it (State.cpp).
@@ -93,14 +99,39 @@ public:
   bool MidiOn() const { return mMidiOn; }
   const Guid& LearnTargetId() const { return mLearnTargetId; }
   int32_t LearnTargetProperty() const { return mLearnTargetProperty; }
+  // The filter setting the next learned controller binds to: the last frequency, gain or quality changed in
+  // the editor's filter row or the filter info window (FilterProperty 1, 2 or 4). Editor thread or the
+  // dispatch; takes the framework lock.
+  void SetMidiLearnTarget(const FilterId& id, int property);
+  // From the dispatch: "Current frequency", "Current gain" or "Current quality" changed, so the selected
+  // filter's setting becomes the learn target. Any other index does nothing.
+  void SetMidiLearnTargetFromParam(int index);
+  // Set (on the audio thread too) when the bindings changed: learned, cleared, all cleared. The filter info
+  // window's editor frame takes it and shows the bindings again.
+  bool TakeMidiBindingsChanged() { return mMidiBindingsChanged.exchange(false, std::memory_order_acq_rel); }
   bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
   // Carried by the state chunk until the editor's name inputs, the analyser's link store and the preset
   // manager take them over.
   const StateChannelNames& ChannelNames() const { return mChannelNames; }
   const StateLinkGroups& LinkGroups() const { return mLinkGroups; }
   const std::array<char, kStatePresetCodeLength + 1>& PresetCode() const { return mPresetCode; }
-  // The preset manager's "UI LOCK" switch.
-  void SetUiLock(bool on) { mUiLock = on; }
+  // The preset manager's "UI LOCK" switch; any thread.
+  void SetUiLock(bool on) { mUiLock.store(on, std::memory_order_relaxed); }
+
+  // Editor buttons, the quick-preset row, A/B, the logos and the preset manager report here (ControlEvents.cpp).
+  // Editor thread.
+  void HandleControlEvent(int32_t tag, IControl::ECallbackEvent event, int32_t x, int32_t y);
+  // The preset manager from the editor build: its tag, its reports to HandleControlEvent and its code and
+  // UI LOCK into the state. Then the preset row's name text and A/B control (either may be null).
+  void AttachPresetManager(KQPresetManager* manager);
+  void SetPresetRowControls(ITextControl* presetName, IControl* compareAB);
+  KQPresetManager* PresetManager() const { return mPresetManager; }
+  ITextControl* PresetNameText() const { return mPresetName; }
+  // The A/B memory: the older and the newer quick-preset letter, 0 for none.
+  char CompareOlder() const { return mCompare.older; }
+  char CompareNewer() const { return mCompare.newer; }
+  // A restore's preset code waits for the editor's next frame to show its header and name.
+  bool PresetHeaderPending() const { return mPresetHeaderPosted.load(std::memory_order_relaxed); }
   AudioProcessor& Engine() { return *mEngine; }
   const AudioProcessor& Engine() const { return *mEngine; }
   AudioPostProcessor& PostProcessor() { return *mPost; }
@@ -120,6 +151,8 @@ public:
   // Writes one setting of the filter into its automation block's parameter, through the host
   // (ParamDispatch.cpp). A filter without an automation channel writes nothing.
   void WriteAutomationParam(const Filter& filter, int property);
+  // Index of the selected filter: "Filter nr." held to the list; -1 for an empty list.
+  int SelectedFilterIndex() const;
 
 private:
   void NameBuses();
@@ -152,6 +185,16 @@ private:
   void ApplySettingRequests(SendChannel& channel);
   void ApplyFilterRequests(SendChannel& channel);
   void SelectAddedFilter(int number);
+  // Controller values for received filters whose channel was busy, tried again at the top of the next block.
+  // Audio thread: never waits for a channel's lock, never allocates.
+  void RetryPendingMidiEdits();
+  // PresetManagerLink (editor thread).
+  void StorePresetCode(std::string_view code) override;
+  void StoreUiLock(bool on) override { SetUiLock(on); }
+  // Whether a restore on this thread comes from a load the preset manager runs, which sets the code itself.
+  bool PresetManagerLoading() const;
+  // Editor thread: the preset manager shows the header of the code the last restore brought.
+  void ShowRestoredPresetHeader();
   // The look's colour groups, as bits of mLookPosted.
   enum LookGroup : unsigned { kLookMain = 1, kLookSecondary = 2, kLookView = 4, kLookBack = 8 };
   void ApplyLookGroups(unsigned groups);
@@ -167,6 +210,10 @@ private:
   ColorPalette mPalette{};
   EditorLayout mLayout;
   std::array<MidiMapping, kNumMidiMappings> mMidiMappings{};
+  std::atomic<bool> mMidiBindingsChanged{false};
+  // One per mapping: the latest value that found its received channel's record busy.
+  std::array<PendingMidiEdit, kNumMidiMappings> mPendingMidiEdits{};
+  bool mMidiEditsPending = false;
   // Set when a receiving instance's request changed the selected filter on the audio thread; the editor's
   // next frame shows the selection again and clears it.
   std::atomic<bool> mFilterRowRefresh{false};
@@ -188,10 +235,26 @@ private:
   int32_t mLearnTargetProperty = 0;
   StateChannelNames mChannelNames = DefaultStateChannelNames();
   StateLinkGroups mLinkGroups{};
-  std::array<char, kStatePresetCodeLength + 1> mPresetCode{};
-  bool mUiLock = false;
+  // The preset manager's current code, as the state carries it; written under the framework lock.
+  std::array<char, kStatePresetCodeLength + 1> mPresetCode{'F', 'A', 'A', 0};
+  std::atomic<bool> mUiLock{false};
+  // Set by a restore on any thread; the editor's next frame refreshes the preset header and name.
+  std::atomic<bool> mPresetHeaderPosted{false};
+  KQPresetManager* mPresetManager = nullptr;
+  ITextControl* mPresetName = nullptr;
+  IControl* mCompareAB = nullptr;
+  struct CompareMemory {
+    char older = 0, newer = 0;
+    void Remember(char letter) {
+      older = newer;
+      newer = letter;
+    }
+  } mCompare;
+  // The control-event handlers (ControlEvents.cpp).
+  friend class ControlEvents;
   // The parameter dispatch's handlers (ParamDispatch.cpp).
   friend class ParamDispatch;
+  friend class MidiLearn;
   std::unique_ptr<AudioProcessor> mEngine;
   std::unique_ptr<AudioPostProcessor> mPost;
   // The analyser's capture rings; the analyser view reads them through the plug-in.

@@ -18,6 +18,7 @@
 #include "framework/graphics/IGraphicsWin.h"
 #include "gui/GuiLook.h"
 #include "lice/lice_png.h"
+#include "tests/common/EditorSheet.h"
 
 enum GuiTestParam {
   kGuiGain = 0,      // double -30 .. 30 dB, step 0.01 (like "Direct gain")
@@ -119,15 +120,7 @@ class GuiFixture : public ::testing::Test {
     g->SetControlsFromParam(param, plug->GetParam(param)->GetNormalized());
   }
   // Ticks once so every dirty control is drawn, then writes the picture as NAME.png into the scratch folder.
-  std::string Sheet(const std::string& name) {
-    editor->Tick();
-    const char* dir = std::getenv("VAROMINDEL_TEST_TMP");
-    const std::filesystem::path folder = dir ? dir : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / (name + ".png")).string();
-    EXPECT_TRUE(LICE_WritePNG(path, &editor->Picture(), true)) << path;
-    return path;
-  }
+  std::string Sheet(const std::string& name) { return WriteEditorSheet(*editor, name); }
   void TearDown() override {
     editor.reset();
     plug.reset();

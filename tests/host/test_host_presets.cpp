@@ -2,7 +2,9 @@
 // fills with the factory presets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -109,6 +111,51 @@ TEST_F(HostPresetsTest, ShowRefusesFilesTheStoreDoesNotReadAndMarksCutChunks) {
     EXPECT_EQ(run.status, 1) << r.file;
     EXPECT_NE(run.out.find(r.message), std::string::npos) << run.out;
   }
+}
+
+TEST_F(HostPresetsTest, AnEventScriptSavesAPresetAndLoadsItBackAfterAFactoryPreset) {
+  // The preset manager at its place in the 1024 x 600 editor, opened by the PRESETS button of the preset row.
+  const std::string script = R"(press 193 476     # PRESETS
+release 193 476
+press 120 96      # slot row B
+release 120 96
+press 345 112     # preset row C
+release 345 112
+press 325 297     # SAVE
+release 325 297
+frames 40         # the confirmation closes itself
+press 133 43      # FACTORY
+release 133 43
+press 345 80      # preset row A: FBA
+release 345 80
+press 270 297     # LOAD
+release 270 297
+press 57 43       # USER
+release 57 43
+press 345 112     # preset row C: UBC
+release 345 112
+press 270 297     # LOAD
+release 270 297
+)";
+  WriteFileBytes(Path("events.txt"), std::vector<uint8_t>(script.begin(), script.end()));
+  const HostRun run = Host("render-editor --set Gain=-12 --events '" + Path("events.txt") + "' --out '" +
+                           Path("editor.png") + "' --save-state '" + Path("after.bin") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<uint8_t> file = ReadFileBytes(Presets() / "UBC.pre");
+  ASSERT_GT(file.size(), 256u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 4)), "(unnamed)");
+  std::vector<uint8_t> saved(file.begin() + 256, file.end());
+  std::vector<uint8_t> after = ReadFileBytes(Path("after.bin"));
+  ASSERT_EQ(after.size(), saved.size());
+  // Saved under the code the instance had, loaded back under the preset's own; nothing else differs.
+  EXPECT_EQ(std::string(saved.begin() + 8, saved.begin() + 11), "FAA");
+  EXPECT_EQ(std::string(after.begin() + 8, after.begin() + 11), "UBC");
+  std::copy(saved.begin() + 8, saved.begin() + 12, after.begin() + 8);
+  EXPECT_EQ(after, saved);
+  // "Gain" (121), last among the stored values; FBA had brought its default 0 dB in between.
+  double gain = 0.0;
+  std::memcpy(&gain, after.data() + after.size() - (264 - 121) * 8, sizeof gain);
+  EXPECT_EQ(gain, -12.0);
 }
 
 TEST_F(HostPresetsTest, WithoutAnApplicationDataFolderNothingIsListedOrWritten) {

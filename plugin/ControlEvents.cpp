@@ -1,0 +1,147 @@
+// Varomindel::HandleControlEvent: what the editor's buttons, the quick-preset row, the A/B switch, the logos and
+// the preset manager do, routed by event and tag through one table to a small handler each. Editor thread only.
+#include <iterator>
+#include <string>
+
+#include "editor/KQPresetManager.h"
+#include "framework/graphics/IGraphics.h"
+#include "gui/KQPopup.h"
+#include "plugin/ControlEvents.h"
+#include "plugin/Varomindel.h"
+
+class ControlEvents {
+public:
+  using Handler = void (*)(Varomindel& plug, int32_t tag);
+
+  struct Route {
+    IControl::ECallbackEvent event;
+    int32_t firstTag, lastTag;
+    Handler handler;
+  };
+
+  static void Dispatch(Varomindel& plug, int32_t tag, IControl::ECallbackEvent event);
+
+  // ---- Presets ----------------------------------------------------------------------------------------------
+  // Opening fills the lists first; closing leaves them as they are.
+  static void TogglePresetManager(Varomindel& plug, int32_t) {
+    KQPresetManager* manager = plug.mPresetManager;
+    if (!manager) return;
+    const bool shown = manager->IsShown();
+    if (!shown) {
+      manager->ReloadSlots();
+      manager->ReloadPresets();
+      manager->ApplyBankLock();
+    }
+    if (manager->IsShown() == shown) manager->Show(!shown);
+  }
+  static char QuickLetter(int32_t tag) { return static_cast<char>('A' + tag - kTagQuickPresetA); }
+  // A held button saves, then its release loads what it saved: both move the A/B memory.
+  static void LoadQuickPreset(Varomindel& plug, int32_t tag) {
+    if (plug.mPresetManager && plug.mPresetManager->LoadQuickPreset(QuickLetter(tag))) {
+      plug.mCompare.Remember(QuickLetter(tag));
+    }
+  }
+  static void SaveQuickPreset(Varomindel& plug, int32_t tag) {
+    if (plug.mPresetManager && plug.mPresetManager->SaveQuickPreset(QuickLetter(tag))) {
+      plug.mCompare.Remember(QuickLetter(tag));
+    }
+  }
+  // "B" loads the newer of the last two quick presets, "A" the older; the memory stays.
+  static void CompareAB(Varomindel& plug, int32_t) {
+    const auto& memory = plug.mCompare;
+    if (!plug.mPresetManager || !memory.older || !memory.newer) return;
+    const bool b = plug.mCompareAB && plug.mCompareAB->GetValue() != 0.0;
+    plug.mPresetManager->LoadQuickPreset(b ? memory.newer : memory.older);
+  }
+  // The four arrows in tag order: a click steps, a hold goes to the end the arrow points to.
+  using Move = void (*)(KQPresetManager& manager);
+  struct Arrow {
+    Move step, end;
+  };
+  static constexpr Arrow kArrows[] = {
+      {[](KQPresetManager& m) { m.PreviousSlot(); }, [](KQPresetManager& m) { m.FirstSlot(); }},
+      {[](KQPresetManager& m) { m.PreviousPreset(); }, [](KQPresetManager& m) { m.FirstPreset(); }},
+      {[](KQPresetManager& m) { m.NextPreset(); }, [](KQPresetManager& m) { m.LastPreset(); }},
+      {[](KQPresetManager& m) { m.NextSlot(); }, [](KQPresetManager& m) { m.LastSlot(); }},
+  };
+  static void Navigate(Varomindel& plug, int32_t tag) {
+    if (plug.mPresetManager) kArrows[tag - kTagPreviousSlot].step(*plug.mPresetManager);
+  }
+  static void NavigateToEnd(Varomindel& plug, int32_t tag) {
+    if (plug.mPresetManager) kArrows[tag - kTagPreviousSlot].end(*plug.mPresetManager);
+  }
+  // The preset manager loaded, saved or deleted: its code and name into the preset row.
+  static void ShowPresetName(Varomindel& plug, int32_t) {
+    if (!plug.mPresetManager || !plug.mPresetName) return;
+    const std::string text =
+        plug.mPresetManager->CurrentCode() + " " + std::string(plug.mPresetManager->LoadedHeader().Name());
+    plug.mPresetName->SetText(text.c_str());
+  }
+  static void ShowAbout(Varomindel& plug, int32_t) {
+    if (plug.mAboutBox) plug.mAboutBox->ShowAbout();
+  }
+
+  // ---- Filters: filled in with the selected filter's editing -----------------------------------------------------
+  static void PreviousFilter(Varomindel&, int32_t) {}
+  static void NextFilter(Varomindel&, int32_t) {}
+  static void AddFilter(Varomindel&, int32_t) {}
+  static void DeleteFilter(Varomindel&, int32_t) {}
+  static void SoloInvertFilter(Varomindel&, int32_t) {}
+
+  // Every (event, tag) pair not listed does nothing.
+  static constexpr Route kRoutes[] = {
+      {IControl::kClicked, kTagPresetsButton, kTagPresetsButton, &TogglePresetManager},
+      {IControl::kClicked, kTagQuickPresetA, kTagQuickPresetH, &LoadQuickPreset},
+      {IControl::kClicked, kTagPreviousSlot, kTagNextSlot, &Navigate},
+      {IControl::kClicked, kTagPreviousFilter, kTagPreviousFilter, &PreviousFilter},
+      {IControl::kClicked, kTagNextFilter, kTagNextFilter, &NextFilter},
+      {IControl::kClicked, kTagAddFilter, kTagAddFilter, &AddFilter},
+      {IControl::kClicked, kTagDeleteFilter, kTagDeleteFilter, &DeleteFilter},
+      {IControl::kHeld, kTagQuickPresetA, kTagQuickPresetH, &SaveQuickPreset},
+      {IControl::kHeld, kTagPreviousSlot, kTagNextSlot, &NavigateToEnd},
+      {IControl::kPressed, kTagLogo, kTagLogo, &ShowAbout},
+      {IControl::kValueChanged, kTagCompareAB, kTagCompareAB, &CompareAB},
+      {IControl::kValueChanged, kTagPresetManager, kTagPresetManager, &ShowPresetName},
+      {IControl::kValueChanged, kTagSoloInvertFilter, kTagSoloInvertFilter, &SoloInvertFilter},
+  };
+};
+
+void ControlEvents::Dispatch(Varomindel& plug, int32_t tag, IControl::ECallbackEvent event) {
+  for (const Route& route : kRoutes) {
+    if (route.event == event && tag >= route.firstTag && tag <= route.lastTag) {
+      route.handler(plug, tag);
+      return;
+    }
+  }
+}
+
+void Varomindel::HandleControlEvent(int32_t tag, IControl::ECallbackEvent event, int32_t, int32_t) {
+  ControlEvents::Dispatch(*this, tag, event);
+}
+
+void Varomindel::AttachPresetManager(KQPresetManager* manager) {
+  mPresetManager = manager;
+  if (!manager) return;
+  manager->SetTag(kTagPresetManager);
+  manager->SetLink(this);
+  StorePresetCode(manager->CurrentCode());
+  SetUiLock(manager->UiLockOn());
+  manager->SetCallback([this](int32_t tag, IControl::ECallbackEvent event, int32_t x, int32_t y) {
+    HandleControlEvent(tag, event, x, y);
+  });
+}
+
+void Varomindel::SetPresetRowControls(ITextControl* presetName, IControl* compareAB) {
+  mPresetName = presetName;
+  mCompareAB = compareAB;
+}
+
+void Varomindel::ShowRestoredPresetHeader() {
+  if (!mPresetManager) return;
+  std::string code;
+  {
+    LockGuard lock(Mutex());
+    code = mPresetCode.data();
+  }
+  mPresetManager->LoadPresetByCode(code, true);
+}

@@ -31,13 +31,12 @@
 #include "dsp/Filter.h"
 #include "framework/graphics/IControl.h"
 #include "gui/ViewRange.h"
+#include "plugin/ControlEvents.h"
 #include "plugin/MidiMapping.h"
 
 class AudioProcessor;
 class GuiLook;
 class KQTextInputControl;
-
-inline constexpr int32_t kTagAnalyser = 20;
 
 // Lanes: the main lane (input and output), the side chain and receive slots 1 … 8.
 enum AnalyserLane : int32_t {

@@ -81,12 +81,34 @@ public:
     if (plug.mAboutBox) plug.mAboutBox->ShowAbout();
   }
 
-  // ---- Filters: filled in with the selected filter's editing -----------------------------------------------------
-  static void PreviousFilter(Varomindel&, int32_t) {}
-  static void NextFilter(Varomindel&, int32_t) {}
-  static void AddFilter(Varomindel&, int32_t) {}
-  static void DeleteFilter(Varomindel&, int32_t) {}
-  static void SoloInvertFilter(Varomindel&, int32_t) {}
+  // ---- Filters -----------------------------------------------------------------------------------------------------
+  // SelectFilter clamps the number to the list.
+  static int FilterNumber(const Varomindel& plug) { return static_cast<int>(plug.GetParam(kFilterNr)->Value()); }
+  static void PreviousFilter(Varomindel& plug, int32_t) { plug.SelectFilter(FilterNumber(plug) - 1); }
+  static void NextFilter(Varomindel& plug, int32_t) { plug.SelectFilter(FilterNumber(plug) + 1); }
+  static void AddFilter(Varomindel& plug, int32_t) {
+    IPlugBase::LockGuard lock(plug.Mutex());
+    const int added = plug.mEngine->AddFilter(true, 1, kButterworth, kBand, kBothChannels, 440.0, 2.0, 0.0, 0.0,
+                                              false, 0);
+    if (added >= 0) plug.SelectFilter(added + 1);
+  }
+  // The clamped number: after a receiver's delete request shortened the list, "Filter nr." may name a filter past
+  // its end while the row shows the last one, which is the one deleted.
+  static void DeleteFilter(Varomindel& plug, int32_t) {
+    IPlugBase::LockGuard lock(plug.Mutex());
+    int n = 0;
+    const Filter* f = plug.SelectedFilter(&n);
+    if (!f || f->locked) return;
+    const FilterId id = f->identifier;
+    if (!plug.mEngine->RemoveFilter(n - 1)) return;
+    plug.SelectFilter(n);
+    plug.UnlinkFilter(id);
+  }
+  static void SoloInvertFilter(Varomindel& plug, int32_t tag) {
+    IPlugBase::LockGuard lock(plug.Mutex());
+    const IControl* solo = plug.GetGUI() ? plug.EditorControlWithTag(tag) : nullptr;
+    plug.mEngine->SetSoloIndex(solo && solo->GetValue() == 1.0 ? plug.ClampFilterNumber(0) : -1);
+  }
 
   // Every (event, tag) pair not listed does nothing.
   static constexpr Route kRoutes[] = {

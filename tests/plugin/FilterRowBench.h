@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include "ChannelSupport.h"
@@ -55,7 +56,10 @@ class FilterRowBench : public ::testing::Test {
     return *plug->Engine().GetFilter(i);
   }
   IControl* Row(int param) const { return plug->GetGUI()->FindControlByParam(param); }
-  double Value(int param) const { return plug->GetParam(param)->Value(); }
+  double Value(int param) const {
+    const PlugParam* p = plug->GetParam(param);
+    return p ? p->Value() : NAN;
+  }
   // What the editor sets from a control: the parameter through the framework and the dispatch.
   void EditRow(int param, double value) { Edit(*plug, param, value); }
   int SelectedFlagCount() const {

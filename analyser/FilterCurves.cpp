@@ -5,7 +5,9 @@
 #include <complex>
 #include <numbers>
 
+#include "analyser/SpectrumMath.h"
 #include "dsp/Filter.h"
+#include "dsp/FilterBank.h"
 
 DbRange VerticalDbRange(double verticalTop, double verticalBottom) {
   double t = verticalTop / 100.0, b = verticalBottom / 100.0;
@@ -109,4 +111,33 @@ double RemoteFilterMagnitude(const ChannelFilter* filters, int32_t count, int32_
   }
   const double magnitude = std::abs(num / den);
   return std::isnan(magnitude) ? 0.0 : magnitude;
+}
+
+namespace {
+
+template <class Magnitude>
+void CurveValues(const double* frequencies, int32_t columns, int32_t rate, double* channel0, double* channel1,
+                 Magnitude&& magnitude) {
+  const LevelTables& tables = GetLevelTables();
+  double* out[2] = {channel0, channel1};
+  for (int32_t channel = 0; channel < 2; ++channel) {
+    for (int32_t j = 0; j < columns; ++j) {
+      out[channel][j] = AmplitudeToLevel(tables, magnitude(channel, frequencies[j] / rate)) * 0.5;
+    }
+  }
+}
+
+}  // namespace
+
+void OwnCurveValues(const FilterBank& bank, const double* frequencies, int32_t columns, int32_t analysisRate,
+                    double* channel0, double* channel1) {
+  CurveValues(frequencies, columns, analysisRate, channel0, channel1,
+              [&bank](int32_t channel, double f) { return bank.ResponseMagnitude(channel, f); });
+}
+
+void RemoteCurveValues(const ChannelFilter* filters, int32_t count, const double* frequencies, int32_t columns,
+                       int32_t analysisRate, double* channel0, double* channel1) {
+  CurveValues(frequencies, columns, analysisRate, channel0, channel1, [filters, count](int32_t band, double f) {
+    return RemoteFilterMagnitude(filters, count, band, f);
+  });
 }

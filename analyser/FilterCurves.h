@@ -7,6 +7,8 @@
 #include "framework/graphics/GraphicsTypes.h"
 #include "plugin/SendChannel.h"
 
+class FilterBank;
+
 // The dB range the curves and handles use, from "Vertical top" and "Vertical bottom" (0 … 100 each).
 struct DbRange {
   double top = 0.6;     // 0 … 1, each mapping -90 … +90 dB
@@ -58,3 +60,11 @@ double HandleGain(int32_t type, double gain);
 // takes the filters of that channel alone): the product of every stage's (b0 + b1 z1 + b2 z2) / (1 + a1 z1 + a2 z2)
 // with z1 = e^(-j2πx), z2 = e^(-j4πx). 1 with no filters; 0 when the result is not a number.
 double RemoteFilterMagnitude(const ChannelFilter* filters, int32_t count, int32_t band, double x);
+
+// The curve of a filter bank over the columns' frequencies (Hz) at an analysis rate: per column
+// AmplitudeToLevel(|H|) × 0.5 of channel 0 into channel0 and of channel 1 into channel1.
+void OwnCurveValues(const FilterBank& bank, const double* frequencies, int32_t columns, int32_t analysisRate,
+                    double* channel0, double* channel1);
+// The same for `count` published filters, with band 0 and band 1 of RemoteFilterMagnitude.
+void RemoteCurveValues(const ChannelFilter* filters, int32_t count, const double* frequencies, int32_t columns,
+                       int32_t analysisRate, double* channel0, double* channel1);

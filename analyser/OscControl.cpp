@@ -378,31 +378,14 @@ void OscControl::UpdateMeters(bool meterEveryLane) {
   }
 }
 
-namespace {
-
-// Every column's curve value, AmplitudeToLevel(|H|) × 0.5, for channel 0 and 1 of a magnitude response.
-template <class Magnitude>
-void FillCurve(std::vector<double> (&values)[2], const double* frequencies, int32_t columns, int32_t rate,
-               Magnitude&& magnitude) {
-  const LevelTables& tables = GetLevelTables();
-  for (int32_t channel = 0; channel < 2; ++channel) {
-    double* out = values[channel].data();
-    for (int32_t j = 0; j < columns; ++j) {
-      out[j] = AmplitudeToLevel(tables, magnitude(channel, frequencies[j] / rate)) * 0.5;
-    }
-  }
-}
-
-}  // namespace
-
 void OscControl::UpdateOwnCurve() {
   if (!engine_) return;
   DrawingBank bank(*engine_);
   // The flag is taken whatever happens next: a rebuild of this bank is what it reports.
   const bool rebuilt = bank->TakeChangedForDrawing();
   if (!rebuilt && ownCurve_.valid && ownCurve_.columnsVersion == columnsVersion_) return;
-  FillCurve(ownCurve_.values, columns_.Frequencies(), columns_.Count(), analyser_.Settings().analysisRate,
-            [&bank](int32_t channel, double f) { return bank->ResponseMagnitude(channel, f); });
+  OwnCurveValues(*bank, columns_.Frequencies(), columns_.Count(), analyser_.Settings().analysisRate,
+                 ownCurve_.values[0].data(), ownCurve_.values[1].data());
   ownCurve_.columnsVersion = columnsVersion_;
   ownCurve_.valid = true;
 }
@@ -426,10 +409,9 @@ void OscControl::UpdateReceivedCurves() {
     }
     const bool published = received_->ReadFiltersIfChanged(channel, rc.seen, *rc.list);
     if (!published && rc.curve.valid && rc.curve.columnsVersion == columnsVersion_) continue;
-    const ChannelFilterList& list = *rc.list;
-    const int32_t count = std::clamp(list.count, 0, kChannelFilterCapacity);
-    FillCurve(rc.curve.values, columns_.Frequencies(), columns_.Count(), analyser_.Settings().analysisRate,
-              [&list, count](int32_t band, double f) { return RemoteFilterMagnitude(list.filters.data(), count, band, f); });
+    RemoteCurveValues(rc.list->filters.data(), std::clamp(rc.list->count, 0, kChannelFilterCapacity),
+                      columns_.Frequencies(), columns_.Count(), analyser_.Settings().analysisRate,
+                      rc.curve.values[0].data(), rc.curve.values[1].data());
     rc.curve.columnsVersion = columnsVersion_;
     rc.curve.valid = true;
   }

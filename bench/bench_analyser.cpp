@@ -12,17 +12,12 @@
 #include <time.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "analyser/OscControl.h"
 #include "analyser/SpectrumAnalyser.h"
-#include "plugin/Params.h"
-#include "plugin/PluginIdentity.h"
-#include "plugin/Varomindel.h"
+#include "bench/AnalyserFrameRig.h"
 
 #ifdef VAROMINDEL_HAVE_FFTW
 #include <fftw3.h>
@@ -30,28 +25,9 @@
 
 namespace {
 
-// Thread CPU time: on a shared machine the time another process takes the core is not counted.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// The plug-in's data folder goes to a scratch folder, never the user's.
-const bool kScratchAppData = [] {
-  const auto folder = std::filesystem::temp_directory_path() / "varomindel_bench_appdata";
-  std::filesystem::create_directories(folder);
-  setenv("VAROMINDEL_APPDATA", folder.c_str(), 1);
-  return true;
-}();
-
-std::vector<double> Noise(size_t count, unsigned seed) {
-  std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.5, 0.5);
-  std::vector<double> v(count);
-  for (double& x : v) x = dist(rng);
-  return v;
-}
+using bench_rig::FrameRig;
+using bench_rig::Interleave;
+using bench_rig::Noise;
 
 #ifdef VAROMINDEL_HAVE_FFTW
 // One lane's work on FFTW: the band's signal times the window, r2c, |X| / (window sum), the one-pole average and
@@ -127,38 +103,6 @@ private:
 };
 #endif
 
-// Times own() and reference() back to back each iteration, alternating the order; prepare() runs untimed
-// before own().
-template <class Prepare, class Own, class Reference>
-void Interleave(benchmark::State& state, Prepare&& prepare, Own&& own, Reference&& reference) {
-  double ownSeconds = 0, refSeconds = 0;
-  int64_t count = 0;
-  const auto timed = [](auto&& work, double& seconds) {
-    const double start = ThreadSeconds();
-    work();
-    benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
-  };
-  for (auto _ : state) {
-    prepare();
-    const double before = ownSeconds + refSeconds;
-    if (count % 2) {
-      timed(reference, refSeconds);
-      timed(own, ownSeconds);
-    } else {
-      timed(own, ownSeconds);
-      timed(reference, refSeconds);
-    }
-    state.SetIterationTime(ownSeconds + refSeconds - before);
-    ++count;
-  }
-  state.counters["own_ms"] = 1e3 * ownSeconds / static_cast<double>(count);
-  if (refSeconds > 0) {
-    state.counters["fftw_ms"] = 1e3 * refSeconds / static_cast<double>(count);
-    state.counters["ratio"] = ownSeconds / refSeconds;
-  }
-}
-
 AnalyserSettings LaneSettings(int32_t n) {
   AnalyserSettings settings;
   settings.fftSize = n;
@@ -188,51 +132,6 @@ void BM_Lane(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_Lane)->ArgName("n")->Arg(16384)->Arg(65536)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// A plug-in whose analyser shows `receives` received lanes besides its own, each instance fed N samples of noise.
-struct FrameRig {
-  std::vector<std::unique_ptr<Varomindel>> senders;
-  std::unique_ptr<Varomindel> receiver;
-
-  static std::unique_ptr<Varomindel> Make() {
-    std::unique_ptr<Varomindel> plug(static_cast<Varomindel*>(CreatePluginInstance(PlugInstanceInfo{kAPIVST3, nullptr})));
-    plug->RestorePreset(0);
-    plug->SetSampleRate(44100.0);
-    plug->HostReset(false);
-    for (int ch = 0; ch < 4; ++ch) plug->SetInChannelConnected(ch, true);
-    for (int ch = 0; ch < 2; ++ch) plug->SetOutChannelConnected(ch, true);
-    return plug;
-  }
-  static void Set(Varomindel& plug, int index, double value) {
-    plug.SetParamFromEditor(index, plug.GetParam(index)->ToNormalized(value));
-  }
-  static void Feed(Varomindel& plug, int frames) {
-    std::vector<std::vector<double>> in;
-    for (unsigned ch = 0; ch < 4; ++ch) in.push_back(Noise(512, 10 + ch));
-    std::vector<double> out[2] = {std::vector<double>(512), std::vector<double>(512)};
-    double* ins[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
-    double* outs[2] = {out[0].data(), out[1].data()};
-    for (int done = 0; done < frames; done += 512) plug.HostProcess(ins, outs, 512);
-  }
-
-  FrameRig(int fftIndex, int receives, bool twoChannels) {
-    receiver = Make();
-    Set(*receiver, kFftSize, fftIndex);
-    Set(*receiver, kTwoChannelsOn, twoChannels ? 1 : 0);
-    Set(*receiver, kSideChainHideOn, receives > 0 ? 0 : 1);
-    Set(*receiver, kParallelOn, 1);
-    for (int slot = 1; slot <= receives; ++slot) {
-      senders.push_back(Make());
-      Set(*senders.back(), kChannelSend, 200 + slot);
-      Set(*receiver, ReceiveSlotParamIndex(slot, kReceiveChannelField), 200 + slot);
-      Feed(*senders.back(), 70000);
-    }
-    Feed(*receiver, 80000);
-  }
-  ~FrameRig() {
-    for (auto& sender : senders) Set(*sender, kChannelSend, 0);
-  }
-};
 
 // bands × spectra transforms of the frame, done by FFTW with the same per-lane loops.
 void FrameStep(benchmark::State& state, int fftIndex, int receives, bool twoChannels) {

@@ -1,4 +1,4 @@
-// The editor parts that exist so far: the level meter beside the analyser's place, the preset row, and the
+// The editor parts that exist so far: the analyser and the level meter at their places, the preset row, and the
 // preset manager, the pop-up and the about box above everything else. They stand here until the editor builder
 // and the layout engine take over building and placing every control.
 #include <algorithm>

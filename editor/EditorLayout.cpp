@@ -121,8 +121,10 @@ void EditorLayout::Compute(bool allInOneInput, int32_t displayModeInput, int32_t
   horizontalLeftX = displayMode == 0 ? fx : W;
   horizontalRightX = displayMode == 0 ? horizontalLeftX + b + 10 : W;
   horizontalFaderY = fh + l + 2;
-  leftPositionLabel = Rect(horizontalLeftX, horizontalFaderY - 2, horizontalLeftX + b, horizontalFaderY + 15);
-  rightPositionLabel = Rect(horizontalRightX, horizontalFaderY - 2, horizontalRightX + b, horizontalFaderY + 15);
+  // The captions sit just below the faders' groove (which runs through the middle of the 12 px handle): level
+  // with it, the groove would cross the text. They still end above the preset strip (23 px under the faders).
+  leftPositionLabel = Rect(horizontalLeftX, horizontalFaderY + 7, horizontalLeftX + b, horizontalFaderY + 22);
+  rightPositionLabel = Rect(horizontalRightX, horizontalFaderY + 7, horizontalRightX + b, horizontalFaderY + 22);
 
   upperLine = H - 107;
   lowerLine = H - 63;

@@ -125,6 +125,8 @@ public:
   // Editor thread, at the top of every frame tick before the controls' own ticks: applies what other
   // threads posted for the editor (they never touch controls or the look themselves).
   virtual void OnEditorFrame() {}
+  // Editor thread, right after the editor's window opened (that thread is the editor's from now on).
+  virtual void OnEditorOpen() {}
   // Send/receive channel `channel` of this plug-in file, as the host interface reports it; false when the
   // plug-in has no such channel.
   virtual bool GetSharedChannelInfo(int channel, VmdChannelInfo* info);

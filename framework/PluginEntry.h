@@ -168,6 +168,15 @@ typedef struct VmdEditorHost {
   int32_t parentLevels;
 } VmdEditorHost;
 
+/* One control of an open editor as a test host sees it. */
+typedef struct VmdControlInfo {
+  char className[64];                   /* the control's class, cut to 63 bytes */
+  int32_t left, top, right, bottom;     /* its rectangle in editor pixels */
+  int32_t tag;                          /* -1 for none */
+  int32_t param;                        /* the bound parameter's index, -1 for none */
+  int32_t hidden, greyed;               /* 0 or 1 */
+} VmdControlInfo;
+
 typedef struct VmdEditorOps {
   uint32_t structSize;  /* sizeof(VmdEditorOps) of the plug-in: later operations are appended */
   /* Closes the editor; the handle is gone afterwards. */
@@ -183,6 +192,9 @@ typedef struct VmdEditorOps {
   int32_t (*paint)(VmdEditor* editor, uint8_t* pixels, int32_t width, int32_t height, int32_t stride);
   /* The picture itself, valid until the next editor call. */
   const uint8_t* (*getPicture)(VmdEditor* editor, int32_t* width, int32_t* height, int32_t* stride);
+  /* Control `index` of the editor's list, in drawing order (the last lies on top). 1 when it exists, 0 past the
+   * end. What a test host reads to see the layout from outside. */
+  int32_t (*getControlInfo)(VmdEditor* editor, int32_t index, VmdControlInfo* info);
 } VmdEditorOps;
 
 struct VmdEditor {

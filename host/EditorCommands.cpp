@@ -22,6 +22,7 @@
 #include "host/EditorEvents.h"
 #include "host/HostMessages.h"
 #include "host/InstanceSetup.h"
+#include "host/Json.h"
 #include "host/MidiFile.h"
 #include "host/PluginHost.h"
 #include "lice/lice_png.h"
@@ -36,17 +37,52 @@ struct EditorOptions {
   std::string saveState;
   int width = 0, height = 0;
   int frames = 1;
+  int scroll = -1;  // the main panel's scroll position, -1 to leave it
+  std::string controls;
   std::string input;
   std::string in;  // render-editor: audio run through the plug-in before the picture
   std::string midi;
 };
 
-bool ParseInt(const std::string& text, long lo, long hi, int* value) {
+bool ParseInt(const std::string& text, long lo, long hi, int* value, int base = 10) {
   char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
+  const long v = std::strtol(text.c_str(), &end, base);
   if (text.empty() || *end != '\0' || v < lo || v > hi) return false;
   *value = static_cast<int>(v);
   return true;
+}
+
+// The render-editor options that stand for a parameter: each becomes a --set of that parameter by index.
+struct LayoutOption {
+  const char* option;
+  int param;
+  const char* help;  // what the value must be
+};
+constexpr LayoutOption kLayoutOptions[] = {
+    {"--all-in-one", 133, "on or off"},
+    {"--display-mode", 130, "0 (default), 1 (control hover) or 2 (full window)"},
+    {"--menu-mask", 134, "a number from 0 to 2147483647, decimal or 0x hex"},
+    {"--meter", 241, "on or off"},
+};
+
+const LayoutOption* FindLayoutOption(const std::string& arg) {
+  for (const LayoutOption& option : kLayoutOptions) {
+    if (arg == option.option) return &option;
+  }
+  return nullptr;
+}
+
+// The option's value as the parameter's number, or -1 when it is none of those the option takes.
+long LayoutOptionValue(const LayoutOption& option, const std::string& value) {
+  int v = 0;
+  switch (option.param) {
+    case 130: return ParseInt(value, 0, 2, &v) ? v : -1;
+    case 134: {
+      const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+      return ParseInt(hex ? value.substr(2) : value, 0, 2147483647, &v, hex ? 16 : 10) ? v : -1;
+    }
+    default: return value == "on" ? 1 : value == "off" ? 0 : -1;
+  }
 }
 
 EditorOptions Parse(int argc, char** argv) {
@@ -65,14 +101,23 @@ EditorOptions Parse(int argc, char** argv) {
       o.input = arg;
       continue;
     }
-    const bool known = IsInstanceOption(arg) ||
+    const LayoutOption* layoutOption = FindLayoutOption(arg);
+    const bool known = IsInstanceOption(arg) || layoutOption ||
                        (render && (arg == "--out" || arg == "--size" || arg == "--frames" || arg == "--events" ||
-                                   arg == "--save-state" || arg == "--in")) ||
+                                   arg == "--save-state" || arg == "--scroll" || arg == "--controls" ||
+                                   arg == "--in")) ||
                        (!render && arg == "--midi");
     if (!known) UsageError("'" + arg + "' does not go with " + o.command);
     if (i + 1 >= argc) UsageError(arg + " needs a value");
     const std::string value = argv[++i];
     if (IsInstanceOption(arg)) TakeInstanceOption(arg, value, &o.instance);
+    if (layoutOption) {
+      const long v = LayoutOptionValue(*layoutOption, value);
+      if (v < 0) UsageError(arg + " wants " + layoutOption->help);
+      TakeInstanceOption("--set", std::to_string(layoutOption->param) + "=" + std::to_string(v), &o.instance);
+    }
+    if (arg == "--controls") o.controls = value;
+    if (arg == "--scroll" && !ParseInt(value, 0, 60, &o.scroll)) UsageError("--scroll wants a whole number from 0 to 60");
     if (arg == "--out") o.out = value;
     if (arg == "--events") o.events = value;
     if (arg == "--save-state") o.saveState = value;
@@ -93,6 +138,83 @@ EditorOptions Parse(int argc, char** argv) {
 
 bool HasEditorCalls(const PluginHost& host) {
   return host.Ops().structSize >= offsetof(VmdPluginOps, openEditor) + sizeof(void*) && host.Ops().openEditor;
+}
+
+// The editor's controls as a test host reads them; false when the plug-in cannot tell.
+bool ReadControls(const HeadlessEditor& editor, std::vector<VmdControlInfo>* controls) {
+  const VmdEditorOps* ops = editor.Editor()->ops;
+  if (ops->structSize < offsetof(VmdEditorOps, getControlInfo) + sizeof(void*) || !ops->getControlInfo) return false;
+  controls->clear();
+  VmdControlInfo info{};
+  for (int32_t i = 0; ops->getControlInfo(editor.Editor(), i, &info); ++i) controls->push_back(info);
+  return true;
+}
+
+// Brings the main panel's scroll bar to `position`, as a press on its track does: the main panel is the last
+// "KQMultiPanel" of the list, its track the bottom rows between its side edges, where a press at x gives the
+// position (x - x0) · 60 / travel. Fails without all in one, where the panel has no scroll bar.
+bool ScrollMainPanel(HeadlessEditor& editor, PluginHost& host, int position, std::string* error) {
+  if (host.Ops().getParamNormalized(host.Plugin(), 133) != 1.0) {
+    *error = "--scroll needs \"All in one\" on (--all-in-one on): only then has the main panel a scroll bar";
+    return false;
+  }
+  std::vector<VmdControlInfo> controls;
+  if (!ReadControls(editor, &controls)) {
+    *error = host.Path() + " does not tell its editor's controls";
+    return false;
+  }
+  const VmdControlInfo* panel = nullptr;
+  for (const VmdControlInfo& c : controls) {
+    if (std::strcmp(c.className, "KQMultiPanel") == 0) panel = &c;
+  }
+  if (!panel) {
+    *error = "the editor has no main panel";
+    return false;
+  }
+  constexpr int kMaxScroll = 60;
+  const int x0 = panel->left + 1, x1 = panel->right - 1;
+  const int thumb = std::max((x1 - x0 - 20) / kMaxScroll + 20, 4);
+  const int travel = x1 - x0 - thumb;
+  if (travel <= 0) {
+    *error = "the main panel is too narrow for its scroll bar to move";
+    return false;
+  }
+  // The first x whose press lands on the position (or the nearest below it on a short track).
+  const int x = x0 + (position * travel + kMaxScroll - 1) / kMaxScroll;
+  const int y = panel->bottom - 5;
+  editor.MouseDown(x, y);
+  editor.MouseUp(x, y);
+  return true;
+}
+
+bool WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::string& path, std::string* error) {
+  JsonWriter json;
+  json.BeginObject().Key("controls").BeginArray();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const VmdControlInfo& c = controls[i];
+    json.BeginObject();
+    json.Key("index").Number(static_cast<double>(i));
+    json.Key("class").String(c.className);
+    json.Key("rect").BeginArray().Number(c.left).Number(c.top).Number(c.right).Number(c.bottom).EndArray();
+    json.Key("tag").Number(c.tag);
+    json.Key("param").Number(c.param);
+    json.Key("hidden").Bool(c.hidden != 0);
+    json.Key("greyed").Bool(c.greyed != 0);
+    json.EndObject();
+  }
+  json.EndArray().EndObject();
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  const std::string text = json.Text() + "\n";
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !written) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 // ---- render-editor ------------------------------------------------------------------------------------------
@@ -161,10 +283,17 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
     std::printf("Ran %s through the plug-in (%lld frames at %g Hz, %lld editor frames)\n", o.in.c_str(),
                 static_cast<long long>(length), rate, static_cast<long long>(sink.Frames()));
   }
+  if (o.scroll >= 0 && !ScrollMainPanel(editor, *host, o.scroll, &error)) return FailWith(2, error);
   PlayEditorEvents(editor, events);
   RunEditorFrames(editor, o.frames);
   const LICE_MemBitmap& picture = editor.Picture();
   if (!LICE_WritePNG(o.out, &picture, true)) return Fail("cannot write " + o.out);
+  if (!o.controls.empty()) {
+    std::vector<VmdControlInfo> controls;
+    if (!ReadControls(editor, &controls)) return Fail(host->Path() + " does not tell its editor's controls");
+    if (!WriteControlsJson(controls, o.controls, &error)) return Fail(error);
+    std::printf("Wrote the editor's %zu controls to %s\n", controls.size(), o.controls.c_str());
+  }
   std::printf("Wrote %s (%d x %d, %zu event%s, %d more frame%s)\n", o.out.c_str(), picture.getWidth(),
               picture.getHeight(), events.size(), events.size() == 1 ? "" : "s", o.frames, o.frames == 1 ? "" : "s");
   editor.Close();

@@ -72,14 +72,16 @@ Commands:
       correlation meter reading (-1 inverted, 0 unrelated or silent, +1 left equal to right).
       --frames N runs only the last N frame steps, 40 ms apart, with the averages starting from
       zero.
-  render-editor --out FILE.png [SET-UP] [--size WxH] [--in FILE] [--frames N] [--events FILE]
-          [--save-state FILE]
-      Opens the plug-in's editor without a window (optionally resized to W x H pixels), runs the
-      audio file of --in (mono or stereo) through the plug-in offline with one editor frame per
-      40 ms of audio, as if it played, plays the mouse and key events of FILE into it (below),
-      runs N more editor frames (default 1) and writes the picture as a PNG file, and with
-      --save-state the state afterwards.
-  run [SET-UP] [--midi FILE] [IN]
+  render-editor --out FILE.png [SET-UP] [LAYOUT] [--size WxH] [--scroll N] [--in FILE] [--frames N]
+          [--events FILE] [--controls FILE.json] [--save-state FILE]
+      Opens the plug-in's editor without a window (optionally resized to W x H pixels), moves
+      the main panel's scroll bar to N (0 to 60; all in one only), runs the audio file of --in
+      (mono or stereo) through the plug-in offline with one editor frame per 40 ms of audio, as
+      if it played, plays the mouse and key events of FILE into it (below), runs N more editor
+      frames (default 1) and writes the picture as a PNG file; with --controls every control of the editor in drawing order:
+      {"controls":[{"index":0,"class":"...","rect":[left,top,right,bottom],"tag":-1,
+      "param":-1,"hidden":false,"greyed":false},...]}; with --save-state the state afterwards.
+  run [SET-UP] [LAYOUT] [--midi FILE] [IN]
       Shows the editor in a window and plays IN (or the test signal of demo) through the plug-in
       in a loop to the audio device, in real time; without a device it processes at the same
       pace, silently. The MIDI messages of --midi come again with every loop. Closing the window
@@ -99,6 +101,14 @@ Commands:
       own plug-in file, state, settings, filters, input and output, as the JSON file FILE
       describes (below), and prints per instance the channel it sends on and the channels it
       receives, with the filters each channel publishes.
+
+Layout of the editor (LAYOUT; each is a --set of its parameter):
+  --all-in-one on|off    "All in one": every page's sections in one scrolling strip
+  --display-mode 0|1|2   "Display Mode": 0 default, 1 control hover, 2 full window
+  --menu-mask N          "Menu mask": one bit per menu section, a section open while its bit is
+                         set (decimal or 0x hex; bits 0 CTRL, 2 EQ, 3 MIDI, 8 FFT, 9 TOOLS, 10 MOD,
+                         16 GFX1, 17 GFX2, 18 3D, 19 LGT1, 20 LGT2, 22 COL, 24 SND, 25 RCV1, 26 RCV2)
+  --meter on|off         "Show RMS meter"
 
 Set-up of the instance (SET-UP; applied in this order once the rate and buses are set):
 )";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <deque>
 #include <numbers>
 
@@ -88,6 +89,12 @@ std::vector<std::vector<unsigned int>> Decode(const char* text, int len) {
   return lines;
 }
 
+// A free family with about the advance widths of a face the editor names but a system may lack: Tahoma sets
+// about a tenth narrower than the default sans, so captions sized for it would touch their neighbours.
+const char* StandInFamily(const char* face) {
+  return strcasecmp(face, "Tahoma") == 0 ? "DejaVu Sans Condensed" : nullptr;
+}
+
 long FloorDiv(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
@@ -126,6 +133,8 @@ std::unique_ptr<LICE_CachedFont> LICE_CachedFont::Create(const LICE_FontDesc& de
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return nullptr;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font->desc_.face));
+  // Where the face is missing, the narrowest free face of its width class stands in, before the default sans.
+  if (const char* stand = StandInFamily(font->desc_.face)) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(stand));
   FcPatternAddInteger(pattern, FC_WEIGHT, desc.style == LICE_FONT_BOLD ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, desc.style == LICE_FONT_ITALIC ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);

@@ -1,5 +1,5 @@
-// The plug-in's side of the analyser view: building it into the editor, what it reads of the channels other
-// instances own, and its frame step for a host without a window.
+// The plug-in's side of the analyser view: what it reads of the channels other instances own, and its frame
+// step for a host without a window.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -60,14 +60,7 @@ void LaneName(int32_t lane, char (&name)[24]) {
 
 }  // namespace
 
-// The layout engine will give the view its place; until then it covers the editor.
-void Varomindel::BuildAnalyserView(IGraphics* graphics) {
-  auto view = std::make_unique<OscControl>(this, Rect(0, 0, graphics->Width(), graphics->Height()), *mLook,
-                                           *mCapture, &Channels());
-  mAnalyser = view.get();
-  ConnectAnalyserView(*mAnalyser);
-  graphics->AttachControl(view.release());
-}
+ReceivedChannels* Varomindel::AnalyserChannels() { return &Channels(); }
 
 // What the view shows besides the audio: the own filters and banks, the MIDI mappings' marks and the receive
 // slots' alignment offsets.

@@ -233,7 +233,7 @@ public:
   static void OnAnalyserWindow(Varomindel& plug, int index) { plug.mAnalyser->SetWindow(Int(plug, index)); }
   static void OnAnalyserTilt(Varomindel& plug, int index) { plug.mAnalyser->SetTilt(Value(plug, index)); }
   static void OnAnalyserView(Varomindel& plug, int) { plug.mAnalyser->MarkViewChanged(); }
-  static void OnDisplayResolution(Varomindel&, int) {}    // editor: resize to width x height
+  static void OnDisplayResolution(Varomindel& plug, int) { plug.ResizeEditorToParams(); }
   static void OnLook(Varomindel& plug, int index) { plug.ApplyLookParam(index); }
   static void OnMeterScale(Varomindel& plug, int index) {
     if (!plug.mMeter) return;
@@ -267,7 +267,7 @@ public:
       {{kFftSize, kFftSize}, kNotFromHost, false, OnFftSize},
       {{kAnalyserTilt, kAnalyserTilt}, kAnySource, true, OnAnalyserTilt},
       {{kNyquistMode, kNyquistMode}, kAnySource, false, OnAnalyserView},
-      {{kDisplayWidth, kDisplayHeight}, kNotFromHost, false, OnDisplayResolution},
+      {{kDisplayWidth, kDisplayHeight}, kNotFromHost, true, OnDisplayResolution},
       {{kAllInOne, kAllInOne}, kAnySource, false, OnAllInOne},
       {{kTwoChannelsOn, kTwoChannelsOn}, kAnySource, false, OnAnalyserLanes},
       {{kMidSideOn, kMidSideOn}, kAnySource, false, OnMidSide},

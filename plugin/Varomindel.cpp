@@ -27,15 +27,14 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   mCapture = std::make_unique<AnalyserCapture>();
   mGainProtection = std::make_unique<GainProtection>();
   ApplySampleRate();
-  // Initial editor layout for 1024 x 600: all-in-one off, display mode 0, menu mask 0xFFFF, meter shown.
+  // The first layout, at 1024 x 600, before the parameters count: the editor is built at its places.
+  mLayout.Compute(false, 0, 0, static_cast<int32_t>(kConstructionMenuMask), true);
   NameBuses();
   graphics->EnableMouseOver(true);
   graphics->EnableTooltips(true);
   mLook->LoadBitmaps(graphics.get());
   DeclareParams();
-  // The editor is built here: every control, window and the analyser view.
-  BuildAnalyserView(graphics.get());
-  BuildEditorParts(graphics.get());
+  BuildEditor(graphics.get());
   AttachEditorGraphics(graphics.release());
   // Every control gets its help text here.
   ShowPanelPage();
@@ -111,8 +110,7 @@ void Varomindel::EditorResized(int width, int height) {
     if (heightParam->Value() != height) heightParam->Set(height);
     mAnalyser->MarkViewChanged();
   }
-  // The layout is applied here.
-  PlaceEditorParts();
+  ApplyLayout();
 }
 
 void Varomindel::ApplyLookParam(int index) {
@@ -149,6 +147,24 @@ void Varomindel::OnEditorFrame() {
   if (mPresetHeaderPosted.exchange(false, std::memory_order_acq_rel)) ShowRestoredPresetHeader();
   // The audio thread or a restore changed the selection or the selected filter.
   if (mFilterRowRefresh.load(std::memory_order_relaxed)) ShowSelectedFilter();
+  if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
+}
+
+void Varomindel::ResizeEditorToParams() {
+  if (!IsEditorThread()) {
+    mResizePosted.store(true, std::memory_order_release);
+    return;
+  }
+  IGraphics* graphics = GetGUI();
+  const int width = static_cast<int>(GetParam(kDisplayWidth)->Value());
+  const int height = static_cast<int>(GetParam(kDisplayHeight)->Value());
+  if (graphics && (width != mLayout.width || height != mLayout.height)) graphics->Resize(width, height);
+}
+
+void Varomindel::OnEditorOpen() {
+  // The window opens at the stored size, laid out for the stored display mode and sections.
+  ResizeEditorToParams();
+  UpdateEditorLayout();
 }
 
 void Varomindel::ShowPanelPage() {
@@ -163,6 +179,7 @@ void Varomindel::ShowPanelPage() {
 }
 
 void Varomindel::UpdateEditorLayout() {
-  if (mAnalyser) mAnalyser->MarkViewChanged();
-  PlaceEditorParts();
+  mAnalyser->MarkViewChanged();
+  ApplyLayout();
+  if (IGraphics* graphics = GetGUI()) graphics->SetAllDirty();
 }

@@ -17,6 +17,7 @@
 #include "framework/graphics/IControl.h"
 #include "gui/GuiLook.h"
 #include "platform/Guid.h"
+#include "plugin/EditorControls.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/GainProtection.h"
 #include "plugin/MidiMapping.h"
@@ -28,8 +29,12 @@ class KQAboutBox;
 class KQPresetManager;
 class KQPopup;
 class KQRmsMeterControl;
+class KQKnobMultiControlText;
+class KQMenuSplitter;
 class KQMultiPanel;
+class KQSwitchControl;
 class OscControl;
+class ReceivedChannels;
 
 class Varomindel : public IPlugBase, private PresetManagerLink, public FilterEditHost {
 public:
@@ -43,6 +48,7 @@ public:
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void EditorResized(int width, int height) override;
   void UpdateEditorLayout() override;
+  void OnEditorOpen() override;
   void OnEditorFrame() override;
   // Control changes learn, clear and move filter settings (MidiLearn.cpp). Audio thread, under the framework
   // lock: never allocates, never waits for a channel's lock.
@@ -76,8 +82,12 @@ public:
   // the editor's next frame.
   void ApplyLookParam(int index);
   const EditorLayout& Layout() const { return mLayout; }
-  // The parts of the editor that exist so far (EditorParts.cpp), owned by the graphics object: the level meter,
-  // the pop-up and the about box. Null before the constructor built them.
+  // The editor's controls the plug-in reaches (EditorBuild.cpp builds them, once, in the constructor).
+  const EditorControls& Editor() const { return mEditor; }
+  // Editor thread: lays the editor out for its size and "All in one", "Display Mode", "Menu mask", "Show RMS
+  // meter" and the main panel's scroll, and moves every control there (EditorApplyLayout.cpp).
+  void ApplyLayout();
+  // Owned by the graphics object: the level meter, the pop-up and the about box.
   KQRmsMeterControl* LevelMeter() const { return mMeter; }
   KQPopup* Popup() const { return mPopup; }
   KQAboutBox* AboutBox() const { return mAboutBox; }
@@ -194,10 +204,22 @@ public:
 
 private:
   void NameBuses();
-  // Creates the analyser view and attaches it to the editor (AnalyserView.cpp).
-  void BuildAnalyserView(IGraphics* graphics);
-  // Hands a new analyser view the filter engine, the MIDI mappings and the receive slots; whoever builds the view
-  // calls it once (AnalyserView.cpp).
+  // Creates every control and window of the editor, once, from the constructor (EditorBuild.cpp).
+  void BuildEditor(IGraphics* graphics);
+  KQMenuSplitter* AddMenuSection(IGraphics* graphics, const TextStyle& style, MenuSectionBit bit, int tabParam,
+                                 const char* name);
+  KQKnobMultiControlText* AddKnob(IGraphics* graphics, int x, int y, int param, int style, double gearing,
+                                  const TextStyle& text, const char* caption, const char* unit, bool showValue);
+  KQSwitchControl* AddSwitch(IGraphics* graphics, int x, int y, int param, const BitmapRef& bitmap,
+                             const TextStyle& text, const char* caption);
+  // Moves the controls to what the layout record holds now (ApplyLayout's moves).
+  void PlaceControls(IGraphics* graphics);
+  // "Display resolution width" and "height" into the editor's size; editor thread.
+  void ResizeEditorToParams();
+  // What the analyser view reads of the channels other instances own (AnalyserView.cpp).
+  static ReceivedChannels* AnalyserChannels();
+  // Hands the analyser view the filter engine, the MIDI mappings, the receive slots and its editing host; once,
+  // where the view is built (AnalyserView.cpp).
   void ConnectAnalyserView(OscControl& view);
   // Audio-path hooks. The owned channel (Channels.cpp): requests taken and a pending publication made once per
   // block, the filter list published after a bank switch, the block's output into the channel's ring. The level
@@ -206,11 +228,6 @@ private:
   void PublishFilterList();
   void SendOutput(int frames, const double* left, const double* right);
   void FeedMeter(double left, double right);
-  // Creates and attaches the editor parts that exist so far; once, from the constructor.
-  void BuildEditorParts(IGraphics* graphics);
-  // Editor thread: the meter at its place for the editor's size (hidden while "Show RMS meter" is off), the
-  // pop-up pulled back inside the editor.
-  void PlaceEditorParts();
   // "Channel send" from the editor or a restore: release, claim, or refuse and snap back.
   void ChangeSendChannel(int wanted);
   bool ClaimSendChannel(int number);
@@ -256,6 +273,9 @@ private:
   KQMultiPanel* mMainPanel = nullptr;
   // "Panel" or "All in one" changed on another thread; the editor's next frame shows it.
   std::atomic<bool> mPanelPosted{false};
+  // "Display resolution width" or "height" changed on another thread; the editor's next frame resizes.
+  std::atomic<bool> mResizePosted{false};
+  EditorControls mEditor;
   ColorPalette mPalette{};
   EditorLayout mLayout;
   std::array<MidiMapping, kNumMidiMappings> mMidiMappings{};

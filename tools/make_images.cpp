@@ -531,17 +531,19 @@ LICE_MemBitmap Logo(int w, int h) {
   return c.ToBitmap();
 }
 
-LICE_MemBitmap QBadge(int w, int h) {
+// The second logo, the maker's mark. The editor lays it over the lower part of the first logo, so it keeps
+// its upper rows clear and fills only the band between the first logo and the version line: a small "Q"
+// badge beside the maker's name.
+LICE_MemBitmap MakerMark(int w, int h) {
   Canvas c(w, h);
-  const double bs = 62.0, bx0 = (w - bs) / 2.0, by0 = (h - bs) / 2.0;
-  const Field box = RoundBox(bx0, by0, bx0 + bs, by0 + bs, 13.0);
-  c.Paint(Shift(box, 0, 1.5), Solid(Hex(0x000000, 0.5)), 1.0, 3.0);
-  c.Paint(box, VGrad(by0, Hex(0x2B3034), by0 + bs, Hex(0x17191C)));
-  c.Paint(Subtract(box, RoundBox(bx0 + 1, by0 + 1, bx0 + bs - 1, by0 + bs - 1, 12.0)), Solid(kEdge));
-  c.Paint(Intersect(RoundBox(bx0 + 1, by0 + 1, bx0 + bs - 1, by0 + bs - 1, 12.0),
-                    RoundBox(bx0 + 1, by0 + 1, bx0 + bs - 1, by0 + 2.2, 0.5)),
-          Solid(Hex(0xFFFFFF, 0.12)));
-  PaintTextCentred(c, "Q", 56, true, w / 2.0, h / 2.0 + 0.5, VGrad(by0 + 8, kAccent, by0 + bs - 8, kAccentDeep));
+  const double bs = 18.0, top = 46.0, left = 12.0;
+  const Field box = RoundBox(left, top, left + bs, top + bs, 4.0);
+  c.Paint(Shift(box, 0, 1.0), Solid(Hex(0x000000, 0.5)), 1.0, 2.0);
+  c.Paint(box, VGrad(top, Hex(0x2B3034), top + bs, Hex(0x17191C)));
+  c.Paint(Subtract(box, RoundBox(left + 1, top + 1, left + bs - 1, top + bs - 1, 3.0)), Solid(kEdge));
+  PaintTextCentred(c, "Q", 14, true, left + bs / 2.0, top + bs / 2.0, VGrad(top + 3, kAccent, top + bs - 3, kAccentDeep));
+  PaintTextCentred(c, "TOLVA AUDIO", 10, true, (left + bs + 6 + w - 8) / 2.0, top + bs / 2.0, Solid(kMuted));
+  (void)h;
   return c.ToBitmap();
 }
 
@@ -589,7 +591,7 @@ int main(int argc, char** argv) {
       for (const RGBA& ch : channels) handles.push_back(HandleFrame(29, ch, sel == 1));
     ok &= Write(dir, "Circ.png", Strip(handles), 10);
   }
-  ok &= Write(dir, "Q.png", QBadge(120, 72), 1);
+  ok &= Write(dir, "Q.png", MakerMark(120, 72), 1);
   ok &= Write(dir, "lock.png", Strip({LockFrame(20, 14, false), LockFrame(20, 14, true)}), 2);
   ok &= Write(dir, "trash.png", Trash(16, 15), 1);
   return ok ? 0 : 1;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <cxxabi.h>
+#include <typeinfo>
 
 #include "framework/IPlugBase.h"
 #include "framework/NoThrow.h"
@@ -116,6 +119,17 @@ Rect BoundsWithout(const Rect& a, const Rect& b) {
   return r.W() > 0 && r.H() > 0 ? r : Rect();
 }
 
+// The control's most derived class, as written in the source, without namespaces.
+std::string ControlClassName(const IControl& control) {
+  const char* mangled = typeid(control).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  const size_t colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
 // ---- The C table ------------------------------------------------------------------------------------------
 void OpClose(VmdEditor* editor) {
   GuardedVoid([&] { delete IGraphicsWin::FromHandle(editor); });
@@ -152,8 +166,29 @@ const uint8_t* OpGetPicture(VmdEditor* editor, int32_t* width, int32_t* height, 
   });
 }
 
-const VmdEditorOps kEditorOps = {sizeof(VmdEditorOps), OpClose, OpGetInfo, OpSetSize, OpEvent, OpTick, OpPaint,
-                                 OpGetPicture};
+int32_t OpGetControlInfo(VmdEditor* editor, int32_t index, VmdControlInfo* info) {
+  if (!info) return 0;
+  return Guarded(0, [&] {
+    const IControl* control = IGraphicsWin::FromHandle(editor)->Graphics()->GetControl(index);
+    if (!control) return 0;
+    *info = VmdControlInfo{};
+    const std::string name = ControlClassName(*control);
+    std::snprintf(info->className, sizeof info->className, "%s", name.c_str());
+    const Rect& r = control->GetRECT();
+    info->left = r.left;
+    info->top = r.top;
+    info->right = r.right;
+    info->bottom = r.bottom;
+    info->tag = control->GetTag();
+    info->param = control->ParamIdx();
+    info->hidden = control->IsHidden() ? 1 : 0;
+    info->greyed = control->IsGrayed() ? 1 : 0;
+    return 1;
+  });
+}
+
+const VmdEditorOps kEditorOps = {sizeof(VmdEditorOps), OpClose,      OpGetInfo,  OpSetSize,       OpEvent,
+                                 OpTick,               OpPaint,      OpGetPicture, OpGetControlInfo};
 }  // namespace
 
 // ---- IGraphics::OpenEditor -------------------------------------------------------------------------------
@@ -162,6 +197,7 @@ VmdEditor* IGraphics::OpenEditor(const VmdEditorHost* host) {
   if (mWindow) return nullptr;
   if (!mDrawLayer) CreateLayers();
   auto* win = new IGraphicsWin(this, host);
+  if (mPlug) mPlug->OnEditorOpen();
   return win->Handle();
 }
 

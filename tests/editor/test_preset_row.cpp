@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PresetBench.h"
+#include "analyser/OscControl.h"
 #include "tests/common/FileBytes.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// The plug-in with its editor open on the headless back-end and a plain stand-in control for each part of the filter
-// row (the "Current …" parameters, the filter number, DELETE and the solo switch), so that what the row shows and
-// greys can be read back. Filters are added straight into the engine's list.
+// The plug-in with its editor open on the headless back-end, so that what the filter row (the "Current …" controls,
+// the filter number, DELETE and the solo switch) shows and greys can be read back. Filters are added straight into
+// the engine's list.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,25 +16,13 @@
 #include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
 
-class RowStandIn : public IControl {
- public:
-  RowStandIn(IPlugBase* plug, int param, int32_t tag = -1) : IControl(plug, Rect(0, 0, 4, 4), param) { SetTag(tag); }
-  bool Draw(IGraphics*) override { return true; }
-};
-
 class FilterRowBench : public ::testing::Test {
  protected:
-  static constexpr int kRowParams[] = {kFilterNr,         kCurrentEnabled, kCurrentLocked,
-                                       kCurrentFrequency, kCurrentGain,    kCurrentQuality,
-                                       kCurrentRipple,    kCurrentType,    kCurrentModel,
-                                       kCurrentFilterChannel, kCurrentAutomationChannel, kCurrentOrder};
   void SetUp() override {
     plug = std::make_unique<Varomindel>(PlugInstanceInfo{kAPIVST3, nullptr});
-    for (int index : kRowParams) plug->GetGUI()->AttachControl(new RowStandIn(plug.get(), index));
-    deleteButton = new RowStandIn(plug.get(), -1, kTagDeleteFilter);
-    solo = new RowStandIn(plug.get(), -1, kTagSoloInvertFilter);
-    plug->GetGUI()->AttachControl(deleteButton);
-    plug->GetGUI()->AttachControl(solo);
+    deleteButton = Tagged(kTagDeleteFilter);
+    solo = Tagged(kTagSoloInvertFilter);
+    ASSERT_TRUE(deleteButton && solo);
     editor = std::make_unique<HeadlessEditor>([this](const VmdEditorHost* h) { return plug->GetGUI()->OpenEditor(h); });
     ASSERT_TRUE(editor->IsOpen());
   }
@@ -55,6 +43,13 @@ class FilterRowBench : public ::testing::Test {
                                            false, 0);
     return *plug->Engine().GetFilter(i);
   }
+  IControl* Tagged(int32_t tag) const {
+    IGraphics* g = plug->GetGUI();
+    for (int i = 0; i < g->NControls(); ++i) {
+      if (g->GetControl(i)->GetTag() == tag) return g->GetControl(i);
+    }
+    return nullptr;
+  }
   IControl* Row(int param) const { return plug->GetGUI()->FindControlByParam(param); }
   double Value(int param) const {
     const PlugParam* p = plug->GetParam(param);
@@ -70,6 +65,6 @@ class FilterRowBench : public ::testing::Test {
 
   std::unique_ptr<Varomindel> plug;
   std::unique_ptr<HeadlessEditor> editor;
-  RowStandIn* deleteButton = nullptr;
-  RowStandIn* solo = nullptr;
+  IControl* deleteButton = nullptr;
+  IControl* solo = nullptr;
 };

@@ -1,0 +1,107 @@
+// The editor's layout seen from outside: render-editor with the layout options, the scroll bar and the control
+// list it writes.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "HostProgram.h"
+#include "tests/common/FileBytes.h"
+
+namespace {
+
+class HostEditorLayoutTest : public HostProgramTest {
+ protected:
+  HostEditorLayoutTest() : HostProgramTest("host_editor_layout") {}
+
+  struct Control {
+    int index, tag, param;
+    std::string cls;
+    int left, top, right, bottom;
+    bool hidden, greyed;
+  };
+  // The control list as render-editor writes it, one object per control.
+  std::vector<Control> ReadControls(const std::string& path) const {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    static const std::regex object(
+        R"re(\{"index":(\d+),"class":"([^"]*)","rect":\[(-?\d+),(-?\d+),(-?\d+),(-?\d+)\],"tag":(-?\d+),)re"
+        R"re("param":(-?\d+),"hidden":(true|false),"greyed":(true|false)\})re");
+    std::vector<Control> controls;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it) {
+      const std::smatch& m = *it;
+      controls.push_back({std::stoi(m[1]), std::stoi(m[7]), std::stoi(m[8]), m[2], std::stoi(m[3]), std::stoi(m[4]),
+                          std::stoi(m[5]), std::stoi(m[6]), m[9] == "true", m[10] == "true"});
+    }
+    return controls;
+  }
+  // The first control of the class bound to the parameter.
+  static const Control* Find(const std::vector<Control>& controls, const std::string& cls, int param) {
+    for (const Control& c : controls) {
+      if (c.cls == cls && c.param == param) return &c;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(HostEditorLayoutTest, TheLayoutOptionsShapeTheEditorAndTheControlListShowsIt) {
+  // Tab mode, every section open, on a wide window: the MAIN page shows everything up to its MIDI switches.
+  const HostRun tabs = Host("render-editor --all-in-one off --menu-mask 0x7FFFFFFF --size 1920x700 --out '" +
+                            Path("tabs.png") + "' --controls '" + Path("tabs.json") + "'");
+  ASSERT_EQ(tabs.status, 0) << tabs.out;
+  const std::vector<Control> controls = ReadControls(Path("tabs.json"));
+  ASSERT_GT(controls.size(), 200u);
+  for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i].index, static_cast<int>(i));
+  EXPECT_EQ(controls.front().cls, "KQBackgroundImageControl");
+  EXPECT_EQ(controls.back().cls, "KQAboutBox");
+  const Control* analyser = Find(controls, "OscControl", -1);
+  ASSERT_NE(analyser, nullptr);
+  EXPECT_EQ(analyser->tag, 20);
+  // The frame's inside, 1864 px from x 43, less the meter's 1864 / 40 + 20 px.
+  EXPECT_EQ(analyser->right, 43 + 1864 - 66);
+  const Control* learn = Find(controls, "KQSwitchControl", 300);
+  ASSERT_NE(learn, nullptr);
+  EXPECT_LT(learn->right, 1920 - 148);
+  EXPECT_FALSE(learn->hidden);
+  // The TOOLS page's controls stand in the same area, hidden.
+  const Control* pan = Find(controls, "KQKnobMultiControlText", 262);
+  ASSERT_NE(pan, nullptr);
+  EXPECT_TRUE(pan->hidden);
+  EXPECT_LT(pan->left, 1920);
+  const Control* frame = Find(controls, "KQPanelControl", -1);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->greyed);
+
+  // All in one, scrolled by 20 columns, in the control-hover mode without the meter.
+  const HostRun scrolled = Host("render-editor --display-mode 1 --meter off --scroll 20 --out '" + Path("scroll.png") +
+                                "' --controls '" + Path("scroll.json") + "'");
+  ASSERT_EQ(scrolled.status, 0) << scrolled.out;
+  const std::vector<Control> after = ReadControls(Path("scroll.json"));
+  const Control* fftHeader = Find(after, "KQMenuSplitter", 267);
+  ASSERT_NE(fftHeader, nullptr);
+  EXPECT_EQ(fftHeader->left, 63);
+  EXPECT_EQ(Find(after, "OscControl", -1)->right, 1024);
+  EXPECT_TRUE(Find(after, "KQRmsMeterControl", 121)->hidden);
+  EXPECT_TRUE(Find(after, "KQPanelControl", -1)->hidden);
+}
+
+TEST_F(HostEditorLayoutTest, BadLayoutOptionsAreWrongUse) {
+  const std::string out = " --out '" + Path("o.png") + "'";
+  const std::string cases[] = {
+      "render-editor --display-mode 3" + out,
+      "render-editor --menu-mask 0x80000000" + out,
+      "render-editor --meter maybe" + out,
+      "render-editor --all-in-one 1" + out,
+      "render-editor --scroll 61" + out,
+      "run --controls x.json",
+      // Without all in one the main panel has no scroll bar.
+      "render-editor --all-in-one off --scroll 5" + out,
+  };
+  for (const std::string& args : cases) {
+    const HostRun run = Host(args);
+    EXPECT_EQ(run.status, 2) << args << "\n" << run.out;
+  }
+}
+
+}  // namespace

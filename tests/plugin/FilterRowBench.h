@@ -30,10 +30,15 @@ class FilterRowBench : public ::testing::Test {
     editor.reset();
     plug.reset();
   }
-  // A fresh plug-in and editor, for one case of a table.
+  // No filters and no links again, for the next case of a table (a new plug-in and editor would cost far more).
   void Restart() {
-    TearDown();
-    SetUp();
+    {
+      IPlugBase::LockGuard lock(plug->Mutex());
+      while (plug->Engine().FilterCount() > 0) plug->Engine().RemoveFilter(plug->Engine().FilterCount() - 1);
+      plug->Links().ClearAll();
+    }
+    plug->SelectFilter(1);
+    editor->Tick(2);
   }
 
   // A BAND filter unless told otherwise; returns it.

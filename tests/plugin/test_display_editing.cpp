@@ -184,8 +184,8 @@ TEST_F(DisplayEditingTest, ARubberBandWiderThanThreePixelsZooms) {
   EXPECT_GT(Value(kSpectrumLeft), left);
   EXPECT_NEAR(ZoomWidth(), 5.0, 0.01) << "four pixels are narrower than the narrowest zoom";
   // In 3D a rubber band never zooms.
-  Restart();
-  Frames();
+  Edit(*plug, kSpectrumLeft, left);
+  Edit(*plug, kSpectrumRight, right);
   Edit(*plug, k3dMode, 1);
   Drag(x, y, x + 300, y);
   EXPECT_EQ(Value(kSpectrumLeft), left);

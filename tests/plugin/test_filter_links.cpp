@@ -147,4 +147,28 @@ TEST(FilterLinksAcrossInstances, AnOwnEditMovesALinkedReceivedFilterByValueThrou
   sender.plug->SetParamFromEditor(kChannelSend, 0.0);
 }
 
+TEST(FilterLinksAcrossInstances, AControllerMovingALinkedFilterMovesTheOthers) {
+  ProcessRig rig;
+  Varomindel& plug = *rig.plug;
+  rig.AddFilter(kBand, 1000.0, 0.0, 1.0);
+  rig.AddFilter(kLowShelf, 100.0, 0.0, 1.0);
+  {
+    IPlugBase::LockGuard lock(plug.Mutex());
+    plug.Links().groups[4].Append(plug.Engine().GetFilter(0)->identifier);
+    plug.Links().groups[4].Append(plug.Engine().GetFilter(1)->identifier);
+    plug.Links().groups[4].inverted = true;
+  }
+  Edit(plug, kMidiOn, 1);
+  plug.SetMidiLearnTarget(plug.Engine().GetFilter(0)->identifier, kPropGain);
+  Edit(plug, kMidiLearnOn, 1);
+  MidiMessage cc;
+  cc.mStatus = 0xB0;
+  cc.mData1 = 7;
+  cc.mData2 = 127;
+  plug.HostMidi(cc);
+  IPlugBase::LockGuard lock(plug.Mutex());
+  EXPECT_DOUBLE_EQ(plug.Engine().GetFilter(0)->gain, 36.0);
+  EXPECT_DOUBLE_EQ(plug.Engine().GetFilter(1)->gain, -36.0);
+}
+
 }  // namespace

@@ -379,61 +379,71 @@ void OscControl::OnMouseUp(int32_t x, int32_t y, const MouseMod& mod) {
 
 // ---- Zoom and pan ---------------------------------------------------------------------------------------------
 
+// The zoom read under the analyser mutex, changed, then pushed to its faders and parameters without the mutex (that
+// push goes through the dispatch, which takes the framework lock), and taken back.
+void OscControl::ChangeZoom(const std::function<bool(ViewRange&)>& change) {
+  ViewRange range;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    zoom_.Update(true);
+    range = zoom_;
+  }
+  if (!change(range)) return;
+  range.Update(false);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    zoom_.start = range.start;
+    zoom_.end = range.end;
+  }
+  MarkViewChanged();
+}
+
 void OscControl::ZoomToBand() {
   const AnalyserInteraction& a = interaction_;
   const double viewWidth = mRECT.right - mRECT.left;
   if (viewWidth <= 0.0) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    zoom_.Update(true);
-    const double width = zoom_.end - zoom_.start;
-    const double start = zoom_.start;
+  ChangeZoom([&](ViewRange& zoom) {
+    const double width = zoom.end - zoom.start;
+    const double start = zoom.start;
     const int32_t left = std::min(a.dragStartX, a.dragCurrentX), right = std::max(a.dragStartX, a.dragCurrentX);
-    zoom_.start = (left - mRECT.left) * width / viewWidth + start;
-    zoom_.end = (right - mRECT.left) * width / viewWidth + start;
-    zoom_.Update(false);
-  }
-  MarkViewChanged();
+    zoom.start = (left - mRECT.left) * width / viewWidth + start;
+    zoom.end = (right - mRECT.left) * width / viewWidth + start;
+    return true;
+  });
 }
 
 void OscControl::ZoomByWheel(int32_t x, int32_t notches) {
   const double viewWidth = mRECT.right - mRECT.left;
   if (viewWidth <= 0.0) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    zoom_.Update(true);
+  ChangeZoom([&](ViewRange& zoom) {
     const double d = -2.0 * notches;
-    const double width = zoom_.end - zoom_.start;
-    if (!((d < 0.0 && width > zoom_.minimumWidth) || (d > 0.0 && width < 100.0))) return;
+    const double width = zoom.end - zoom.start;
+    if (!((d < 0.0 && width > zoom.minimumWidth) || (d > 0.0 && width < 100.0))) return false;
     const double p = std::clamp((x - mRECT.left) / viewWidth, 0.0, 1.0);
-    zoom_.start = std::clamp(zoom_.start - d * p, 0.0, 100.0);
-    zoom_.end = std::clamp(zoom_.end + (1.0 - p) * d, 0.0, 100.0);
-    zoom_.Update(false);
-  }
-  MarkViewChanged();
+    zoom.start = std::clamp(zoom.start - d * p, 0.0, 100.0);
+    zoom.end = std::clamp(zoom.end + (1.0 - p) * d, 0.0, 100.0);
+    return true;
+  });
 }
 
 void OscControl::PanBy(int32_t dx) {
   const double viewWidth = mRECT.right - mRECT.left;
   if (viewWidth <= 0.0) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    zoom_.Update(true);
-    const double width = zoom_.end - zoom_.start;
+  ChangeZoom([&](ViewRange& zoom) {
+    const double width = zoom.end - zoom.start;
     const double s = -(width / viewWidth) * dx;
-    zoom_.start += s;
-    zoom_.end += s;
-    if (zoom_.start < 0.0) {
-      zoom_.start = 0.0;
-      zoom_.end = width;
+    zoom.start += s;
+    zoom.end += s;
+    if (zoom.start < 0.0) {
+      zoom.start = 0.0;
+      zoom.end = width;
     }
-    if (zoom_.end > 100.0) {
-      zoom_.end = 100.0;
-      zoom_.start = 100.0 - width;
+    if (zoom.end > 100.0) {
+      zoom.end = 100.0;
+      zoom.start = 100.0 - width;
     }
-    zoom_.Update(false);
-  }
-  MarkViewChanged();
+    return true;
+  });
 }
 
 void OscControl::Drag3DCamera(int32_t, int32_t) {}

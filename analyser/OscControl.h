@@ -335,6 +335,7 @@ private:
   Filter* OwnFilter(const FilterId& id, int* number = nullptr) const;
   void BeginLink(const FilterId& id);
   void FinishLink(int32_t x, int32_t y, bool ctrl);
+  void ChangeZoom(const std::function<bool(ViewRange&)>& change);
   void ZoomToBand();
   void ZoomByWheel(int32_t x, int32_t notches);
   void PanBy(int32_t dx);

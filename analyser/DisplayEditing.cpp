@@ -189,7 +189,7 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
       for (int32_t r = 0; r < receivedCount_ && own.IsZero(); ++r) {
         receivedHit = receivedHit || receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y);
       }
-      FilterInfoWindow* info = editHost_->FilterInfo();
+      FilterInfoWindow* info = editHost_->HoverInfo();
       IPlugBase::LockGuard lock(GetPlug()->Mutex());
       int number = 0;
       if (!own.IsZero() && OwnFilter(own, &number)) {
@@ -372,7 +372,7 @@ void OscControl::OnMouseUp(int32_t x, int32_t y, const MouseMod& mod) {
     a.linkInverted = false;
     a.dragStartX = a.dragStartY = a.dragCurrentX = a.dragCurrentY = 0;
     a.currentGroup = -1;
-    if (FilterInfoWindow* info = editHost_ ? editHost_->FilterInfo() : nullptr) info->SetOpacity(0.8);
+    if (FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr) info->SetOpacity(0.8);
   }
   if (!mod.R) a.rightDrag = false;
 }
@@ -524,7 +524,7 @@ void OscControl::OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod, int32_t
   bool handled = false;
   if (mod.S && editHost_ && GetPlug()) {
     const HandleHit hit = HitHandle(x, y);
-    FilterInfoWindow* info = editHost_->FilterInfo();
+    FilterInfoWindow* info = editHost_->HoverInfo();
     if (hit.filter >= 0) {
       IPlugBase::LockGuard lock(GetPlug()->Mutex());
       int number = 0;
@@ -618,7 +618,7 @@ bool OscControl::OnKeyDown(int32_t, int32_t y, int32_t key) {
 // ---- Hover windows ----------------------------------------------------------------------------------------------
 
 void OscControl::UpdateHoverInfo(int32_t x, int32_t y) {
-  FilterInfoWindow* info = editHost_ ? editHost_->FilterInfo() : nullptr;
+  FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr;
   if (!info || !GetPlug()) return;
   const AnalyserInteraction& a = interaction_;
   if (!showHandles_ || ParamInt(kFilterInfoOn) != 1 || a.function >= 2) {
@@ -680,7 +680,7 @@ void OscControl::UpdateHoverInfo(int32_t x, int32_t y) {
 }
 
 void OscControl::UpdateTrackHover(int32_t x, int32_t y) {
-  TrackWindow* track = editHost_ ? editHost_->Track() : nullptr;
+  TrackWindow* track = editHost_ ? editHost_->HoverTrack() : nullptr;
   if (!track) return;
   Rect lane;
   const int32_t index = LaneAt(y, &lane);

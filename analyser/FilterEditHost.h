@@ -98,8 +98,8 @@ public:
   virtual bool RequestMuteToggle(int32_t channel) = 0;
 
   // ---- The hover windows (editor thread); null until the editor has them -----------------------------------------
-  virtual FilterInfoWindow* FilterInfo() { return nullptr; }
-  virtual TrackWindow* Track() { return nullptr; }
+  virtual FilterInfoWindow* HoverInfo() { return nullptr; }
+  virtual TrackWindow* HoverTrack() { return nullptr; }
 };
 
 // Where a hover window of size w × h goes beside the handle rectangle `handle`: right of it, vertically centred;

@@ -78,7 +78,7 @@ void OscControl::OnFrameTick(int32_t fps) {
 
 void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
   AnalyserInteraction& a = interaction_;
-  const FilterInfoWindow* info = editHost_ ? editHost_->FilterInfo() : nullptr;
+  const FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr;
   if (!info || !info->Pinned()) UpdateHoverInfo(x, y);
   UpdateTrackHover(x, y);
   a.hoverOn = true;
@@ -105,7 +105,7 @@ void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
 // info window closes unless pinned.
 void OscControl::OnMouseOut() {
   AnalyserInteraction& a = interaction_;
-  if (FilterInfoWindow* info = editHost_ ? editHost_->FilterInfo() : nullptr) {
+  if (FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr) {
     if (!info->Pinned()) info->Close();
   }
   a.linkTarget = FilterId{};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -245,16 +244,8 @@ void KQNoteInputControl::OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod,
       }
     }
   }
-  int cents = 0;
-  bool below = false;
-  const char* name = FrequencyToNote(NoteToFrequency(note.octave, note.semitone, note.cents), &cents, &below);
-  char text[32];
-  if (*name && cents != 0) {
-    std::snprintf(text, sizeof text, "%s%c%dct", name, below ? '-' : '+', cents);
-  } else {
-    std::snprintf(text, sizeof text, "%s", name);
-  }
-  CopyBounded(mTextBuf, sizeof mTextBuf, text, static_cast<std::size_t>(mMaxLength - 1));
+  const std::string text = FrequencyNoteText(NoteToFrequency(note.octave, note.semitone, note.cents));
+  CopyBounded(mTextBuf, sizeof mTextBuf, text.c_str(), static_cast<std::size_t>(mMaxLength - 1));
   StoreChannelName();
   MarkDirty(false);
   MarkDirty(true);

@@ -74,3 +74,11 @@ const char* FrequencyToNote(double frequency, int* cents, bool* below, int* octa
   if (semitone) *semitone = index % 12;
   return kNoteNames[static_cast<size_t>(index)].data();
 }
+
+std::string FrequencyNoteText(double frequency) {
+  int cents = 0;
+  bool below = false;
+  std::string text = FrequencyToNote(frequency, &cents, &below);
+  if (!text.empty() && cents != 0) text += (below ? '-' : '+') + std::to_string(cents) + "ct";
+  return text;
+}

@@ -271,6 +271,7 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   HeadlessEditor editor([&](const VmdEditorHost* h) { return host->Ops().openEditor(plugin, h); });
   if (!editor.IsOpen()) return Fail("the plug-in has no editor to open");
   if (o.width > 0) editor.SetSize(o.width, o.height);
+  if (o.scroll >= 0 && !ScrollMainPanel(editor, *host, o.scroll, &error)) return FailWith(2, error);
   if (reader) {
     const double rate = layout.rate;
     const int64_t length = reader->Frames();
@@ -283,7 +284,6 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
     std::printf("Ran %s through the plug-in (%lld frames at %g Hz, %lld editor frames)\n", o.in.c_str(),
                 static_cast<long long>(length), rate, static_cast<long long>(sink.Frames()));
   }
-  if (o.scroll >= 0 && !ScrollMainPanel(editor, *host, o.scroll, &error)) return FailWith(2, error);
   PlayEditorEvents(editor, events);
   RunEditorFrames(editor, o.frames);
   const LICE_MemBitmap& picture = editor.Picture();

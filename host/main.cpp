@@ -72,13 +72,14 @@ Commands:
       correlation meter reading (-1 inverted, 0 unrelated or silent, +1 left equal to right).
       --frames N runs only the last N frame steps, 40 ms apart, with the averages starting from
       zero.
-  render-editor --out FILE.png [SET-UP] [LAYOUT] [--size WxH] [--scroll N] [--in FILE] [--frames N]
-          [--events FILE] [--controls FILE.json] [--save-state FILE]
+  render-editor --out FILE.png [SET-UP] [LAYOUT] [--size WxH] [--scroll N] [--in FILE]
+          [--frames N] [--events FILE] [--controls FILE.json] [--save-state FILE]
       Opens the plug-in's editor without a window (optionally resized to W x H pixels), moves
       the main panel's scroll bar to N (0 to 60; all in one only), runs the audio file of --in
       (mono or stereo) through the plug-in offline with one editor frame per 40 ms of audio, as
       if it played, plays the mouse and key events of FILE into it (below), runs N more editor
-      frames (default 1) and writes the picture as a PNG file; with --controls every control of the editor in drawing order:
+      frames (default 1) and writes the picture as a PNG file; with --controls every control of
+      the editor in drawing order:
       {"controls":[{"index":0,"class":"...","rect":[left,top,right,bottom],"tag":-1,
       "param":-1,"hidden":false,"greyed":false},...]}; with --save-state the state afterwards.
   run [SET-UP] [LAYOUT] [--midi FILE] [IN]

@@ -1,11 +1,13 @@
 // Varomindel::HandleControlEvent: what the editor's buttons, the quick-preset row, the A/B switch, the logos and
 // the preset manager do, routed by event and tag through one table to a small handler each. Editor thread only.
+#include <algorithm>
 #include <iterator>
 #include <string>
 
 #include "editor/KQPresetManager.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQPopup.h"
+#include "gui/KQSwitchControls.h"
 #include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
 
@@ -81,33 +83,40 @@ public:
     if (plug.mAboutBox) plug.mAboutBox->ShowAbout();
   }
 
-  // ---- Filters -----------------------------------------------------------------------------------------------------
-  // SelectFilter clamps the number to the list.
-  static int FilterNumber(const Varomindel& plug) { return static_cast<int>(plug.GetParam(kFilterNr)->Value()); }
-  static void PreviousFilter(Varomindel& plug, int32_t) { plug.SelectFilter(FilterNumber(plug) - 1); }
-  static void NextFilter(Varomindel& plug, int32_t) { plug.SelectFilter(FilterNumber(plug) + 1); }
+  // ---- Filters ----------------------------------------------------------------------------------------------
+  // Every step, ADD and DELETE start from the clamped "Filter nr.", the one the row shows; SelectFilter holds a
+  // number to the list and moves a switched-on solo along.
+  static bool SoloOn(const Varomindel& plug) {
+    const IControl* solo = plug.Editor().soloInvert;
+    return solo && solo->GetValue() == 1.0;
+  }
+  // The two arrows step from the number shown; at either end the selection stays.
+  static void StepFilter(Varomindel& plug, int32_t tag) {
+    plug.SelectFilter(plug.ClampFilterNumber(0) + (tag == kTagPreviousFilter ? -1 : 1));
+  }
+  // A full list refuses, and nothing else happens.
   static void AddFilter(Varomindel& plug, int32_t) {
-    IPlugBase::LockGuard lock(plug.Mutex());
+    Varomindel::LockGuard lock(plug.Mutex());
     const int added = plug.mEngine->AddFilter(true, 1, kButterworth, kBand, kBothChannels, 440.0, 2.0, 0.0, 0.0,
                                               false, 0);
     if (added >= 0) plug.SelectFilter(added + 1);
   }
-  // The clamped number: after a receiver's delete request shortened the list, "Filter nr." may name a filter past
-  // its end while the row shows the last one, which is the one deleted.
+  // Removes the filter the row shows; a locked one stays. The one after it takes its number, or the selection
+  // falls back to the new last filter; the deleted filter leaves its link group.
   static void DeleteFilter(Varomindel& plug, int32_t) {
-    IPlugBase::LockGuard lock(plug.Mutex());
+    Varomindel::LockGuard lock(plug.Mutex());
     int n = 0;
-    const Filter* f = plug.SelectedFilter(&n);
-    if (!f || f->locked) return;
-    const FilterId id = f->identifier;
+    const Filter* filter = plug.SelectedFilter(&n);
+    if (!filter || filter->locked) return;
+    const FilterId identifier = filter->identifier;
     if (!plug.mEngine->RemoveFilter(n - 1)) return;
     plug.SelectFilter(n);
-    plug.UnlinkFilter(id);
+    plug.UnlinkFilter(identifier);
   }
-  static void SoloInvertFilter(Varomindel& plug, int32_t tag) {
-    IPlugBase::LockGuard lock(plug.Mutex());
-    const IControl* solo = plug.GetGUI() ? plug.EditorControlWithTag(tag) : nullptr;
-    plug.mEngine->SetSoloIndex(solo && solo->GetValue() == 1.0 ? plug.ClampFilterNumber(0) : -1);
+  // The engine designs the solo filter inverted and silences the others; 0 (no filters) counts as none.
+  static void SoloInvertFilter(Varomindel& plug, int32_t) {
+    Varomindel::LockGuard lock(plug.Mutex());
+    plug.mEngine->SetSoloIndex(SoloOn(plug) ? plug.ClampFilterNumber(0) : -1);
   }
 
   // Every (event, tag) pair not listed does nothing.
@@ -115,8 +124,7 @@ public:
       {IControl::kClicked, kTagPresetsButton, kTagPresetsButton, &TogglePresetManager},
       {IControl::kClicked, kTagQuickPresetA, kTagQuickPresetH, &LoadQuickPreset},
       {IControl::kClicked, kTagPreviousSlot, kTagNextSlot, &Navigate},
-      {IControl::kClicked, kTagPreviousFilter, kTagPreviousFilter, &PreviousFilter},
-      {IControl::kClicked, kTagNextFilter, kTagNextFilter, &NextFilter},
+      {IControl::kClicked, kTagPreviousFilter, kTagNextFilter, &StepFilter},
       {IControl::kClicked, kTagAddFilter, kTagAddFilter, &AddFilter},
       {IControl::kClicked, kTagDeleteFilter, kTagDeleteFilter, &DeleteFilter},
       {IControl::kHeld, kTagQuickPresetA, kTagQuickPresetH, &SaveQuickPreset},

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
 #include "editor/KQPresetManager.h"
+#include "editor/KQTrackControl.h"
 #include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
@@ -184,10 +186,10 @@ void Varomindel::BuildEditor(IGraphics* g) {
   auto filterInfo = std::make_unique<KQFilterInfo>(this, Rect(0, 0, 85, 141), controlText, look, mMidiMappings.data(),
                                                    kDirectEnabled);
   filterInfo->SetTag(kTagFilterInfo);
-  auto trackControl = std::make_unique<KQTrackControl>(this, Rect(0, 0, 85, 116), controlText, look);
+  auto trackControl = std::make_unique<KQTrackControl>(this, Rect(0, 0, 85, 116), controlText, look, kTcGain);
   trackControl->SetTag(kTagTrackControl);
-  e.filterInfo = filterInfo.get();
-  e.trackControl = trackControl.get();
+  e.filterInfo = mFilterInfo = filterInfo.get();
+  e.trackControl = mTrackControl = trackControl.get();
 
   // 6. Analyser view. Its rate, buffers, smoothing and send channel reach it through the capture at its first
   // frame step.

@@ -53,7 +53,8 @@ IControl* Varomindel::EditorControl(int param) const {
 }
 
 void Varomindel::SetParamFromUserSide(int index, double normalized) {
-  if (IControl* control = EditorControl(index)) {
+  IControl* control = EditorControl(index);
+  if (control && control->GetValue() != normalized) {
     // The control tells the host and the dispatch itself, only on a change.
     control->SetValueFromUser(normalized);
   } else if (GetParam(index)->GetNormalized() != normalized) {

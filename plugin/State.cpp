@@ -134,7 +134,16 @@ int Varomindel::ReadState(const ChunkBuffer* chunk, int startPos) {
     mChannelNames = state.channelNames;
     if (state.hasLinkGroups) mLinks = LinkStoreOf(state.linkGroups);
     if (state.hasMidiMappings) {
-      for (size_t i = 0; i < mMidiMappings.size(); ++i) mMidiMappings[i] = MappingOf(state.midiMappings[i]);
+      bool changed = false;
+      for (size_t i = 0; i < mMidiMappings.size(); ++i) {
+        const MidiMapping m = MappingOf(state.midiMappings[i]);
+        const MidiMapping& old = mMidiMappings[i];
+        changed = changed || m.inUse != old.inUse || m.filterId != old.filterId || m.property != old.property ||
+                  m.controller != old.controller;
+        mMidiMappings[i] = m;
+      }
+      // The filter info window shows the restored bindings on the editor's next frame.
+      if (changed) mMidiBindingsChanged.store(true, std::memory_order_release);
     }
   }
   // The values of the stored parameters, then every parameter through the dispatch.

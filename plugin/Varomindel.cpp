@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
 #include "editor/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
@@ -148,6 +149,7 @@ void Varomindel::OnEditorFrame() {
   // The audio thread or a restore changed the selection or the selected filter.
   if (mFilterRowRefresh.load(std::memory_order_relaxed)) ShowSelectedFilter();
   if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
+  if (TakeMidiBindingsChanged() && mFilterInfo) mFilterInfo->ShowMidiBindings();
 }
 
 void Varomindel::ResizeEditorToParams() {

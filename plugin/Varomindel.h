@@ -26,6 +26,7 @@
 #include "plugin/StateChunk.h"
 
 class KQAboutBox;
+class KQFilterInfo;
 class KQPresetManager;
 class KQPopup;
 class KQRmsMeterControl;
@@ -33,6 +34,7 @@ class KQKnobMultiControlText;
 class KQMenuSplitter;
 class KQMultiPanel;
 class KQSwitchControl;
+class KQTrackControl;
 class OscControl;
 class ReceivedChannels;
 
@@ -91,6 +93,10 @@ public:
   KQRmsMeterControl* LevelMeter() const { return mMeter; }
   KQPopup* Popup() const { return mPopup; }
   KQAboutBox* AboutBox() const { return mAboutBox; }
+  // The filter info and track windows (HoverWindows.cpp), owned by the graphics object; null before they are
+  // built. The analyser shows them beside a filter's handle or a lane's label.
+  KQFilterInfo* FilterInfo() const { return mFilterInfo; }
+  KQTrackControl* TrackControl() const { return mTrackControl; }
   // The editor's main tab panel, given by the editor builder (the graphics object owns it); null until then.
   void SetMainPanel(KQMultiPanel* panel) { mMainPanel = panel; }
   KQMultiPanel* MainPanel() const { return mMainPanel; }
@@ -118,7 +124,7 @@ public:
   // From the dispatch: "Current frequency", "Current gain" or "Current quality" changed, so the selected
   // filter's setting becomes the learn target. Any other index does nothing.
   void SetMidiLearnTargetFromParam(int index);
-  // Set (on the audio thread too) when the bindings changed: learned, cleared, all cleared. The filter info
+  // Set (on the audio thread too) when the bindings changed: learned, cleared, all cleared, restored. The filter info
   // window's editor frame takes it and shows the bindings again.
   bool TakeMidiBindingsChanged() { return mMidiBindingsChanged.exchange(false, std::memory_order_acq_rel); }
   bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
@@ -194,11 +200,11 @@ public:
   bool RequestMuteToggle(int32_t channel) override;
   // The hover windows, given by the editor build (either may be null).
   void SetHoverWindows(FilterInfoWindow* info, TrackWindow* track) {
-    mFilterInfo = info;
-    mTrack = track;
+    mInfoWindow = info;
+    mTrackWindow = track;
   }
-  FilterInfoWindow* FilterInfo() override { return mFilterInfo; }
-  TrackWindow* Track() override { return mTrack; }
+  FilterInfoWindow* HoverInfo() override { return mInfoWindow; }
+  TrackWindow* HoverTrack() override { return mTrackWindow; }
   // Index of the selected filter: "Filter nr." held to the list; -1 for an empty list.
   int SelectedFilterIndex() const;
 
@@ -228,6 +234,13 @@ private:
   void PublishFilterList();
   void SendOutput(int frames, const double* left, const double* right);
   void FeedMeter(double left, double right);
+  // "Direct" and "TC" parameters from the editor, applied to what the filter info or the track window shows.
+  // Editor thread, under the framework lock (the dispatch holds it).
+  void ApplyDirectParam(int index);
+  void ApplyDirectToOwn(KQFilterInfo& window, int field, double value);
+  void ApplyDirectToReceived(KQFilterInfo& window, int field, double value);
+  void SetOwnFilterFrequency(KQFilterInfo& window, Filter& filter, double frequency);
+  void ApplyTrackControlParam(int index);
   // "Channel send" from the editor or a restore: release, claim, or refuse and snap back.
   void ChangeSendChannel(int wanted);
   bool ClaimSendChannel(int number);
@@ -247,10 +260,8 @@ private:
   // As a control set from the user side: the host and the dispatch hear only a change.
   void SetParamFromUserSide(int index, double normalized);
   void ShowInFilterRow(int index, double value);
-  // The dispatch's cases of "Current …", "Direct …" and the track window (FilterParams.cpp).
+  // The dispatch's cases of "Current …" (FilterParams.cpp).
   void ApplyCurrentParam(int index);
-  void ApplyDirectParam(int index);
-  void ApplyTrackControlParam(int index);
   // Controller values for received filters whose channel was busy, tried again at the top of the next block.
   // Audio thread: never waits for a channel's lock, never allocates.
   void RetryPendingMidiEdits();
@@ -295,6 +306,8 @@ private:
   KQRmsMeterControl* mMeter = nullptr;
   KQPopup* mPopup = nullptr;
   KQAboutBox* mAboutBox = nullptr;
+  KQFilterInfo* mFilterInfo = nullptr;
+  KQTrackControl* mTrackControl = nullptr;
   bool mLatencyPending = false;
   int mLatency = 0;
   bool mLearn = false;
@@ -306,8 +319,8 @@ private:
   // Guarded by the framework lock.
   FilterLinkStore mLinks;
   int mPropagating = 0;  // depth of PropagateToLinked: edits it causes are not handed on again
-  FilterInfoWindow* mFilterInfo = nullptr;
-  TrackWindow* mTrack = nullptr;
+  FilterInfoWindow* mInfoWindow = nullptr;
+  TrackWindow* mTrackWindow = nullptr;
   // The preset manager's current code, as the state carries it; written under the framework lock.
   std::array<char, kStatePresetCodeLength + 1> mPresetCode{'F', 'A', 'A', 0};
   std::atomic<bool> mUiLock{false};

@@ -220,21 +220,25 @@ void IGraphics::OnMouseDrag(int32_t x, int32_t y, const MouseMod& mod) {
 
 bool IGraphics::OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) {
   if (!mMouseOver) return false;
-  const int32_t idx = mCaptured >= 0 ? mCaptured : HitControl(x, y, true);
-  if (idx < 0 || BlockedBySolo(idx)) return true;
-  mMouseX = x;
-  mMouseY = y;
-  GetControl(idx)->OnMouseOver(x, y, mod);
-  if (mHovered >= 0 && mHovered != idx) {
-    if (IControl* old = GetControl(mHovered)) old->OnMouseOut();
+  int32_t idx = mCaptured >= 0 ? mCaptured : HitControl(x, y, true);
+  if (idx >= 0 && BlockedBySolo(idx)) idx = -1;
+  if (idx >= 0) {
+    mMouseX = x;
+    mMouseY = y;
+    GetControl(idx)->OnMouseOver(x, y, mod);
   }
+  // The control left behind hears it with the new one already hovered, so it can tell where the mouse went.
+  const int32_t old = mHovered;
   mHovered = idx;
+  if (old >= 0 && old != idx) {
+    if (IControl* left = GetControl(old)) left->OnMouseOut();
+  }
   return true;
 }
 
 void IGraphics::OnMouseOut() {
-  for (int32_t i = 0; i < NControls(); ++i) GetControl(i)->OnMouseOut();
   mHovered = -1;
+  for (int32_t i = 0; i < NControls(); ++i) GetControl(i)->OnMouseOut();
 }
 
 bool IGraphics::OnMouseDoubleClick(int32_t x, int32_t y, const MouseMod& mod) {

@@ -77,9 +77,10 @@ class IGraphics : public IEditorGraphics {
   void OnMouseUp(int32_t x, int32_t y, const MouseMod& mod);
   // The drag of the captured control, when the position changed.
   void OnMouseDrag(int32_t x, int32_t y, const MouseMod& mod);
-  // Answers whether mouse-over is switched on.
+  // Answers whether mouse-over is switched on. The control the mouse leaves (for another one, for no control, or
+  // for one a solo control blocks) gets OnMouseOut after the hovered control became the new one (-1 for none).
   bool OnMouseOver(int32_t x, int32_t y, const MouseMod& mod);
-  // Every control gets OnMouseOut; nothing is hovered afterwards.
+  // Every control gets OnMouseOut, with nothing hovered any more.
   void OnMouseOut();
   // True when the control took the double click as a press (and is captured now).
   bool OnMouseDoubleClick(int32_t x, int32_t y, const MouseMod& mod);

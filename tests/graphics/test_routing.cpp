@@ -250,6 +250,40 @@ TEST_F(Routing, TooltipsFollowTheHoveredControl) {
   EXPECT_EQ(a->outs, 2);
 }
 
+// A control that closes when the mouse goes elsewhere must know where it went: by the time it hears OnMouseOut
+// the hovered control is the new one, or none.
+TEST_F(Routing, TheControlTheMouseLeavesSeesWhereItWent) {
+  struct Leaving : ProbeControl {
+    using ProbeControl::ProbeControl;
+    void OnMouseOut() override { seen.push_back(GetGUI()->HoveredControlIdx()); }
+    std::vector<int> seen;
+  };
+  auto* a = new Leaving(plug.get(), Rect(10, 10, 50, 50));
+  g->AttachControl(a);
+  ProbeControl* b = Add(Rect(100, 10, 150, 50));
+  editor->MouseMove(20, 20);
+  editor->MouseMove(120, 20);
+  EXPECT_EQ(a->seen, std::vector<int>{g->GetControlIdx(b)});
+  // Onto no control at all (the background hidden), or onto one that a solo control blocks.
+  editor->MouseMove(20, 20);
+  background->Hide(true);
+  editor->MouseMove(300, 200);
+  EXPECT_EQ(a->seen.back(), -1);
+  EXPECT_EQ(g->HoveredControlIdx(), -1);
+  editor->MouseMove(20, 20);
+  g->SetSoloControl(a);
+  background->Hide(false);
+  editor->MouseMove(120, 20);
+  EXPECT_EQ(a->seen.back(), -1);
+  EXPECT_EQ(b->overs, 1);
+  // Out of the editor.
+  g->SetSoloControl(nullptr);
+  editor->MouseMove(20, 20);
+  editor->Leave();
+  EXPECT_EQ(a->seen.back(), -1);
+  EXPECT_EQ(a->seen.size(), 4u);
+}
+
 TEST_F(Routing, WithoutMouseOverNothingIsHovered) {
   g->EnableMouseOver(false);
   ProbeControl* a = Add(Rect(10, 10, 50, 50));

@@ -2,10 +2,10 @@
 // list it writes.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "EditorControlList.h"
 #include "HostProgram.h"
 #include "tests/common/FileBytes.h"
 
@@ -14,28 +14,8 @@ namespace {
 class HostEditorLayoutTest : public HostProgramTest {
  protected:
   HostEditorLayoutTest() : HostProgramTest("host_editor_layout") {}
+  using Control = EditorControl;
 
-  struct Control {
-    int index, tag, param;
-    std::string cls;
-    int left, top, right, bottom;
-    bool hidden, greyed;
-  };
-  // The control list as render-editor writes it, one object per control.
-  std::vector<Control> ReadControls(const std::string& path) const {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    const std::string text(bytes.begin(), bytes.end());
-    static const std::regex object(
-        R"re(\{"index":(\d+),"class":"([^"]*)","rect":\[(-?\d+),(-?\d+),(-?\d+),(-?\d+)\],"tag":(-?\d+),)re"
-        R"re("param":(-?\d+),"hidden":(true|false),"greyed":(true|false)\})re");
-    std::vector<Control> controls;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it) {
-      const std::smatch& m = *it;
-      controls.push_back({std::stoi(m[1]), std::stoi(m[7]), std::stoi(m[8]), m[2], std::stoi(m[3]), std::stoi(m[4]),
-                          std::stoi(m[5]), std::stoi(m[6]), m[9] == "true", m[10] == "true"});
-    }
-    return controls;
-  }
   // The first control of the class bound to the parameter.
   static const Control* Find(const std::vector<Control>& controls, const std::string& cls, int param) {
     for (const Control& c : controls) {

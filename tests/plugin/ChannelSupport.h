@@ -1,6 +1,8 @@
 #pragma once
 // What the channel tests do to instances: changes from an instance's editor or its host, in the parameter's own
 // units, and the process-wide channel records.
+#include <gtest/gtest.h>
+
 #include "plugin/SendChannel.h"
 #include "plugin/Varomindel.h"
 
@@ -14,4 +16,11 @@ inline void Edit(Varomindel& plug, int index, double value) {
 // Host automation.
 inline void Automate(Varomindel& plug, int index, double value) {
   plug.HostSetParam(index, plug.GetParam(index)->ToNormalized(value));
+}
+
+// Tests share the process's channel table: once every instance of a test went, every channel is free again.
+inline void ExpectEveryChannelFree() {
+  for (int n = kFirstSendChannel; n <= kLastSendChannel; ++n) {
+    EXPECT_FALSE(Channel(n).InUse()) << "channel " << n << " is still owned after every instance went";
+  }
 }

@@ -96,9 +96,7 @@ class ChannelsTest : public ::testing::Test {
 protected:
   void TearDown() override {
     rigs_.clear();
-    for (int n = kFirstSendChannel; n <= kLastSendChannel; ++n) {
-      EXPECT_FALSE(Channel(n).InUse()) << "channel " << n << " is still owned after every instance went";
-    }
+    ExpectEveryChannelFree();
   }
 
   Varomindel& Make(IPlugHostLink* host = nullptr, double rate = 44100.0) {

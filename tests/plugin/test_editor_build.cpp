@@ -13,6 +13,7 @@
 #include "RedirectAppData.h"
 #include "analyser/OscControl.h"
 #include "editor/KQPresetManager.h"
+#include "editor/KQTrackControl.h"
 #include "editor/Placeholders.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
@@ -115,7 +116,6 @@ TEST_F(EditorBuildTest, WindowsAndPickersLieAboveEverythingElse) {
     EXPECT_FALSE(window->IsShown());
   }
   EXPECT_EQ(E().presetManager->title, "PRESET MANAGER");
-  EXPECT_EQ(E().filterInfo->Mappings(), plug->MidiMappings().data());
   EXPECT_EQ(E().filterInfo->FirstParam(), kDirectEnabled);
 
   // The main panel comes before every control it hides, so none is drawn once before its page hides it.

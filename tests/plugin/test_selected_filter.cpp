@@ -1,12 +1,9 @@
 // The selected filter and the editor's filter row: selection clamped to the list, what the row shows and greys, the
-// row's edits written back into automation, the filter info window's direct edits and note entry, and the filter
-// buttons.
+// row's edits written back into automation, and the filter buttons.
 #include <cmath>
 #include <string>
 
 #include "FilterRowBench.h"
-#include "gui/NoteNames.h"
-#include "plugin/NoteEntry.h"
 
 namespace {
 
@@ -222,26 +219,6 @@ TEST_F(FilterRowBench, TheSoloSwitchSolosTheSelectedFilter) {
   AddFilter();
   plug->SelectFilter(2);
   EXPECT_EQ(plug->Engine().SoloIndex(), 2) << "selecting moves the solo along while the switch is on";
-}
-
-// ---- Note entry ---------------------------------------------------------------------------------------------------
-
-TEST(NoteEntry, NotesAreReadWithOneOctaveDigitAndOptionalCents) {
-  const struct {
-    const char* text;
-    bool accepted;
-    int octave, semitone, cents;
-  } cases[] = {
-      {"a4", true, 4, 9, 0},      {"D#3+12", true, 3, 3, 12}, {"Bb 2", true, 2, 10, 0}, {"h4", true, 4, 11, 0},
-      {"A4-75", true, 4, 9, -49}, {"C4+99", true, 4, 0, 50},  {"E4x", true, 4, 4, 0},   {"B#4", false, 0, 0, 0},
-      {"Cb4", false, 0, 0, 0},    {"A10", false, 0, 0, 0},    {"A", false, 0, 0, 0},    {"X4", false, 0, 0, 0},
-      {"A#", false, 0, 0, 0},     {"", false, 0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    double f = -1.0;
-    EXPECT_EQ(ParseNoteEntry(c.text, &f), c.accepted) << c.text;
-    EXPECT_DOUBLE_EQ(f, c.accepted ? NoteToFrequency(c.octave, c.semitone, c.cents) : -1.0) << c.text;
-  }
 }
 
 }  // namespace

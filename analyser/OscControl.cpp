@@ -75,10 +75,17 @@ void OscControl::OnFrameTick(int32_t fps) {
   // The framework lock first and alone: the analyser mutex is never held while waiting for it.
   TakeFilterSnapshot();
   AnalyseFrame(mRECT.W());
+  // The hover window follows a dragged handle and shows a filter a double click added.
+  AnalyserInteraction& edit = interaction_;
+  if (edit.handleDrag || edit.hoverRefresh) UpdateHoverInfo(edit.dragCurrentX, edit.dragCurrentY);
+  edit.hoverRefresh = false;
 }
 
 void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
   AnalyserInteraction& a = interaction_;
+  const FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr;
+  if (!info || !info->Pinned()) UpdateHoverInfo(x, y);
+  UpdateTrackHover(x, y);
   a.hoverOn = true;
   a.hoverX = std::clamp(x, mRECT.left, std::max(mRECT.left, mRECT.right - 1));
   a.hoverY = std::clamp(y, mRECT.top, std::max(mRECT.top, mRECT.bottom - 1));
@@ -99,8 +106,14 @@ void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
   }
 }
 
+// The framework does not say where the pointer went: the track window stays (it may be where it went), the filter
+// info window closes unless pinned.
 void OscControl::OnMouseOut() {
   AnalyserInteraction& a = interaction_;
+  if (FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr) {
+    if (!info->Pinned()) info->Close();
+  }
+  a.linkTarget = FilterId{};
   a.hoverOn = false;
   a.hoverX = a.hoverY = 0;
   a.hoveredFilter = a.hoveredSlot = a.hoveredRecord = -1;
@@ -128,6 +141,8 @@ void OscControl::TakeFilterSnapshot() {
     return nullptr;
   };
   IPlugBase::LockGuard lock(GetPlug()->Mutex());
+  // The link groups in the same scope: the drawing and the hit tests use this copy, without any lock.
+  if (editHost_) links_ = editHost_->Links();
   mappedCount_ = 0;
   for (int32_t m = 0; m < midiMappingCount_; ++m) {
     if (midiMappings_[m].inUse) mappedIds_[static_cast<size_t>(mappedCount_++)] = midiMappings_[m].filterId;

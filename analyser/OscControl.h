@@ -23,6 +23,8 @@
 #include "analyser/AnalyserCanvas.h"
 #include "analyser/AnalyserCapture.h"
 #include "analyser/CorrelationMeter.h"
+#include "analyser/FilterEditHost.h"
+#include "analyser/FilterLinkStore.h"
 #include "analyser/FilterCurves.h"
 #include "analyser/ReceivedChannels.h"
 #include "analyser/ReceivedCurveCache.h"
@@ -150,6 +152,14 @@ struct AnalyserInteraction {
   int32_t hoveredRecord = -1;
   bool hoverOn = false;        // the pointer is over the view, at hoverX, hoverY (held inside it)
   int32_t hoverX = 0, hoverY = 0;
+  // Display editing.
+  int32_t dragHalf = 2;        // the main lane's part that maps the pointer to gain: 0 upper, 1 lower, 2 whole
+  int32_t draggedRecord = -1;  // -1: the selected own filters are dragged; else the received handle's index
+  bool rightDrag = false;      // the right button went down on empty space
+  bool hoverRefresh = false;   // a double click added a filter: the next frame shows it in the hover window
+  int32_t currentGroup = -1;   // the link group being built
+  FilterId linkTarget;         // the unlinked handle under the pointer while linking
+  int32_t function = 0;        // "Function" at the last press
   int32_t frameCounter = 0;    // frame ticks, wrapping at twice the frame rate
   double phase = 0.0;          // 0 … 2 over two seconds
   double triangle = 0.0;       // 0 … 1 … 0 over the same time
@@ -182,6 +192,8 @@ public:
   // ---- Editor thread ------------------------------------------------------------------------------------------
   // The zoom faders, once the editor has them; until then the zoom follows its parameters.
   void SetZoomControls(IControl* leftFader, IControl* rightFader);
+  // The plug-in's side of the display editing; null leaves the view without editing.
+  void SetEditHost(FilterEditHost* host) { editHost_ = host; }
   // The display toggles of the key catcher: filter handles (drawn and editable) and filter curves.
   void SetShowFilterHandles(bool on) { showHandles_ = on; }
   bool ShowFilterHandles() const { return showHandles_; }
@@ -195,6 +207,40 @@ public:
   void OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) override;
   void OnMouseOut() override;
   bool Draw(IGraphics* graphics) override;
+
+  // ---- Display editing (DisplayEditing.cpp), editor thread ----------------------------------------------------
+  // Own filters are changed under the framework lock, found by identifier (the audio thread may have changed the
+  // list since the frame drew their handles); received filters through their channels' requests. The analyser
+  // mutex is taken only for the view's own state (zoom, columns, lanes) and never while the framework lock is
+  // being waited for.
+  void OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) override;
+  void OnMouseUp(int32_t x, int32_t y, const MouseMod& mod) override;
+  void OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const MouseMod& mod) override;
+  void OnMouseDoubleClick(int32_t x, int32_t y, const MouseMod& mod) override;
+  void OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod, int32_t notches) override;
+  // Y, X and U on the lane under y (solo, hide, mute); U is left unhandled, so the key catcher sees it too.
+  bool OnKeyDown(int32_t x, int32_t y, int32_t key) override;
+
+  // The lane of the last drawn frame that holds row y, -1 for none; `out` gets its rectangle.
+  int32_t LaneAt(int32_t y, Rect* out = nullptr) const;
+  // The frequency and gain a point of `band` stands for: band as given (wholeLane) or its part by the drag half.
+  // x and y are first held inside the band, 15 pixels from its edges (as the handles are). False before the
+  // first frame has columns.
+  bool PointToFrequencyGain(const Rect& band, bool wholeLane, int32_t& x, int32_t& y, double& frequency,
+                            double& gain);
+  struct HandleHit {
+    int32_t filter = -1, slot = -1, record = -1;
+  };
+  // The first own handle (shown, not pulled inside the lane) under the point, else the first received one.
+  HandleHit HitHandle(int32_t x, int32_t y) const;
+  // The identifier of that handle; skipLinked passes over filters already in a link group. Zero for none.
+  FilterId HitHandleId(int32_t x, int32_t y, bool skipLinked) const;
+  // The filter info window beside the handle under the point (or the dragged one); the track window beside a
+  // lane's left edge.
+  void UpdateHoverInfo(int32_t x, int32_t y);
+  void UpdateTrackHover(int32_t x, int32_t y);
+  // The link groups as the last frame copied them.
+  const FilterLinkStore& LinkSnapshot() const { return links_; }
   // The picture of the last frame step, drawn through `canvas` (Draw's work; tests record the calls).
   void DrawFrame(AnalyserCanvas& canvas);
 
@@ -306,6 +352,24 @@ private:
   // A label of the grids through the canvas, where the renderer would put it.
   void Draw3DLabel(AnalyserCanvas& canvas, TextStyle& style, const char* text, double x, double y, double z,
                    int32_t width);
+  // Lines between the handles of linked filters, and from the group being built to the pointer.
+  void DrawLinkLines(AnalyserCanvas& canvas, bool includeOwn, const Color& colour);
+
+  // ---- Display editing helpers (DisplayEditing.cpp) ----
+  bool ThreeD() const;
+  // The own filter with the identifier and its 1-based number; null when it is gone. Framework lock held.
+  Filter* OwnFilter(const FilterId& id, int* number = nullptr) const;
+  void BeginLink(const FilterId& id);
+  void FinishLink(int32_t x, int32_t y, bool ctrl);
+  void ChangeZoom(const std::function<bool(ViewRange&)>& change);
+  void ZoomToBand();
+  void ZoomByWheel(int32_t x, int32_t notches);
+  void PanBy(int32_t dx);
+  void DragHandle(int32_t x, int32_t y, const MouseMod& mod);
+  int32_t DragHalfAt(int32_t y) const;
+  // The lane at a drawn lane index: 0 main, -1 side chain, else the receive channel (and its slot 0 … 7).
+  LaneSlot LaneSource(int32_t lane) const;
+  void ToggleParamControl(int index);
   const char* LaneName(int32_t lane) const;
 
   const GuiLook& look_;
@@ -316,7 +380,7 @@ private:
   int32_t midiMappingCount_ = 0;
   ReceiveSlots* receiveSlots_ = nullptr;
   std::array<KQTextInputControl*, kNumAnalyserLanes> nameControls_{};
-  std::mutex mutex_;  // the analyser mutex
+  mutable std::mutex mutex_;  // the analyser mutex
 
   std::atomic<int32_t> postedWindow_{kBlackmanHarris};  // until the parameter brings its value
   std::atomic<double> postedTilt_{3.0};
@@ -374,6 +438,8 @@ private:
   int32_t mappedCount_ = 0;
 
   AnalyserInteraction interaction_;
+  FilterEditHost* editHost_ = nullptr;
+  FilterLinkStore links_;  // copied with the filter list, under the framework lock
   bool showHandles_ = true;
   bool showCurves_ = true;
   BitmapRef handleStrip_;

@@ -183,6 +183,7 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
     draw(kMainLane);
     if (!g.mainVisible) drawnMainIndex_ = -1;
 
+    DrawLinkLines(canvas, true, look_.view);
     // The rubber band of a drag on empty space.
     const AnalyserInteraction& a = interaction_;
     if (a.dragActive && !a.handleDrag && !a.linking && !g.threeD) {

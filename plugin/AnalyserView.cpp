@@ -68,6 +68,7 @@ void Varomindel::ConnectAnalyserView(OscControl& view) {
   view.SetFilterEngine(mEngine.get());
   view.SetMidiMappings(mMidiMappings.data(), static_cast<int32_t>(mMidiMappings.size()));
   view.SetReceiveSlots(&mReceives);
+  view.SetEditHost(this);
 }
 
 bool Varomindel::RunAnalyserFrame(int width, int flags, VmdAnalyserFrame* out) {

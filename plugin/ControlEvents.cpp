@@ -84,55 +84,39 @@ public:
   }
 
   // ---- Filters ----------------------------------------------------------------------------------------------
-  // "Filter nr." held to 1 .. 100 and to the list, 0 for an empty list; a number below 1 stands for the current
-  // "Filter nr.". Every step, ADD and DELETE start from this number, the one the row shows.
-  static int ClampFilterNumber(const Varomindel& plug, int number) {
-    if (number < 1) return plug.SelectedFilterIndex() + 1;
-    return std::min(std::min(number, kMaxFilters), plug.mEngine->FilterCount());
-  }
+  // Every step, ADD and DELETE start from the clamped "Filter nr.", the one the row shows; SelectFilter holds a
+  // number to the list and moves a switched-on solo along.
   static bool SoloOn(const Varomindel& plug) {
     const IControl* solo = plug.Editor().soloInvert;
     return solo && solo->GetValue() == 1.0;
   }
-  // Selects the filter the number names once held to the list: the host hears of a new "Filter nr.", the filter
-  // number box and the filter row follow on the editor's next frame, and a switched-on solo moves along.
-  static void Select(Varomindel& plug, int number) {
-    Varomindel::LockGuard lock(plug.Mutex());
-    const int n = ClampFilterNumber(plug, number);
-    const double normalized = n > 0 ? (n - 1.0) / (kMaxFilters - 1) : 0.0;
-    if (plug.GetParam(kFilterNr)->GetNormalized() != normalized) plug.SetParamFromEditor(kFilterNr, normalized);
-    plug.SelectAddedFilter(n);
-    if (n > 0 && SoloOn(plug)) plug.mEngine->SetSoloIndex(n);
-  }
   // The two arrows step from the number shown; at either end the selection stays.
   static void StepFilter(Varomindel& plug, int32_t tag) {
-    Select(plug, ClampFilterNumber(plug, 0) + (tag == kTagPreviousFilter ? -1 : 1));
+    plug.SelectFilter(plug.ClampFilterNumber(0) + (tag == kTagPreviousFilter ? -1 : 1));
   }
   // A full list refuses, and nothing else happens.
   static void AddFilter(Varomindel& plug, int32_t) {
     Varomindel::LockGuard lock(plug.Mutex());
     const int added = plug.mEngine->AddFilter(true, 1, kButterworth, kBand, kBothChannels, 440.0, 2.0, 0.0, 0.0,
                                               false, 0);
-    if (added >= 0) Select(plug, added + 1);
+    if (added >= 0) plug.SelectFilter(added + 1);
   }
   // Removes the filter the row shows; a locked one stays. The one after it takes its number, or the selection
-  // falls back to the new last filter.
+  // falls back to the new last filter; the deleted filter leaves its link group.
   static void DeleteFilter(Varomindel& plug, int32_t) {
     Varomindel::LockGuard lock(plug.Mutex());
-    const int n = ClampFilterNumber(plug, 0);
-    const Filter* filter = plug.mEngine->GetFilter(n - 1);
+    int n = 0;
+    const Filter* filter = plug.SelectedFilter(&n);
     if (!filter || filter->locked) return;
     const FilterId identifier = filter->identifier;
     if (!plug.mEngine->RemoveFilter(n - 1)) return;
-    Select(plug, n);
-    ForgetLinks(plug, identifier);
+    plug.SelectFilter(n);
+    plug.UnlinkFilter(identifier);
   }
-  // The analyser's link store drops the deleted filter from its group here once it exists.
-  static void ForgetLinks(Varomindel&, const FilterId&) {}
   // The engine designs the solo filter inverted and silences the others; 0 (no filters) counts as none.
   static void SoloInvertFilter(Varomindel& plug, int32_t) {
     Varomindel::LockGuard lock(plug.Mutex());
-    plug.mEngine->SetSoloIndex(SoloOn(plug) ? ClampFilterNumber(plug, 0) : -1);
+    plug.mEngine->SetSoloIndex(SoloOn(plug) ? plug.ClampFilterNumber(0) : -1);
   }
 
   // Every (event, tag) pair not listed does nothing.

@@ -194,8 +194,8 @@ void Varomindel::BuildEditor(IGraphics* g) {
   // 6. Analyser view. Its rate, buffers, smoothing and send channel reach it through the capture at its first
   // frame step.
   mAnalyser = Attach(g, new OscControl(this, L.analyser, *look, *mCapture, AnalyserChannels()));
-  ConnectAnalyserView(*mAnalyser);
   mAnalyser->SetTag(kTagAnalyser);
+  ConnectAnalyserView(*mAnalyser);
 
   // 7. Level meter.
   mMeter = new KQRmsMeterControl(this, Rect(0, 0, L.meter.W(), L.meter.H()), kOutputGain, look, controlText);

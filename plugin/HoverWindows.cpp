@@ -50,10 +50,6 @@ bool Assign(Filter& f, T& field, V value) {
 
 }  // namespace
 
-void Varomindel::ToggleModifiedParam() {
-  SetParamFromEditor(kModifiedParam, GetParam(kModifiedParam)->Value() == 1.0 ? 0.0 : 1.0);
-}
-
 // ---- "Direct" parameters ----------------------------------------------------------------------------------
 
 void Varomindel::ApplyDirectParam(int index) {
@@ -70,8 +66,14 @@ void Varomindel::ApplyDirectParam(int index) {
 
 void Varomindel::SetOwnFilterFrequency(KQFilterInfo& window, Filter& f, double frequency) {
   const double clamped = std::clamp(frequency, kMinFilterFrequency, f.sampleRate * 0.5 - 1.0);
+  LinkedEdit linked;
+  linked.identifier = f.identifier;
+  linked.frequencyChanged = true;
+  linked.newFrequency = frequency;
+  linked.oldFrequency = f.frequency;
+  linked.refresh = true;
   if (Assign(f, f.frequency, clamped)) WriteAutomationParam(f, kPropFrequency);
-  // The filters linked to it follow here once link groups exist.
+  PropagateToLinked(linked);
   SetMidiLearnTarget(f.identifier, kPropFrequency);
   // The box shows what the filter took, not a frequency above the filter's Nyquist limit.
   if (clamped != frequency) window.SetFrequencyField(clamped);
@@ -85,10 +87,14 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
   if (!f || !(f->identifier == window.Identifier())) return;
   if (f->locked && field != KQFilterInfo::kLocked) return;
   const bool on = value == 1.0;
+  LinkedEdit linked;
+  linked.identifier = f->identifier;
+  linked.refresh = true;
   switch (field) {
     case KQFilterInfo::kEnabled:
       if (Assign(*f, f->enabled, on ? 1 : 0)) WriteAutomationParam(*f, kPropEnabled);
-      // The filters linked to it follow here once link groups exist.
+      linked.enableChanged = true;
+      linked.enabled = on;
       break;
     case KQFilterInfo::kLocked:
       Assign(*f, f->locked, on ? 1 : 0);
@@ -104,7 +110,8 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
     }
     case KQFilterInfo::kGain:
       if (f->SetGain(value)) WriteAutomationParam(*f, kPropGain);
-      // The filters linked to it follow here once link groups exist.
+      linked.gainChanged = true;
+      linked.gain = f->gain;
       SetMidiLearnTarget(f->identifier, kPropGain);
       break;
     case KQFilterInfo::kOrder:
@@ -126,14 +133,16 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
       if (Assign(*f, f->model, static_cast<int>(value))) WriteAutomationParam(*f, kPropModel);
       break;
     case KQFilterInfo::kDelete:
-      // The next filter moves up into the number, which the selection takes once it exists; the removed
-      // filter leaves its link group here once link groups exist.
-      mEngine->RemoveFilter(number - 1);
+      // The next filter moves up into the number and the selection takes it; the removed filter leaves its
+      // link group.
+      if (mEngine->RemoveFilter(number - 1)) SelectFilter(number);
       window.Close();
+      UnlinkFilter(linked.identifier);
       break;
     default: break;  // the ripple has no field: only the common steps
   }
-  // The selected filter's row shows the change here once the selection exists.
+  if (linked.enableChanged || linked.gainChanged) PropagateToLinked(linked);
+  ShowSelectedFilter();
   ToggleModifiedParam();
 }
 
@@ -146,17 +155,32 @@ void Varomindel::ApplyDirectToReceived(KQFilterInfo& window, int field, double v
   const FilterId id = window.Identifier();
   const bool on = value == 1.0;
   const int whole = static_cast<int>(value);
+  LinkedEdit linked;
+  linked.identifier = id;
   // Written under the channel's record lock, values before the request; the owner applies them.
   const bool edited = channel->EditPublishedFilter(ref.index, [&](ChannelFilter& cf) {
     // The owner republished another list since the window opened: the position no longer holds the filter.
     if (!(cf.identifier == id)) return false;
     if (cf.locked && field != KQFilterInfo::kLocked) return false;
     switch (field) {
-      case KQFilterInfo::kEnabled: cf.enabled = on ? 1 : 0; break;
+      case KQFilterInfo::kEnabled:
+        cf.enabled = on ? 1 : 0;
+        linked.enableChanged = true;
+        linked.enabled = on;
+        break;
       case KQFilterInfo::kLocked: cf.locked = on ? 1 : 0; break;
       case KQFilterInfo::kFrequency:
-      case KQFilterInfo::kNote: cf.frequency = frequency; break;
-      case KQFilterInfo::kGain: cf.gain = value; break;
+      case KQFilterInfo::kNote:
+        linked.frequencyChanged = true;
+        linked.oldFrequency = cf.frequency;
+        linked.newFrequency = frequency;
+        cf.frequency = frequency;
+        break;
+      case KQFilterInfo::kGain:
+        cf.gain = value;
+        linked.gainChanged = true;
+        linked.gain = value;
+        break;
       case KQFilterInfo::kOrder: cf.order = whole; break;
       case KQFilterInfo::kQuality: cf.quality = value; break;
       case KQFilterInfo::kType: cf.type = whole; break;
@@ -168,7 +192,8 @@ void Varomindel::ApplyDirectToReceived(KQFilterInfo& window, int field, double v
     return true;
   });
   if (!edited) return;
-  // The filters linked to it follow an enable, frequency or gain change here once link groups exist.
+  // After the record is let go: propagation may edit other channels' records.
+  if (linked.enableChanged || linked.frequencyChanged || linked.gainChanged) PropagateToLinked(linked);
   switch (field) {
     case KQFilterInfo::kLocked: window.GreyOutWhenLocked(); break;
     case KQFilterInfo::kNote: window.SetFrequencyField(frequency); [[fallthrough]];
@@ -178,8 +203,10 @@ void Varomindel::ApplyDirectToReceived(KQFilterInfo& window, int field, double v
       break;
     case KQFilterInfo::kGain: SetMidiLearnTarget(id, kPropGain); break;
     case KQFilterInfo::kQuality: SetMidiLearnTarget(id, kPropQuality); break;
-    // The removed filter leaves its link group here once link groups exist.
-    case KQFilterInfo::kDelete: window.Close(); break;
+    case KQFilterInfo::kDelete:
+      window.Close();
+      UnlinkFilter(id);
+      break;
     default: break;
   }
   ToggleModifiedParam();

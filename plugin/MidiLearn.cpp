@@ -122,17 +122,27 @@ public:
       case kPropFrequency: {
         const double frequency = std::min(std::max(setting, kMinFilterFrequency), f.sampleRate * 0.5 - 1.0);
         if (frequency == f.frequency) return false;
+        LinkedEdit edit;
+        edit.identifier = f.identifier;
+        edit.frequencyChanged = true;
+        edit.newFrequency = setting;
+        edit.oldFrequency = f.frequency;
         f.frequency = frequency;
         f.dirty = 1;
         plug.WriteAutomationParam(f, kPropFrequency);
-        // The filters linked to it follow from the old frequency here once link groups exist.
+        plug.PropagateToLinked(edit);
         return true;
       }
-      case kPropGain:
+      case kPropGain: {
         if (!IsGainType(f.type) || !f.SetGain(setting)) return false;
         plug.WriteAutomationParam(f, kPropGain);
-        // The filters linked to it follow from the old gain here once link groups exist.
+        LinkedEdit edit;
+        edit.identifier = f.identifier;
+        edit.gainChanged = true;
+        edit.gain = f.gain;
+        plug.PropagateToLinked(edit);
         return true;
+      }
       case kPropQuality:
         if (!IsQualityType(f.type) || !f.SetQuality(setting)) return false;
         plug.WriteAutomationParam(f, kPropQuality);
@@ -156,22 +166,37 @@ public:
       ChannelFilter* end = published + count;
       ChannelFilter* r = std::find_if(published, end, [&id](const ChannelFilter& c) { return c.identifier == id; });
       if (r == end) continue;
-      if (!r->locked) EditReceived(plug, *r, property, value);
+      LinkedEdit edit;
+      const bool edited = !r->locked && EditReceived(plug, *r, property, value, edit);
+      // The linked filters follow once this record is let go: propagation takes records itself.
+      lock.unlock();
+      if (edited) plug.PropagateToLinked(edit);
       return Received::kFound;
     }
     return Received::kNotFound;
   }
 
-  static void EditReceived(const Varomindel& plug, ChannelFilter& r, int property, double value) {
+  // True when the filter was asked to change; `linked` gets what its link group should follow (frequency, gain).
+  static bool EditReceived(const Varomindel& plug, ChannelFilter& r, int property, double value, LinkedEdit& linked) {
     const bool applies = property == kPropFrequency || (property == kPropGain && IsGainType(r.type)) ||
                          (property == kPropQuality && IsQualityType(r.type));
-    if (!applies) return;
+    if (!applies) return false;
     const double setting = MappedSetting(plug, property, value);
-    if (property == kPropFrequency) r.frequency = setting;
-    if (property == kPropGain) r.gain = setting;
+    linked.identifier = r.identifier;
+    if (property == kPropFrequency) {
+      linked.frequencyChanged = true;
+      linked.newFrequency = setting;
+      linked.oldFrequency = r.frequency;
+      r.frequency = setting;
+    }
+    if (property == kPropGain) {
+      linked.gainChanged = true;
+      linked.gain = setting;
+      r.gain = setting;
+    }
     if (property == kPropQuality) r.quality = setting;
     r.editRequest = 1;
-    // The filters linked to it follow here once link groups exist (frequency and gain).
+    return true;
   }
 
   static void RetryPending(Varomindel& plug) {

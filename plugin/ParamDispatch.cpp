@@ -85,8 +85,19 @@ public:
     }
   }
 
-  // Linked filters follow an edited one; arrives with the analyser's link groups.
-  static void PropagateToLinked(Varomindel&, const Filter&, int /*property*/, double /*oldValue*/) {}
+  // The filters linked to an automated one follow it; the editor's row is left to the end of the block's case.
+  static void PropagateToLinked(Varomindel& plug, const Filter& f, int property, double value, double oldValue) {
+    LinkedEdit edit;
+    edit.identifier = f.identifier;
+    edit.frequencyChanged = property == kPropFrequency;
+    edit.newFrequency = value;
+    edit.oldFrequency = oldValue;
+    edit.gainChanged = property == kPropGain;
+    edit.gain = f.gain;
+    edit.enableChanged = property == kPropEnabled;
+    edit.enabled = f.enabled != 0;
+    plug.PropagateToLinked(edit);
+  }
 
   // ---- Consumers that exist ------------------------------------------------------------------------------
   static void OnBypass(Varomindel& plug, int index) {
@@ -232,11 +243,15 @@ public:
       plug.mMeter->SetSizeIndex(Int(plug, index));
     }
   }
-  static void OnFilterNumber(Varomindel&, int) {}         // selected filter
+  static void OnFilterNumber(Varomindel& plug, int index) { plug.SelectFilter(Int(plug, index)); }
+  // The filter info window's own or received filter.
   static void OnDirect(Varomindel& plug, int index) { plug.ApplyDirectParam(index); }
-  static void OnCurrent(Varomindel& plug, int index) {    // selected filter's settings
+  // The selected filter's settings; a frequency, gain or quality becomes the MIDI-learn target.
+  static void OnCurrent(Varomindel& plug, int index) {
+    plug.ApplyCurrentParam(index);
     plug.SetMidiLearnTargetFromParam(index);
   }
+  // The track window's own lane or received channel.
   static void OnTrackControl(Varomindel& plug, int index) { plug.ApplyTrackControlParam(index); }
 
   static constexpr Route kRoutes[] = {
@@ -317,19 +332,19 @@ void ParamDispatch::OnAutomationBlock(Varomindel& plug, int index) {
       case kPropEnabled: {
         const uint8_t before = f.enabled;
         assign(f.enabled, static_cast<uint8_t>(value == 1.0 ? 1 : 0));
-        PropagateToLinked(plug, f, property, before);
+        PropagateToLinked(plug, f, property, value, before);
         break;
       }
       case kPropFrequency: {
         const double before = f.frequency;
         assign(f.frequency, std::min(std::max(value, kMinFilterFrequency), f.sampleRate * 0.5 - 1.0));
-        PropagateToLinked(plug, f, property, before);
+        PropagateToLinked(plug, f, property, value, before);
         break;
       }
       case kPropGain: {
         const double before = f.gain;
         f.SetGain(value);
-        PropagateToLinked(plug, f, property, before);
+        PropagateToLinked(plug, f, property, value, before);
         break;
       }
       case kPropChannel: assign(f.channel, whole); break;
@@ -346,7 +361,8 @@ void ParamDispatch::OnAutomationBlock(Varomindel& plug, int index) {
       default: break;  // the dummy property
     }
   }
-  // The editor's selected-filter controls show the new settings here once they exist.
+  // On the audio thread (host automation) this leaves the row to the editor's next frame.
+  plug.ShowSelectedFilter();
 }
 
 void ParamDispatch::Dispatch(Varomindel& plug, int index, bool fromHost, bool fromRestore) {

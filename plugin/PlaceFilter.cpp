@@ -34,5 +34,7 @@ int Varomindel::PlaceFilter(VmdFilterSettings* settings) {
   settings->ripple = f.ripple;
   settings->enabled = f.enabled;
   settings->locked = f.locked;
+  // The filter row leaves its greyed, empty state once there is a filter to show.
+  ShowSelectedFilter();
   return index + 1;
 }

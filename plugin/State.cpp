@@ -49,7 +49,39 @@ MidiMapping MappingOf(const StateMidiMapping& record) {
   return m;
 }
 
+StateLinkGroups StateGroupsOf(const FilterLinkStore& store) {
+  StateLinkGroups groups{};
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const FilterLinkGroup& from = store.groups[g];
+    groups[g].count = from.count;
+    groups[g].inverted = from.inverted;
+    for (int32_t i = 0; i < from.count; ++i) {
+      std::memcpy(groups[g].ids[static_cast<size_t>(i)].data(), from.ids[static_cast<size_t>(i)].bytes, kStateIdSize);
+    }
+  }
+  return groups;
+}
+
+// Identifiers in their stored order; an all-zero one (never linked) is dropped.
+FilterLinkStore LinkStoreOf(const StateLinkGroups& groups) {
+  FilterLinkStore store;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    store.groups[g].inverted = groups[g].inverted;
+    for (int32_t i = 0; i < groups[g].count && i < kStateLinkGroupCapacity; ++i) {
+      FilterId id;
+      std::memcpy(id.bytes, groups[g].ids[static_cast<size_t>(i)].data(), sizeof id.bytes);
+      store.groups[g].Append(id);
+    }
+  }
+  return store;
+}
+
 }  // namespace
+
+StateLinkGroups Varomindel::LinkGroups() {
+  LockGuard lock(Mutex());
+  return StateGroupsOf(mLinks);
+}
 
 bool Varomindel::WriteState(ChunkBuffer* chunk) {
   // The audio thread adds and removes filters under this lock (channel requests).
@@ -59,7 +91,7 @@ bool Varomindel::WriteState(ChunkBuffer* chunk) {
   state.filters.reserve(static_cast<size_t>(mEngine->FilterCount()));
   for (const auto& filter : mEngine->Filters()) state.filters.push_back(RecordOf(*filter));
   state.channelNames = mChannelNames;
-  state.linkGroups = mLinkGroups;
+  state.linkGroups = StateGroupsOf(mLinks);
   for (size_t i = 0; i < mMidiMappings.size(); ++i) state.midiMappings[i] = RecordOf(mMidiMappings[i]);
 
   std::vector<uint8_t> bytes;
@@ -80,7 +112,7 @@ int Varomindel::ReadState(const ChunkBuffer* chunk, int startPos) {
     // Sections a chunk does not carry (or that it cuts off) keep what this instance has.
     StateChunk state;
     state.channelNames = mChannelNames;
-    state.linkGroups = mLinkGroups;
+    state.linkGroups = StateGroupsOf(mLinks);
     for (size_t i = 0; i < mMidiMappings.size(); ++i) state.midiMappings[i] = RecordOf(mMidiMappings[i]);
     pos = ::ReadStateChunk(bytes, startPos, state);
     if (pos == startPos) return startPos;  // not a chunk of ours: nothing restored
@@ -100,7 +132,7 @@ int Varomindel::ReadState(const ChunkBuffer* chunk, int startPos) {
                          r.locked, r.automationChannel, r.hasId ? &id : nullptr);
     }
     mChannelNames = state.channelNames;
-    if (state.hasLinkGroups) mLinkGroups = state.linkGroups;
+    if (state.hasLinkGroups) mLinks = LinkStoreOf(state.linkGroups);
     if (state.hasMidiMappings) {
       bool changed = false;
       for (size_t i = 0; i < mMidiMappings.size(); ++i) {
@@ -116,7 +148,8 @@ int Varomindel::ReadState(const ChunkBuffer* chunk, int startPos) {
   }
   // The values of the stored parameters, then every parameter through the dispatch.
   pos = UnserializeParams(chunk, pos);
-  // The filter "Filter nr." names is selected here once the selection exists.
+  // The filter "Filter nr." names becomes the selected one.
+  SelectFilter(static_cast<int>(GetParam(kFilterNr)->Value()));
   return pos;
 }
 

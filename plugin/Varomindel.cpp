@@ -42,7 +42,8 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   ShowPanelPage();
   MakeDefaultPreset("-");
   InstallFactoryPresets();
-  // Filter 1 is selected here and the filter controls are enabled or greyed for the selection.
+  // Filter 1, and the filter controls enabled or greyed for the selection (on the editor's first frame).
+  SelectFilter(1);
 }
 
 Varomindel::~Varomindel() {
@@ -146,6 +147,8 @@ void Varomindel::OnEditorFrame() {
   if (const unsigned groups = mLookPosted.exchange(0, std::memory_order_acq_rel)) ApplyLookGroups(groups);
   if (mPanelPosted.exchange(false, std::memory_order_acq_rel)) ShowPanelPage();
   if (mPresetHeaderPosted.exchange(false, std::memory_order_acq_rel)) ShowRestoredPresetHeader();
+  // The audio thread or a restore changed the selection or the selected filter.
+  if (mFilterRowRefresh.load(std::memory_order_relaxed)) ShowSelectedFilter();
   if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
   if (TakeMidiBindingsChanged() && mFilterInfo) mFilterInfo->ShowMidiBindings();
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "analyser/AnalyserCapture.h"
+#include "analyser/FilterEditHost.h"
+#include "analyser/FilterLinkStore.h"
 #include "dsp/AudioPostProcessor.h"
 #include "dsp/AudioProcessor.h"
 #include "editor/PresetManagerLink.h"
@@ -36,7 +38,7 @@ class KQTrackControl;
 class OscControl;
 class ReceivedChannels;
 
-class Varomindel : public IPlugBase, private PresetManagerLink {
+class Varomindel : public IPlugBase, private PresetManagerLink, public FilterEditHost {
 public:
   // Parameters beyond the framework's stored set; created automatable, declared by DeclareParams.
   static constexpr int kAppendedParams = kNumParams - kNumStoredParams;
@@ -95,8 +97,6 @@ public:
   // built. The analyser shows them beside a filter's handle or a lane's label.
   KQFilterInfo* FilterInfo() const { return mFilterInfo; }
   KQTrackControl* TrackControl() const { return mTrackControl; }
-  // Flips "Modified parameter" through SetParamFromEditor, so the host hears that something changed.
-  void ToggleModifiedParam();
   // The editor's main tab panel, given by the editor builder (the graphics object owns it); null until then.
   void SetMainPanel(KQMultiPanel* panel) { mMainPanel = panel; }
   KQMultiPanel* MainPanel() const { return mMainPanel; }
@@ -131,7 +131,8 @@ public:
   // Carried by the state chunk until the editor's name inputs, the analyser's link store and the preset
   // manager take them over.
   const StateChannelNames& ChannelNames() const { return mChannelNames; }
-  const StateLinkGroups& LinkGroups() const { return mLinkGroups; }
+  // The link groups as the state chunk stores them, copied under the framework lock.
+  StateLinkGroups LinkGroups();
   const std::array<char, kStatePresetCodeLength + 1>& PresetCode() const { return mPresetCode; }
   // The preset manager's "UI LOCK" switch; any thread.
   void SetUiLock(bool on) { mUiLock.store(on, std::memory_order_relaxed); }
@@ -168,7 +169,42 @@ public:
   ReceiveSlots& Receives() { return mReceives; }
   // Writes one setting of the filter into its automation block's parameter, through the host
   // (ParamDispatch.cpp). A filter without an automation channel writes nothing.
-  void WriteAutomationParam(const Filter& filter, int property);
+  void WriteAutomationParam(const Filter& filter, int property) override;
+
+  // ---- The selected filter and the editor's filter row (SelectedFilter.cpp) ------------------------------------
+  // Under the framework lock; what touches a control runs on the editor's thread only, elsewhere the editor's next
+  // frame shows the row. n below 1 takes "Filter nr."; the result is clamped to 1 … 100 and to the list, 0 for an
+  // empty list; `normalized` gets (result - 1) / 99, or 0 for 0.
+  int ClampFilterNumber(int n, double* normalized = nullptr) const;
+  // The filter "Filter nr." names after clamping; null when the list is empty. number gets that number.
+  Filter* SelectedFilter(int* number = nullptr);
+  void SelectFilter(int number) override;
+  void DeselectAllFilters() override;
+  // The selected filter's settings into "Current …" (without telling the host) and their controls.
+  void ShowSelectedFilter() override;
+  void UpdateFilterControlStates(bool forceGrey) override;
+  // Flips "Modified parameter" through the host, which hears that something changed.
+  void ToggleModifiedParam() override;
+
+  // ---- Link groups and editing through the analyser (FilterLinks.cpp) -------------------------------------------
+  FilterLinkStore& Links() override { return mLinks; }
+  // The edit handed on to the other members of the edited filter's group (unlocked own filters, and published
+  // filters of the received channels as edit requests). Framework lock held; on the audio thread a channel whose
+  // record is busy is passed over. An edit that propagation itself causes is not propagated again.
+  void PropagateToLinked(const LinkedEdit& edit) override;
+  // The filter's group loses all its links (a deleted filter). Framework lock held.
+  void UnlinkFilter(const FilterId& id);
+  bool EditReceivedFilter(int32_t channel, int32_t index, const FilterId& identifier,
+                          const std::function<bool(ChannelFilter&)>& edit) override;
+  bool RequestAddFilter(int32_t channel, double frequency, double gain) override;
+  bool RequestMuteToggle(int32_t channel) override;
+  // The hover windows, given by the editor build (either may be null).
+  void SetHoverWindows(FilterInfoWindow* info, TrackWindow* track) {
+    mInfoWindow = info;
+    mTrackWindow = track;
+  }
+  FilterInfoWindow* HoverInfo() override { return mInfoWindow; }
+  TrackWindow* HoverTrack() override { return mTrackWindow; }
   // Index of the selected filter: "Filter nr." held to the list; -1 for an empty list.
   int SelectedFilterIndex() const;
 
@@ -188,8 +224,8 @@ private:
   void ResizeEditorToParams();
   // What the analyser view reads of the channels other instances own (AnalyserView.cpp).
   static ReceivedChannels* AnalyserChannels();
-  // Hands a new analyser view the filter engine, the MIDI mappings and the receive slots; whoever builds the view
-  // calls it once (AnalyserView.cpp).
+  // Hands the analyser view the filter engine, the MIDI mappings, the receive slots and its editing host; once,
+  // where the view is built (AnalyserView.cpp).
   void ConnectAnalyserView(OscControl& view);
   // Audio-path hooks. The owned channel (Channels.cpp): requests taken and a pending publication made once per
   // block, the filter list published after a bank switch, the block's output into the channel's ring. The level
@@ -217,6 +253,15 @@ private:
   void ApplySettingRequests(SendChannel& channel);
   void ApplyFilterRequests(SendChannel& channel);
   void SelectAddedFilter(int number);
+  // The editor's control bound to the parameter, on the editor's thread only; else null.
+  IControl* EditorControl(int param) const;
+  // The editor's first control with the tag, on the editor's thread only; else null.
+  IControl* EditorControlWithTag(int32_t tag) const;
+  // As a control set from the user side: the host and the dispatch hear only a change.
+  void SetParamFromUserSide(int index, double normalized);
+  void ShowInFilterRow(int index, double value);
+  // The dispatch's cases of "Current …" (FilterParams.cpp).
+  void ApplyCurrentParam(int index);
   // Controller values for received filters whose channel was busy, tried again at the top of the next block.
   // Audio thread: never waits for a channel's lock, never allocates.
   void RetryPendingMidiEdits();
@@ -271,7 +316,11 @@ private:
   Guid mLearnTargetId{};
   int32_t mLearnTargetProperty = 0;
   StateChannelNames mChannelNames = DefaultStateChannelNames();
-  StateLinkGroups mLinkGroups{};
+  // Guarded by the framework lock.
+  FilterLinkStore mLinks;
+  int mPropagating = 0;  // depth of PropagateToLinked: edits it causes are not handed on again
+  FilterInfoWindow* mInfoWindow = nullptr;
+  TrackWindow* mTrackWindow = nullptr;
   // The preset manager's current code, as the state carries it; written under the framework lock.
   std::array<char, kStatePresetCodeLength + 1> mPresetCode{'F', 'A', 'A', 0};
   std::atomic<bool> mUiLock{false};

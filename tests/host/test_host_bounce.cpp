@@ -269,7 +269,7 @@ TEST_F(HostBounceTest, EditorEventsArePlayedAndTheStateSavedAfterwards) {
         "drag 40 25\n"
         "release 40 25\n"
         "double 100 100 right ctrl\n"
-        "wheel 50 50 -2 alt\n"
+        "wheel 5 5 -2 alt   # beside the analyser, which would zoom\n"
         "key A shift\n"
         "key enter\n"
         "text 12.5 # not a comment\n"

@@ -49,6 +49,9 @@ class FilterEvents : public ::testing::Test {
                                    false, 0),
                 0);
     }
+    // As after a restore or a receiver's add: the row and its greying follow on the next frame.
+    plug->ShowSelectedFilter();
+    editor->Tick();
   }
   AudioProcessor& Engine() { return plug->Engine(); }
   // "Filter nr." set as a host's change, which the dispatch ignores: it may stand beyond the list.

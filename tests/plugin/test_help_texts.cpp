@@ -148,7 +148,8 @@ class EditorTooltipsTest : public HelpTextsTest {
   static void SetUpTestSuite() {
     HelpTextsTest::SetUpTestSuite();
     VmdFilterSettings filter{};
-    filter.type = 5;  // BAND
+    filter.type = 5;   // BAND
+    filter.model = 1;  // a Chebyshev model, so that the ripple box is not greyed either
     filter.order = 2;
     filter.frequency = 1000.0;
     filter.gain = 3.0;

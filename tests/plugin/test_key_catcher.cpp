@@ -32,8 +32,13 @@ struct KeyHost : IPlugHostLink {
 
 class KeyCatcherTest : public ::testing::Test {
  protected:
-  // A frame first, as in an editor that is on screen: the values of the preset restore reach the controls.
-  void SetUp() override { editor.Tick(); }
+  // A BAND to edit, selected, and a frame first, as in an editor that is on screen: the values of the preset
+  // restore and the selected filter reach the controls.
+  void SetUp() override {
+    rig.AddFilter(kBand, 1000.0, 3.04);
+    plug().ShowSelectedFilter();
+    editor.Tick();
+  }
   Varomindel& plug() { return *rig.plug; }
   IGraphics& gui() { return *plug().GetGUI(); }
   double Value(int param) { return plug().GetParam(param)->Value(); }
@@ -60,7 +65,8 @@ class KeyCatcherTest : public ::testing::Test {
   bool Press(int32_t virtualKey) { return editor.KeyDown(virtualKey); }
 
   KeyHost host;
-  ProcessRig rig{44100.0, kAPIVST3, &host};
+  // 96 kHz, so that a filter may stand at the top of the frequency range.
+  ProcessRig rig{96000.0, kAPIVST3, &host};
   HeadlessEditor editor{[this](const VmdEditorHost* h) { return plug().GetGUI()->OpenEditor(h); }};
 };
 
@@ -149,10 +155,8 @@ TEST_F(KeyCatcherTest, GreyedOutControlsKeepTheirValueForStepsAndEnabled) {
 }
 
 TEST_F(KeyCatcherTest, WithTheFilterInfoShownTheKeysEditItsFilter) {
-  rig.AddFilter(kBand, 1000.0, 3.04);
   ShowInfoForFirstFilter();
   ASSERT_TRUE(Info().IsShown());
-  const double currentGain = Value(kCurrentGain), currentFrequency = Value(kCurrentFrequency);
 
   EXPECT_TRUE(Press(VMD_KEY_UP));
   EXPECT_NEAR(FirstFilter().gain, 3.1, 1e-9);
@@ -164,9 +168,9 @@ TEST_F(KeyCatcherTest, WithTheFilterInfoShownTheKeysEditItsFilter) {
   EXPECT_TRUE(Press(VMD_KEY_RIGHT));
   EXPECT_TRUE(Press(VMD_KEY_RIGHT));
   EXPECT_NEAR(FirstFilter().frequency, 1000.5778, 1e-3);
-  // The selected filter's controls are not what the keys move now.
-  EXPECT_EQ(Value(kCurrentGain), currentGain);
-  EXPECT_EQ(Value(kCurrentFrequency), currentFrequency);
+  // The window's filter is the selected one here, so its row follows the window's edits.
+  EXPECT_NEAR(Value(kCurrentGain), FirstFilter().gain, 1e-9);
+  EXPECT_NEAR(Value(kCurrentFrequency), FirstFilter().frequency, 1e-9);
 
   EXPECT_TRUE(Press('E'));
   EXPECT_EQ(FirstFilter().enabled, 0);

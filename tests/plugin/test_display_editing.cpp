@@ -1,0 +1,334 @@
+// Editing on the analyser through the headless window with injected mouse and keys: adding by double click, dragging a
+// handle with each modifier, the wheel on a band's quality and on the zoom, the rubber band, linking by Ctrl-drag,
+// the lane keys, and an edit of a received filter arriving at its owner as a request.
+#include <cmath>
+#include <string>
+
+#include "FilterRowBench.h"
+#include "ProcessRig.h"
+#include "analyser/OscControl.h"
+#include "gui/NoteNames.h"
+
+namespace {
+
+class DisplayEditingTest : public FilterRowBench {
+ protected:
+  void SetUp() override {
+    FilterRowBench::SetUp();
+    Frames();
+  }
+  OscControl& View() { return plug->Analyser(); }
+  Rect ViewRect() { return View().GetRECT(); }
+  // Frames so that the view analyses and draws what changed, handles included.
+  void Frames(int n = 2) { editor->Tick(n); }
+  // The centre of own filter i's handle (slot 0) as the last frame drew it.
+  void HandleCentre(int i, int& x, int& y) {
+    const Rect r = View().OwnHandles()[static_cast<size_t>(i)].rect[0];
+    ASSERT_TRUE(View().OwnHandles()[static_cast<size_t>(i)].shown[0]);
+    x = (r.left + r.right) / 2;
+    y = (r.top + r.bottom) / 2;
+  }
+  void Drag(int x0, int y0, int x1, int y1, int pressKeys = 0, int dragKeys = 0, int releaseKeys = 0) {
+    editor->MouseDown(x0, y0, VMD_MOUSE_LEFT, pressKeys);
+    editor->MouseMove((x0 + x1) / 2, (y0 + y1) / 2, dragKeys);
+    editor->MouseMove(x1, y1, dragKeys);
+    editor->MouseUp(x1, y1, VMD_MOUSE_LEFT, releaseKeys);
+  }
+  void DoubleClick(int x, int y, int keys = 0) {
+    editor->MouseDown(x, y, VMD_MOUSE_LEFT, keys);
+    editor->MouseUp(x, y, VMD_MOUSE_LEFT, keys);
+    editor->DoubleClick(x, y, VMD_MOUSE_LEFT, keys);
+    editor->MouseUp(x, y, VMD_MOUSE_LEFT, keys);
+  }
+  double ZoomWidth() const { return Value(kSpectrumRight) - Value(kSpectrumLeft); }
+};
+
+TEST_F(DisplayEditingTest, ADoubleClickOnEmptySpaceAddsABandFilterHeldToTwelveDecibels) {
+  const Rect v = ViewRect();
+  const int x = (v.left + v.right) / 2;
+  const struct {
+    const char* label;
+    int y, keys;
+    double gain;  // NaN: whatever the point says, below 12 dB
+  } cases[] = {
+      {"near the top", v.top + 20, 0, 12.0},
+      {"with Alt", v.top + 20, VMD_MOD_ALT, 0.0},
+      {"low down", v.bottom - 60, 0, NAN},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    Frames();
+    DoubleClick(x, c.y, c.keys);
+    ASSERT_EQ(plug->Engine().FilterCount(), 1) << c.label;
+    const Filter& f = *plug->Engine().GetFilter(0);
+    EXPECT_EQ(f.type, kBand) << c.label;
+    EXPECT_EQ(f.order, 1) << c.label;
+    EXPECT_DOUBLE_EQ(f.quality, 2.0) << c.label;
+    if (std::isnan(c.gain)) {
+      EXPECT_LT(f.gain, 0.0) << c.label;
+    } else {
+      EXPECT_DOUBLE_EQ(f.gain, c.gain) << c.label;
+    }
+    EXPECT_GT(f.frequency, 100.0) << c.label;
+    EXPECT_LT(f.frequency, 10000.0) << c.label;
+    EXPECT_EQ(plug->ClampFilterNumber(0), 1) << c.label << ": the new filter is selected";
+  }
+}
+
+TEST_F(DisplayEditingTest, NoFilterIsAddedAtOneHundredOrOnTheSideChainLane) {
+  while (plug->Engine().FilterCount() < kMaxFilters) AddFilter(kHighCut, 20000.0);
+  Frames();
+  const Rect v = ViewRect();
+  DoubleClick((v.left + v.right) / 2, v.top + 40);
+  EXPECT_EQ(plug->Engine().FilterCount(), kMaxFilters);
+
+  Restart();
+  Edit(*plug, kSideChainHideOn, 0);
+  Edit(*plug, kParallelOn, 1);
+  Frames();
+  // Two lanes from the top: the side chain, then the main lane.
+  DoubleClick((v.left + v.right) / 2, v.top + 40);
+  EXPECT_EQ(plug->Engine().FilterCount(), 0);
+  DoubleClick((v.left + v.right) / 2, v.bottom - 40);
+  EXPECT_EQ(plug->Engine().FilterCount(), 1);
+}
+
+TEST_F(DisplayEditingTest, DraggingAHandleMovesItsFilterAsTheModifiersAllow) {
+  const struct {
+    const char* label;
+    int keys;
+    bool frequencyMoves, gainMoves, onANote;
+  } cases[] = {
+      {"plain", 0, true, true, false},
+      {"Shift keeps the frequency", VMD_MOD_SHIFT, false, true, false},
+      {"Alt keeps the gain", VMD_MOD_ALT, true, false, false},
+      {"Ctrl snaps to whole notes", VMD_MOD_CTRL, true, true, true},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    Filter& f = AddFilter(kBand, 1000.0, 0.0);
+    f.automationChannel = 2;
+    Frames();
+    int x = 0, y = 0;
+    HandleCentre(0, x, y);
+    const double modified = Value(kModifiedParam);
+    Drag(x, y, x + 117, y - 40, 0, c.keys, c.keys);
+    EXPECT_EQ(f.frequency != 1000.0, c.frequencyMoves) << c.label << " " << f.frequency;
+    EXPECT_EQ(f.gain != 0.0, c.gainMoves) << c.label << " " << f.gain;
+    if (c.gainMoves) {
+      EXPECT_GT(f.gain, 0.0) << c.label << ": up is louder";
+    }
+    if (c.frequencyMoves) {
+      EXPECT_GT(f.frequency, 1000.0) << c.label << ": right is higher";
+    }
+    if (c.onANote) {
+      int cents = -1, octave = 0, semitone = 0;
+      bool below = false;
+      FrequencyToNote(f.frequency, &cents, &below, &octave, &semitone);
+      EXPECT_DOUBLE_EQ(f.frequency, NoteToFrequency(octave, semitone, 0)) << c.label;
+    }
+    if (c.frequencyMoves) {
+      EXPECT_NEAR(Value(AutomationParamIndex(2, kPropFrequency)), f.frequency, 0.01) << c.label;
+    }
+    if (c.gainMoves) {
+      EXPECT_NEAR(Value(AutomationParamIndex(2, kPropGain)), f.gain, 0.01) << c.label;
+    }
+    EXPECT_NE(Value(kModifiedParam), modified) << c.label << ": the release tells the host";
+  }
+}
+
+TEST_F(DisplayEditingTest, TheWheelWithShiftChangesABandsQualityByTenOrOnePercent) {
+  const struct {
+    int type, notches, keys;
+    double quality;
+  } cases[] = {
+      {kBand, 1, VMD_MOD_SHIFT, 2.2},
+      {kBand, -1, VMD_MOD_SHIFT, 1.8},
+      {kBand, 1, VMD_MOD_SHIFT | VMD_MOD_CTRL, 2.02},
+      {kNotch, 2, VMD_MOD_SHIFT, 2.4},
+      {kLowShelf, 1, VMD_MOD_SHIFT, -1.0},  // no quality: unchanged
+  };
+  for (const auto& c : cases) {
+    Restart();
+    Filter& f = AddFilter(c.type, 1000.0, 0.0);
+    const double before = f.quality;
+    Frames();
+    int x = 0, y = 0;
+    HandleCentre(0, x, y);
+    const double zoom = ZoomWidth();
+    editor->Wheel(x, y, 120 * c.notches, c.keys);
+    EXPECT_NEAR(f.quality, c.quality < 0 ? before : c.quality, 1e-9) << c.type << " " << c.notches;
+    EXPECT_EQ(ZoomWidth(), zoom) << "a wheel over a handle with Shift never zooms";
+  }
+}
+
+TEST_F(DisplayEditingTest, TheWheelZoomsTwoPointsANotchAroundThePointer) {
+  const Rect v = ViewRect();
+  const double width = ZoomWidth();
+  editor->Wheel(v.left + (v.right - v.left) / 4, v.top + 50, 120);
+  EXPECT_NEAR(ZoomWidth(), width - 2.0, 0.02);
+  // Out again around the same point: back where it was.
+  editor->Wheel(v.left + (v.right - v.left) / 4, v.top + 50, -120);
+  EXPECT_NEAR(ZoomWidth(), width, 0.02);
+  EXPECT_NEAR(Value(kSpectrumRight), 100.0, 0.02);
+}
+
+TEST_F(DisplayEditingTest, ARubberBandWiderThanThreePixelsZooms) {
+  const Rect v = ViewRect();
+  const double left = Value(kSpectrumLeft), right = Value(kSpectrumRight);
+  const int x = v.left + 200, y = v.top + 60;
+  Drag(x, y, x + 3, y);
+  EXPECT_EQ(Value(kSpectrumLeft), left);
+  EXPECT_EQ(Value(kSpectrumRight), right);
+  Drag(x, y, x + 4, y);
+  EXPECT_GT(Value(kSpectrumLeft), left);
+  EXPECT_NEAR(ZoomWidth(), 5.0, 0.01) << "four pixels are narrower than the narrowest zoom";
+  // In 3D a rubber band never zooms.
+  Edit(*plug, kSpectrumLeft, left);
+  Edit(*plug, kSpectrumRight, right);
+  Edit(*plug, k3dMode, 1);
+  Drag(x, y, x + 300, y);
+  EXPECT_EQ(Value(kSpectrumLeft), left);
+}
+
+TEST_F(DisplayEditingTest, ACtrlDragLinksTwoFiltersInvertedUnlessCtrlIsHeldAtTheRelease) {
+  const struct {
+    const char* label;
+    bool ontoB;
+    int releaseKeys;
+    int members;
+    bool inverted;
+  } cases[] = {
+      {"released with Ctrl", true, VMD_MOD_CTRL, 2, false},
+      {"released without Ctrl", true, 0, 2, true},
+      {"released on empty space", false, VMD_MOD_CTRL, 0, false},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    Filter& a = AddFilter(kBand, 200.0, 0.0);
+    Filter& b = AddFilter(kBand, 3000.0, 0.0);
+    Frames();
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    HandleCentre(0, ax, ay);
+    HandleCentre(1, bx, by);
+    const int tx = c.ontoB ? bx : (ax + bx) / 2, ty = c.ontoB ? by : ay + 60;
+    editor->MouseDown(ax, ay, VMD_MOUSE_LEFT, VMD_MOD_CTRL);
+    editor->MouseMove(tx, ty, 0);
+    EXPECT_TRUE(View().Interaction().linking) << c.label;
+    EXPECT_TRUE(View().Interaction().linkInverted) << c.label << ": dragging without Ctrl shows FLT LINK INV";
+    editor->MouseUp(tx, ty, VMD_MOUSE_LEFT, c.releaseKeys);
+    EXPECT_FALSE(View().Interaction().linking) << c.label;
+    EXPECT_DOUBLE_EQ(a.frequency, 200.0) << c.label << ": linking moves nothing";
+    const int32_t g = plug->Links().GroupOf(a.identifier);
+    EXPECT_EQ(g >= 0 ? plug->Links().groups[static_cast<size_t>(g)].count : 0, c.members) << c.label;
+    if (c.members) {
+      EXPECT_EQ(plug->Links().GroupOf(b.identifier), g) << c.label;
+      EXPECT_EQ(plug->Links().groups[static_cast<size_t>(g)].inverted, c.inverted) << c.label;
+    }
+  }
+}
+
+TEST_F(DisplayEditingTest, DraggingALinkedHandleMovesTheOtherMember) {
+  Filter& a = AddFilter(kBand, 500.0, 0.0);
+  Filter& b = AddFilter(kBand, 2000.0, 0.0);
+  {
+    IPlugBase::LockGuard lock(plug->Mutex());
+    plug->Links().groups[0].Append(a.identifier);
+    plug->Links().groups[0].Append(b.identifier);
+    plug->Links().groups[0].inverted = true;
+  }
+  Frames();
+  int x = 0, y = 0;
+  HandleCentre(0, x, y);
+  Drag(x, y, x + 80, y - 30);
+  EXPECT_NEAR(b.frequency / 2000.0, a.frequency / 500.0, 1e-9);
+  EXPECT_GT(a.gain, 0.0);
+  EXPECT_DOUBLE_EQ(b.gain, -a.gain);
+}
+
+TEST_F(DisplayEditingTest, TheLaneKeysSoloHideAndMuteTheLaneUnderThePointer) {
+  const Rect v = ViewRect();
+  editor->MouseMove((v.left + v.right) / 2, v.top + 50);
+  const struct {
+    char key;
+    int param;
+    bool handled;
+  } cases[] = {{'Y', kSendSoloOn, true}, {'X', kSendHideOn, true}, {'U', kAudioMuteOn, false}};
+  for (const auto& c : cases) {
+    const double before = Value(c.param);
+    View().OnKeyDown((v.left + v.right) / 2, v.top + 50, kKeyA + (c.key - 'A'));
+    EXPECT_NE(Value(c.param), before) << c.key;
+    EXPECT_EQ(View().OnKeyDown((v.left + v.right) / 2, v.top + 50, kKeyA + (c.key - 'A')), c.handled) << c.key;
+    EXPECT_EQ(Value(c.param), before) << c.key << ": twice toggles back";
+  }
+  EXPECT_FALSE(View().OnKeyDown((v.left + v.right) / 2, v.top + 50, kKeyA + ('Q' - 'A')));
+}
+
+TEST_F(DisplayEditingTest, ARightClickSelectsAHandleAndADoubleClickResetsItsGain) {
+  AddFilter(kBand, 300.0, 4.0);
+  Filter& second = AddFilter(kLowShelf, 4000.0, -5.0);
+  plug->SelectFilter(1);
+  Frames();
+  int x = 0, y = 0;
+  HandleCentre(1, x, y);
+  editor->Click(x, y, VMD_MOUSE_RIGHT);
+  EXPECT_EQ(plug->ClampFilterNumber(0), 2);
+  EXPECT_EQ(second.selected, 1);
+  DoubleClick(x, y);
+  EXPECT_EQ(second.gain, 0.0);
+  EXPECT_EQ(plug->Engine().FilterCount(), 2);
+}
+
+// Two instances in one process: the receiver drags and double clicks a filter that the sender publishes.
+TEST_F(DisplayEditingTest, AnEditOfAReceivedFilterArrivesAtItsOwnerAsARequest) {
+  ProcessRig sender;
+  Edit(*sender.plug, kChannelSend, 43);
+  {
+    IPlugBase::LockGuard lock(sender.plug->Mutex());
+    sender.plug->Engine().AddFilter(true, 2, kButterworth, kBand, kBothChannels, 1000.0, 2.0, 3.0, 0.1, false, 0);
+  }
+  sender.Settle();
+  Edit(*plug, ReceiveSlotParamIndex(1, kReceiveChannelField), 43);
+  Edit(*plug, kParallelOn, 1);
+  Frames(3);
+  ASSERT_EQ(View().ReceivedHandleCount(), 1);
+  const Rect r = View().ReceivedHandles()[0].rect;
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  Drag(x, y, x + 60, y, 0, VMD_MOD_ALT, VMD_MOD_ALT);
+  EXPECT_EQ(plug->Engine().FilterCount(), 0) << "nothing of the receiver's own";
+  sender.Process(64);
+  const Filter& owned = *sender.plug->Engine().GetFilter(0);
+  EXPECT_GT(owned.frequency, 1000.0);
+  EXPECT_DOUBLE_EQ(owned.gain, 3.0) << "Alt kept the gain";
+
+  // A double click on a received handle resets its gain, through the owner as well.
+  sender.Settle();
+  Frames(3);
+  ASSERT_EQ(View().ReceivedHandleCount(), 1);
+  const Rect moved = View().ReceivedHandles()[0].rect;
+  DoubleClick((moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2);
+  sender.Process(64);
+  EXPECT_DOUBLE_EQ(owned.gain, 0.0);
+  EXPECT_EQ(plug->Engine().FilterCount(), 0);
+  Edit(*sender.plug, kChannelSend, 0);
+}
+
+TEST(HoverWindowPlace, TheWindowGoesRightOfTheHandleElseLeftElseBelow) {
+  const Rect limit(0, 0, 400, 300);
+  const struct {
+    Rect handle;
+    int32_t x, y;
+  } cases[] = {
+      {Rect(100, 100, 130, 130), 130, 90},   // right, centred
+      {Rect(350, 100, 380, 130), 270, 90},   // no room right: left
+      {Rect(0, 0, 400, 30), 160, 30},         // neither: centred below
+      {Rect(100, 0, 130, 30), 130, 0},       // held inside the top
+  };
+  for (const auto& c : cases) {
+    const WindowPlace p = HoverWindowPlace(c.handle, 80, 50, limit);
+    EXPECT_EQ(p.x, c.x) << c.handle.left;
+    EXPECT_EQ(p.y, c.y) << c.handle.left;
+  }
+}
+
+}  // namespace

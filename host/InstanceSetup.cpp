@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/FilterSpec.h"
+#include "host/FilterDescription.h"
 
 const char* const kInstanceOptionsHelp = R"(  --plugin FILE      plug-in file to load (default: Varomindel-vst3.so next to this program; a bare
                      file name is a file in the working folder)
@@ -13,7 +13,7 @@ const char* const kInstanceOptionsHelp = R"(  --plugin FILE      plug-in file to
                      parameter's own units or one of its display texts, as host automation does;
                      repeatable, applied in order after the state. A value the parameter holds
                      otherwise (clamped to its range, rounded to its step) is reported
-  --filter SPEC      places a filter in the plug-in's own list (after the state's filters), e.g.
+  --filter KEYS      places a filter in the plug-in's own list (after the state's filters), e.g.
                      --filter type=BAND,freq=1000,gain=-12,q=1 (keys below); repeatable
 )";
 
@@ -88,9 +88,9 @@ int PrepareInstance(PluginHost& host, const InstanceOptions& options, const Proc
   for (const std::string& set : options.sets) {
     if (const int status = ApplySet(host, set, error)) return status;
   }
-  for (const std::string& spec : options.filters) {
+  for (const std::string& description : options.filters) {
     std::vector<std::string> notes;
-    if (const int status = PlaceFilterSpec(host, spec, &notes, error)) return status;
+    if (const int status = PlaceFilterDescription(host, description, &notes, error)) return status;
     for (const std::string& note : notes) Warn(note);
   }
   return 0;

@@ -12,7 +12,7 @@ struct InstanceOptions {
   std::string plugin;                // empty: the default plug-in file
   std::string state;                 // state file, empty for none
   std::vector<std::string> sets;     // NAME_OR_INDEX=VALUE, in order
-  std::vector<std::string> filters;  // filter specs (FilterSpec.h), in order
+  std::vector<std::string> filters;  // filter descriptions (FilterDescription.h), in order
 };
 
 // Help lines for the four options.
@@ -39,6 +39,6 @@ std::unique_ptr<PluginHost> OpenInstance(const InstanceOptions& options, const s
 // Sets up an opened instance: the layout (when given), then the state, the host changes and the filters. Warnings
 // (a value the plug-in held or rounded, a filter setting it did not use) go to standard error. Returns the exit
 // status: 0 done, 1 failure (a file that cannot be read, a state or filter the plug-in refused), 2 wrong use (no
-// such parameter, a value that is none, a bad filter spec).
+// such parameter, a value that is none, a bad filter description).
 int PrepareInstance(PluginHost& host, const InstanceOptions& options, const ProcessLayout* layout,
                     std::string* error);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/PresetFiles.h"
-#include "host/FilterSpec.h"
+#include "host/FilterDescription.h"
 #include "host/HostMessages.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"

@@ -325,8 +325,8 @@ bool ReadChanges(const JsonValue* value, const std::string& where,
   return true;
 }
 
-// An array of filter specs.
-bool ReadFilterSpecs(const JsonValue* value, const std::string& where, std::vector<std::string>* specs,
+// An array of filter descriptions.
+bool ReadFilterDescriptions(const JsonValue* value, const std::string& where, std::vector<std::string>* descriptions,
                      std::string* error) {
   if (!value) return true;
   if (value->kind != JsonValue::kArray) {
@@ -338,7 +338,7 @@ bool ReadFilterSpecs(const JsonValue* value, const std::string& where, std::vect
       *error = where + ": wants an array of filter texts";
       return false;
     }
-    specs->push_back(item.text);
+    descriptions->push_back(item.text);
   }
   return true;
 }
@@ -431,7 +431,7 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
         !ReadString(object, "output", where, &instance.output, error) ||
         !ReadString(object, "midi", where, &instance.midi, error) ||
         !ReadChanges(object.Find("set"), where + ".set", &sets, error) ||
-        !ReadFilterSpecs(object.Find("filters"), where + ".filters", &instance.setup.filters, error) ||
+        !ReadFilterDescriptions(object.Find("filters"), where + ".filters", &instance.setup.filters, error) ||
         !ReadChanges(object.Find("editor"), where + ".editor", &instance.edits, error)) {
       return false;
     }

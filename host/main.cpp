@@ -21,7 +21,7 @@
 #include "host/DemoFilters.h"
 #include "host/DemoSignal.h"
 #include "host/EditorCommands.h"
-#include "host/FilterSpec.h"
+#include "host/FilterDescription.h"
 #include "host/HostMessages.h"
 #include "host/InstanceSetup.h"
 #include "host/IdentityText.h"
@@ -179,7 +179,7 @@ void PrintUsage() {
   std::fputs(kUsage, stdout);
   std::fputs(kInstanceOptionsHelp, stdout);
   std::fputs(kOptionsHelp, stdout);
-  std::fputs(kFilterSpecHelp, stdout);
+  std::fputs(kFilterDescriptionHelp, stdout);
   std::fputs("\n", stdout);
   std::fputs(kSessionFormatHelp, stdout);
   std::fputs("\n", stdout);
@@ -646,7 +646,7 @@ int CommandDemo(const Options& options) {
   const AudioData in = MakeDemoSignal(kRate, kSeconds, kAmplitude);
   std::string error;
   InstanceOptions instance = options.instance;
-  instance.filters = DemoFilterSpecs();
+  instance.filters = DemoFilterDescriptions();
   auto host = OpenInstance(instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   ProcessLayout layout;
@@ -672,7 +672,7 @@ int CommandDemo(const Options& options) {
   for (size_t i = 0; i < instance.filters.size(); ++i) {
     VmdFilterSettings settings{};
     std::vector<std::string> given;
-    if (ParseFilterSpec(*host, instance.filters[i], &settings, &given, &error)) {
+    if (ParseFilterDescription(*host, instance.filters[i], &settings, &given, &error)) {
       std::printf("  %zu  %s\n", i + 1, DescribeFilter(*host, settings).c_str());
     }
   }

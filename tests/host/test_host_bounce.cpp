@@ -203,7 +203,7 @@ TEST_F(HostBounceTest, BadFiltersAreRefusedAndOddOnesReported) {
   const std::string in = WriteNoise("in.wav", 480, 44100);
   const std::string out = " '" + Path("out.wav") + "'";
   const struct {
-    const char* spec;
+    const char* description;
     const char* message;
   } kBad[] = {
       {"type=BAND", "needs freq"},
@@ -216,9 +216,9 @@ TEST_F(HostBounceTest, BadFiltersAreRefusedAndOddOnesReported) {
       {"type=BAND,,freq=100", "wants KEY=VALUE"},
   };
   for (const auto& c : kBad) {
-    const HostRun run = Host(std::string("save-state --filter '") + c.spec + "'" + " --out '" + Path("o.bin") + "'");
-    EXPECT_EQ(run.status, 2) << c.spec << "\n" << run.out;
-    EXPECT_TRUE(Has(run, c.message)) << c.spec << "\n" << run.out;
+    const HostRun run = Host(std::string("save-state --filter '") + c.description + "'" + " --out '" + Path("o.bin") + "'");
+    EXPECT_EQ(run.status, 2) << c.description << "\n" << run.out;
+    EXPECT_TRUE(Has(run, c.message)) << c.description << "\n" << run.out;
   }
   // Numbers for the texts, and settings the plug-in holds or does not use, reported with what it took.
   const HostRun odd = Host("process --filter 'type=0,freq=30000,gain=3,model=CHEBY I,ripple=2' --filter "

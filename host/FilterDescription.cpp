@@ -1,4 +1,4 @@
-#include "host/FilterSpec.h"
+#include "host/FilterDescription.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "dsp/Filter.h"
 
-const char* const kFilterSpecHelp = R"(Filter (--filter KEY=VALUE,KEY=VALUE...; type and freq are needed):
+const char* const kFilterDescriptionHelp = R"(Filter (--filter KEY=VALUE,KEY=VALUE...; type and freq are needed):
   type     LOW CUT, HIGH CUT, LOW SHELF, HIGH SHELF, WEIGHTED SHELF, BAND, BAND PASS, NOTCH
   freq     Hz
   gain     dB (shelves and BAND; default 0)
@@ -91,8 +91,8 @@ std::string Number(double value) {
 
 }  // namespace
 
-bool ParseFilterSpec(const PluginHost& host, const std::string& spec, VmdFilterSettings* settings,
-                     std::vector<std::string>* given, std::string* error) {
+bool ParseFilterDescription(const PluginHost& host, const std::string& description, VmdFilterSettings* settings,
+                            std::vector<std::string>* given, std::string* error) {
   VmdFilterSettings s{};
   s.model = kButterworth;
   s.channel = kBothChannels;
@@ -102,13 +102,13 @@ bool ParseFilterSpec(const PluginHost& host, const std::string& spec, VmdFilterS
   s.enabled = 1;
   given->clear();
   const auto fail = [&](const std::string& what) {
-    *error = "--filter \"" + spec + "\": " + what;
+    *error = "--filter \"" + description + "\": " + what;
     return false;
   };
   size_t start = 0;
-  while (start <= spec.size()) {
-    const size_t comma = std::min(spec.find(',', start), spec.size());
-    const std::string item = spec.substr(start, comma - start);
+  while (start <= description.size()) {
+    const size_t comma = std::min(description.find(',', start), description.size());
+    const std::string item = description.substr(start, comma - start);
     start = comma + 1;
     const size_t eq = item.find('=');
     if (eq == std::string::npos || eq == 0) return fail("wants KEY=VALUE, not \"" + item + "\"");
@@ -143,10 +143,11 @@ bool ParseFilterSpec(const PluginHost& host, const std::string& spec, VmdFilterS
   return true;
 }
 
-int PlaceFilterSpec(PluginHost& host, const std::string& spec, std::vector<std::string>* notes, std::string* error) {
+int PlaceFilterDescription(PluginHost& host, const std::string& description, std::vector<std::string>* notes,
+                           std::string* error) {
   VmdFilterSettings wanted{};
   std::vector<std::string> given;
-  if (!ParseFilterSpec(host, spec, &wanted, &given, error)) return 2;
+  if (!ParseFilterDescription(host, description, &wanted, &given, error)) return 2;
   VmdFilterSettings applied = wanted;
   const int number = host.AddFilter(&applied);
   if (number < 0) {
@@ -154,7 +155,7 @@ int PlaceFilterSpec(PluginHost& host, const std::string& spec, std::vector<std::
     return 1;
   }
   if (number == 0) {
-    *error = "--filter \"" + spec + "\": the plug-in's filter list is full";
+    *error = "--filter \"" + description + "\": the plug-in's filter list is full";
     return 1;
   }
   const std::string typeText = ChoiceText(host, "type", applied.type);

@@ -18,27 +18,7 @@ constexpr int32_t kHandleHalf = 15;  // handles are 30 x 30 around their centre
 constexpr double kMaxAddedGain = 12.0;
 constexpr int32_t kTrackStrip = 31;  // the track window opens over a lane's left edge
 
-// Half-open on both sides: a window whose right edge meets the handle's left edge lies beside it. (Counting the
-// meeting edge as overlap would rule out the place left of the handle every time.)
-bool OverlapsHandle(int32_t x, int32_t y, int32_t w, int32_t h, const Rect& handle) {
-  return x + w > handle.left && x < handle.right && y + h > handle.top && y < handle.bottom;
-}
-
-int32_t HeldInside(int32_t v, int32_t size, int32_t lo, int32_t hi) { return std::max(lo, std::min(v, hi - size)); }
-
 }  // namespace
-
-WindowPlace HoverWindowPlace(const Rect& handle, int32_t w, int32_t h, const Rect& limit) {
-  const auto inside = [&](int32_t x, int32_t y) {
-    return WindowPlace{HeldInside(x, w, limit.left, limit.right), HeldInside(y, h, limit.top, limit.bottom)};
-  };
-  const int32_t centredY = static_cast<int32_t>((handle.top + handle.bottom) * 0.5 - h * 0.5);
-  WindowPlace p = inside(handle.right, centredY);
-  if (!OverlapsHandle(p.x, p.y, w, h, handle)) return p;
-  p = inside(handle.left - w, centredY);
-  if (!OverlapsHandle(p.x, p.y, w, h, handle)) return p;
-  return inside(static_cast<int32_t>((handle.left + handle.right) * 0.5 - w * 0.5), handle.bottom);
-}
 
 bool OscControl::ThreeD() const { return ParamOn(k3dMode); }
 
@@ -645,34 +625,64 @@ void OscControl::UpdateHoverInfo(int32_t x, int32_t y) {
       if (receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y)) record = r;
     }
   }
+  if (own < 0 && record < 0) {
+    if (!info->Pinned()) info->Close();
+    return;
+  }
+  ShowHoverFilter(own, slot, record, opacity);
+}
+
+bool OscControl::ShowHoverFilter(int32_t own, int32_t slot, int32_t record, double opacity) {
+  FilterInfoWindow* info = editHost_->HoverInfo();
   Rect handle;
+  FilterId identifier;
   if (own >= 0) {
     const FilterHandle& h = handles_[static_cast<size_t>(own)];
     handle = h.shown[slot] ? h.rect[slot] : h.rect[1 - slot];
+    identifier = h.identifier;
     IPlugBase::LockGuard lock(GetPlug()->Mutex());
     int number = 0;
     const Filter* f = OwnFilter(h.identifier, &number);
-    if (!f) return;
-    info->ShowOwn(*f, number);
-  } else if (record >= 0) {
+    if (!f) return false;
+    const KQTextInputControl* input = nameControls_[kMainLane];
+    info->ShowOwn(*f, number, input ? input->GetText() : "");
+  } else {
     const ReceivedHandle& r = receivedHandles_[static_cast<size_t>(record)];
     handle = r.rect;
+    identifier = r.identifier;
     const ReceivedCurve& curve = receivedCurves_[static_cast<size_t>(r.slot - 1)];
-    if (!curve.list || r.index >= curve.list->count) return;
+    if (!curve.list || r.index >= curve.list->count) return false;
     // The channel's name, unless the slot's name input holds one of its own.
     const ReceivedChannelState& state = laneStates_[static_cast<size_t>(kFirstReceiveLane + r.slot - 1)];
     const char* name = state.name[0] ? state.name : "-";
     const KQTextInputControl* input = nameControls_[static_cast<size_t>(kFirstReceiveLane + r.slot - 1)];
     if (input && input->GetText()[0] && input->GetText()[0] != '-') name = input->GetText();
     info->ShowReceived(curve.list->filters[static_cast<size_t>(r.index)], r.slot, r.channelNumber, r.index, name);
-  } else {
-    if (!info->Pinned()) info->Close();
+  }
+  info->ShowBeside(handle, mRECT, opacity);
+  hoverFilter_ = identifier;
+  hoverSlot_ = slot;
+  hoverHandle_ = handle;
+  return true;
+}
+
+void OscControl::FollowHoverHandle() {
+  FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr;
+  if (!info || !GetPlug() || !info->IsShown() || info->Pinned() || interaction_.handleDrag || hoverFilter_.IsZero()) {
     return;
   }
-  const Rect bounds = info->Bounds();
-  const WindowPlace p = HoverWindowPlace(handle, bounds.W(), bounds.H(), mRECT);
-  info->SetOpacity(opacity);
-  info->PlaceAt(p.x, p.y, mRECT);
+  for (int32_t i = 0; i < handleCount_; ++i) {
+    const FilterHandle& h = handles_[static_cast<size_t>(i)];
+    if (h.identifier != hoverFilter_) continue;
+    const Rect now = h.shown[hoverSlot_] ? h.rect[hoverSlot_] : h.rect[1 - hoverSlot_];
+    if (now != hoverHandle_) ShowHoverFilter(i, hoverSlot_, -1, 0.8);
+    return;
+  }
+  for (int32_t r = 0; r < receivedCount_; ++r) {
+    if (receivedHandles_[static_cast<size_t>(r)].identifier != hoverFilter_) continue;
+    if (receivedHandles_[static_cast<size_t>(r)].rect != hoverHandle_) ShowHoverFilter(-1, 0, r, 0.8);
+    return;
+  }
 }
 
 void OscControl::UpdateTrackHover(int32_t x, int32_t y) {
@@ -713,6 +723,5 @@ void OscControl::UpdateTrackHover(int32_t x, int32_t y) {
     t.name = input ? input->GetText() : "";
   }
   track->ShowTrack(t);
-  const Rect bounds = track->Bounds();
-  track->PlaceAt(mRECT.left + 30, y - bounds.H() / 2, Rect(mRECT.left + 30, mRECT.top + 5, mRECT.right, mRECT.bottom - 5));
+  track->ShowBeside(mRECT, y);
 }

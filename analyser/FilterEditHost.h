@@ -1,8 +1,7 @@
 #pragma once
 // What the analyser's display editing asks of the plug-in: the selection and the editor's filter row, the write-back
 // into automation, the link groups with their propagation, the requests into channels that other instances own, and
-// the two hover windows (the filter info and the track window, which arrive with the editor; until then the
-// plug-in answers without them). The plug-in implements it; tests answer it with fakes.
+// the two hover windows (the filter info and the track window). The plug-in implements it.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,21 +35,14 @@ public:
   virtual void SetPinned(bool pinned) = 0;
   virtual bool ShowsReceived() const = 0;
   virtual int32_t ShownNumber() const = 0;  // the own filter shown, 1-based
-  // The received filter shown: its channel, its index in that channel's list and its identifier.
-  virtual void ShownReceived(int32_t& channel, int32_t& index, FilterId& identifier) const = 0;
-  // The note field's text, and the frequency field set from a note.
-  virtual std::string NoteText() const = 0;
-  virtual void SetFrequencyField(double frequency) = 0;
-  // The fields read the shown filter again (a locked one greys them).
-  virtual void Refresh() = 0;
-  virtual void ShowOwn(const Filter& filter, int32_t number) = 0;
+  // Own filter `number` (1-based) of the lane named `laneName`.
+  virtual void ShowOwn(const Filter& filter, int32_t number, const char* laneName) = 0;
   // A published filter of received channel `channel` at `index` in its list, from receive slot 1 … 8.
   virtual void ShowReceived(const ChannelFilter& filter, int32_t slot, int32_t channel, int32_t index,
                             const char* name) = 0;
-  virtual Rect Bounds() const = 0;
+  // Beside the handle rectangle: right of it, else left, else below, kept inside `limit`; then shown.
+  virtual void ShowBeside(const Rect& handle, const Rect& limit, double opacity) = 0;
   virtual void SetOpacity(double opacity) = 0;
-  // Moves the window's top-left corner to (x, y), kept inside `limit`, and shows it.
-  virtual void PlaceAt(int32_t x, int32_t y, const Rect& limit) = 0;
   virtual void Close() = 0;
 };
 
@@ -67,10 +59,9 @@ class TrackWindow {
 public:
   virtual ~TrackWindow() = default;
   virtual bool IsShown() const = 0;
-  virtual int32_t ShownChannel() const = 0;  // the received channel shown; -1 for the own lane
   virtual void ShowTrack(const TrackSettings& settings) = 0;
-  virtual Rect Bounds() const = 0;
-  virtual void PlaceAt(int32_t x, int32_t y, const Rect& limit) = 0;
+  // Beside the lane labels of `view`, vertically centred on y; then shown.
+  virtual void ShowBeside(const Rect& view, int32_t y) = 0;
   virtual void Close() = 0;
 };
 
@@ -97,15 +88,7 @@ public:
   // The owner's mirrored mute, flipped through a request. False when the channel is not in use.
   virtual bool RequestMuteToggle(int32_t channel) = 0;
 
-  // ---- The hover windows (editor thread); null until the editor has them -----------------------------------------
+  // ---- The hover windows (editor thread); null until the editor build made them ---------------------------------
   virtual FilterInfoWindow* HoverInfo() { return nullptr; }
   virtual TrackWindow* HoverTrack() { return nullptr; }
 };
-
-// Where a hover window of size w × h goes beside the handle rectangle `handle`: right of it, vertically centred;
-// left of it when that overlaps the handle (after the window is pulled inside `limit`); centred below it when that
-// overlaps too. Returns the top-left corner before the pull into `limit`.
-struct WindowPlace {
-  int32_t x = 0, y = 0;
-};
-WindowPlace HoverWindowPlace(const Rect& handle, int32_t w, int32_t h, const Rect& limit);

@@ -79,6 +79,7 @@ void OscControl::OnFrameTick(int32_t fps) {
   AnalyserInteraction& edit = interaction_;
   if (edit.handleDrag || edit.hoverRefresh) UpdateHoverInfo(edit.dragCurrentX, edit.dragCurrentY);
   edit.hoverRefresh = false;
+  FollowHoverHandle();
 }
 
 void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
@@ -106,12 +107,18 @@ void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
   }
 }
 
-// The framework does not say where the pointer went: the track window stays (it may be where it went), the filter
-// info window closes unless pinned.
+// The control the pointer went to is already the hovered one: a hover window stays open while the pointer travels
+// into it. Leaving the editor (no target) keeps the track window, which closes itself when the pointer leaves it.
 void OscControl::OnMouseOut() {
   AnalyserInteraction& a = interaction_;
+  const IGraphics* g = GetGUI();
+  const IControl* target = g ? g->GetControl(g->HoveredControlIdx()) : nullptr;
+  const int32_t targetTag = target ? target->GetTag() : -1;
   if (FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr) {
-    if (!info->Pinned()) info->Close();
+    if (!info->Pinned() && targetTag != kTagFilterInfo) info->Close();
+  }
+  if (TrackWindow* track = editHost_ ? editHost_->HoverTrack() : nullptr) {
+    if (target && targetTag != kTagTrackControl) track->Close();
   }
   a.linkTarget = FilterId{};
   a.hoverOn = false;

@@ -239,6 +239,12 @@ public:
   // lane's left edge.
   void UpdateHoverInfo(int32_t x, int32_t y);
   void UpdateTrackHover(int32_t x, int32_t y);
+  // Fills the filter info window with own handle `own` (its slot) or received handle `record` and places it beside
+  // that handle. False when the filter is gone.
+  bool ShowHoverFilter(int32_t own, int32_t slot, int32_t record, double opacity);
+  // An unpinned window goes beside its filter's handle again when the handle moved under it (a received filter
+  // moves a frame after its owner took the request; automation moves own ones).
+  void FollowHoverHandle();
   // The link groups as the last frame copied them.
   const FilterLinkStore& LinkSnapshot() const { return links_; }
   // The picture of the last frame step, drawn through `canvas` (Draw's work; tests record the calls).
@@ -438,6 +444,10 @@ private:
   int32_t mappedCount_ = 0;
 
   AnalyserInteraction interaction_;
+  // The filter the info window was last placed for, and the handle rectangle it was placed beside.
+  FilterId hoverFilter_;
+  int32_t hoverSlot_ = 0;
+  Rect hoverHandle_;
   FilterEditHost* editHost_ = nullptr;
   FilterLinkStore links_;  // copied with the filter list, under the framework lock
   bool showHandles_ = true;

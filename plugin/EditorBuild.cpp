@@ -23,6 +23,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
 #include "plugin/EditorBuild.h"
+#include "plugin/HoverWindowAdapters.h"
 #include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
 #include "plugin/VaromindelKeyCatcher.h"
@@ -190,6 +191,8 @@ void Varomindel::BuildEditor(IGraphics* g) {
   trackControl->SetTag(kTagTrackControl);
   e.filterInfo = mFilterInfo = filterInfo.get();
   e.trackControl = mTrackControl = trackControl.get();
+  mInfoAdapter = std::make_unique<FilterInfoAdapter>(*filterInfo);
+  mTrackAdapter = std::make_unique<TrackWindowAdapter>(*trackControl);
 
   // 6. Analyser view. Its rate, buffers, smoothing and send channel reach it through the capture at its first
   // frame step.
@@ -448,7 +451,11 @@ void Varomindel::BuildEditor(IGraphics* g) {
     channelSwitches(column, ReceiveSlotParamIndex(slot, kReceiveSoloField), ReceiveSlotParamIndex(slot, kReceiveHideField));
   }
   for (int slot = 1; slot <= kNumReceiveSlots; ++slot) e.receives[static_cast<size_t>(slot - 1)].name = nameInput(slot - 1, -1);
-  // The analyser's lane names come from these inputs once the lanes draw them.
+  // The analyser captions its lanes, and titles its hover windows, with these inputs' texts.
+  static_assert(kReceiveLaneCount == EditorControls::kNumReceiveColumns);
+  std::array<KQTextInputControl*, kReceiveLaneCount> receiveNames{};
+  for (size_t slot = 0; slot < receiveNames.size(); ++slot) receiveNames[slot] = e.receives[slot].name;
+  mAnalyser->SetChannelNameControls(e.send.name, e.sideChain.name, receiveNames);
 
   // 16. Size boxes.
   e.widthBox = caption(kDisplayWidth, 35, "", false);

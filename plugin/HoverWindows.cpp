@@ -9,6 +9,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQTextInput.h"
 #include "gui/NoteNames.h"
+#include "plugin/HoverWindowAdapters.h"
 #include "plugin/Varomindel.h"
 
 namespace {
@@ -49,6 +50,9 @@ bool Assign(Filter& f, T& field, V value) {
 }
 
 }  // namespace
+
+FilterInfoWindow* Varomindel::HoverInfo() { return mInfoAdapter.get(); }
+TrackWindow* Varomindel::HoverTrack() { return mTrackAdapter.get(); }
 
 // ---- "Direct" parameters ----------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "editor/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
+#include "plugin/HoverWindowAdapters.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/HelpTexts.h"
 #include "gui/KQPanels.h"

@@ -26,6 +26,7 @@
 #include "plugin/StateChunk.h"
 
 class KQAboutBox;
+class FilterInfoAdapter;
 class KQFilterInfo;
 class KQPresetManager;
 class KQPopup;
@@ -37,6 +38,7 @@ class KQSwitchControl;
 class KQTrackControl;
 class OscControl;
 class ReceivedChannels;
+class TrackWindowAdapter;
 
 class Varomindel : public IPlugBase, private PresetManagerLink, public FilterEditHost {
 public:
@@ -198,13 +200,8 @@ public:
                           const std::function<bool(ChannelFilter&)>& edit) override;
   bool RequestAddFilter(int32_t channel, double frequency, double gain) override;
   bool RequestMuteToggle(int32_t channel) override;
-  // The hover windows, given by the editor build (either may be null).
-  void SetHoverWindows(FilterInfoWindow* info, TrackWindow* track) {
-    mInfoWindow = info;
-    mTrackWindow = track;
-  }
-  FilterInfoWindow* HoverInfo() override { return mInfoWindow; }
-  TrackWindow* HoverTrack() override { return mTrackWindow; }
+  FilterInfoWindow* HoverInfo() override;
+  TrackWindow* HoverTrack() override;
   // Index of the selected filter: "Filter nr." held to the list; -1 for an empty list.
   int SelectedFilterIndex() const;
 
@@ -319,8 +316,9 @@ private:
   // Guarded by the framework lock.
   FilterLinkStore mLinks;
   int mPropagating = 0;  // depth of PropagateToLinked: edits it causes are not handed on again
-  FilterInfoWindow* mInfoWindow = nullptr;
-  TrackWindow* mTrackWindow = nullptr;
+  // The editor's two windows as the analyser sees them (HoverWindowAdapters.h).
+  std::unique_ptr<FilterInfoAdapter> mInfoAdapter;
+  std::unique_ptr<TrackWindowAdapter> mTrackAdapter;
   // The preset manager's current code, as the state carries it; written under the framework lock.
   std::array<char, kStatePresetCodeLength + 1> mPresetCode{'F', 'A', 'A', 0};
   std::atomic<bool> mUiLock{false};

@@ -7,6 +7,10 @@
 #include "FilterRowBench.h"
 #include "ProcessRig.h"
 #include "analyser/OscControl.h"
+#include "editor/KQFilterInfo.h"
+#include "editor/KQTrackControl.h"
+#include "gui/KQTextInput.h"
+#include "plugin/EditorControls.h"
 #include "gui/NoteNames.h"
 
 namespace {
@@ -280,6 +284,72 @@ TEST_F(DisplayEditingTest, ARightClickSelectsAHandleAndADoubleClickResetsItsGain
 }
 
 // Two instances in one process: the receiver drags and double clicks a filter that the sender publishes.
+bool Overlaps(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The pointer resting on a handle opens the filter info window beside it, titled with the own lane's name; the
+// window stays while the pointer travels into it, edits the filter from there, and closes when the pointer rests
+// on empty spectrum, unless a right click pinned it.
+TEST_F(DisplayEditingTest, TheFilterInfoWindowShowsTheFilterUnderThePointer) {
+  plug->Editor().send.name->SetText("Bass");
+  AddFilter(kBand, 1000.0, 3.0);
+  AddFilter(kBand, 4000.0, -3.0);
+  Frames();
+  KQFilterInfo& info = *plug->FilterInfo();
+  int x = 0, y = 0;
+  HandleCentre(1, x, y);
+  editor->MouseMove(x, y);
+  ASSERT_TRUE(info.IsShown());
+  EXPECT_FALSE(info.Received());
+  EXPECT_EQ(info.OwnFilterNumber(), 2);
+  EXPECT_EQ(info.title, "M:Bass");
+  EXPECT_FALSE(Overlaps(info.GetRECT(), View().OwnHandles()[1].rect[0]));
+
+  const Rect gain = info.FieldControl(KQFilterInfo::kGain)->GetRECT();
+  const int gx = (gain.left + gain.right) / 2, gy = (gain.top + gain.bottom) / 2;
+  editor->MouseMove((x + gain.left) / 2, y);
+  editor->MouseMove(gx, gy);
+  ASSERT_TRUE(info.IsShown()) << "the pointer travelled into the window";
+  editor->Wheel(gx, gy, 120);
+  EXPECT_GT(plug->Engine().GetFilter(1)->gain, -3.0);
+  EXPECT_DOUBLE_EQ(plug->Engine().GetFilter(0)->gain, 3.0);
+
+  const Rect v = ViewRect();
+  editor->MouseMove(v.left + 100, v.bottom - 20);
+  EXPECT_FALSE(info.IsShown()) << "empty spectrum";
+  HandleCentre(0, x, y);
+  editor->MouseMove(x, y);
+  editor->Click(x, y, VMD_MOUSE_RIGHT);
+  ASSERT_TRUE(info.Pinned());
+  editor->MouseMove(v.left + 100, v.bottom - 20);
+  EXPECT_TRUE(info.IsShown()) << "pinned";
+  EXPECT_EQ(info.OwnFilterNumber(), 1);
+}
+
+// The pointer over a lane's label strip opens the track window with the lane's settings; anywhere else on the
+// spectrum closes it, as does "Filter info" switched off.
+TEST_F(DisplayEditingTest, TheTrackWindowShowsTheLaneUnderThePointersLabel) {
+  plug->Editor().send.name->SetText("Bass");
+  Edit(*plug, kOutputGain, -6.0);
+  Frames();
+  KQTrackControl& track = *plug->TrackControl();
+  const Rect v = ViewRect();
+  const int y = (v.top + v.bottom) / 2;
+  editor->MouseMove(v.left + 10, y);
+  ASSERT_TRUE(track.IsShown());
+  EXPECT_EQ(track.title, "M:Bass");
+  EXPECT_EQ(track.Channel(), -1);
+  EXPECT_DOUBLE_EQ(Value(track.FirstParam() + KQTrackControl::kGain), -6.0);
+  EXPECT_FALSE(track.GetRECT().Contains(v.left + 10, y)) << "beside the label, not over it";
+  editor->MouseMove(v.left + 200, y);
+  EXPECT_FALSE(track.IsShown());
+
+  Edit(*plug, kFilterInfoOn, 0);
+  editor->MouseMove(v.left + 10, y);
+  EXPECT_FALSE(track.IsShown());
+}
+
 TEST_F(DisplayEditingTest, AnEditOfAReceivedFilterArrivesAtItsOwnerAsARequest) {
   ProcessRig sender;
   Edit(*sender.plug, kChannelSend, 43);
@@ -306,29 +376,15 @@ TEST_F(DisplayEditingTest, AnEditOfAReceivedFilterArrivesAtItsOwnerAsARequest) {
   Frames(3);
   ASSERT_EQ(View().ReceivedHandleCount(), 1);
   const Rect moved = View().ReceivedHandles()[0].rect;
+  // The window shown while dragging goes beside the handle's new place, so the handle stays in reach.
+  ASSERT_TRUE(plug->FilterInfo()->IsShown());
+  EXPECT_TRUE(plug->FilterInfo()->Received());
+  EXPECT_FALSE(Overlaps(plug->FilterInfo()->GetRECT(), moved));
   DoubleClick((moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2);
   sender.Process(64);
   EXPECT_DOUBLE_EQ(owned.gain, 0.0);
   EXPECT_EQ(plug->Engine().FilterCount(), 0);
   Edit(*sender.plug, kChannelSend, 0);
-}
-
-TEST(HoverWindowPlace, TheWindowGoesRightOfTheHandleElseLeftElseBelow) {
-  const Rect limit(0, 0, 400, 300);
-  const struct {
-    Rect handle;
-    int32_t x, y;
-  } cases[] = {
-      {Rect(100, 100, 130, 130), 130, 90},   // right, centred
-      {Rect(350, 100, 380, 130), 270, 90},   // no room right: left
-      {Rect(0, 0, 400, 30), 160, 30},         // neither: centred below
-      {Rect(100, 0, 130, 30), 130, 0},       // held inside the top
-  };
-  for (const auto& c : cases) {
-    const WindowPlace p = HoverWindowPlace(c.handle, 80, 50, limit);
-    EXPECT_EQ(p.x, c.x) << c.handle.left;
-    EXPECT_EQ(p.y, c.y) << c.handle.left;
-  }
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ TEST_F(TrackWindowTest, ADoubleClickOnAValueResetsItInsteadOfPrompting) {
   EXPECT_EQ(e->Value(kOutputGain), 0.0);
 }
 
-// Moving the mouse from the window onto the analyser leaves it open; onto any other control, onto no control or
-// out of the editor closes it.
+// Moving the mouse from the window onto the analyser's lane label leaves it open; anywhere else on the analyser
+// the analyser closes it, as does moving onto any other control, onto no control or out of the editor.
 TEST_F(TrackWindowTest, ItClosesWhenTheMouseLeavesForAnythingButTheAnalyser) {
   const struct {
     const char* what;
@@ -114,7 +114,8 @@ TEST_F(TrackWindowTest, ItClosesWhenTheMouseLeavesForAnythingButTheAnalyser) {
     bool open;
   } kCases[] = {
       {"within the window", [](EditorRig& r) { r.editor.MouseMove(MidX(r.track().FieldControl(KQTrackControl::kSwap)), MidY(r.track().FieldControl(KQTrackControl::kSwap))); }, true},
-      {"onto the analyser", [](EditorRig& r) { r.editor.MouseMove(500, 300); }, true},
+      {"onto the analyser's lane label", [](EditorRig& r) { r.editor.MouseMove(kViewRect.left + 10, 200); }, true},
+      {"onto the analyser away from the labels", [](EditorRig& r) { r.editor.MouseMove(500, 300); }, false},
       {"onto the level meter", [](EditorRig& r) { r.editor.MouseMove(MidX(r.plug().LevelMeter()), MidY(r.plug().LevelMeter())); }, false},
       // The analyser covers the editor until the layout gives it its place.
       {"onto no control",
@@ -126,6 +127,7 @@ TEST_F(TrackWindowTest, ItClosesWhenTheMouseLeavesForAnythingButTheAnalyser) {
        false},
       {"out of the editor", [](EditorRig& r) { r.editor.Leave(); }, false},
   };
+  e->editor.Tick(2);  // the analyser knows its lanes once it has drawn them
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ShowOwn(*e);

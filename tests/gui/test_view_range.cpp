@@ -76,8 +76,12 @@ TEST(ViewRangeTest, ChangesOnTheAnalyserGoBackThroughTheFaders) {
 
 TEST(ViewRangeTest, WithoutFaders) {
   ZoomPlug plug;
-  // Nothing bound: only the stored values are validated.
+  // Nothing bound (the faders it had, unbound again): only the stored values are validated, and the plug-in
+  // behind the old faders hears nothing.
+  Fader left(&plug, kLeft), right(&plug, kRight);
   ViewRange alone;
+  alone.SetControls(&left, &right);
+  alone.SetControls(nullptr, nullptr);
   alone.start = 50;
   alone.end = 52;
   alone.Update(true);

@@ -1,5 +1,7 @@
 #include "gui/KQOnOffControl.h"
 
+#include <cstdlib>
+
 #include "framework/graphics/IGraphics.h"
 #include "gui/GuiLook.h"
 #include "gui/KQControlHelpers.h"
@@ -29,16 +31,7 @@ void KQOnOffControl::OnMouseDoubleClick(int32_t x, int32_t y, const MouseMod& mo
 
 void KQOnOffControl::OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod, int32_t notches) {
   mWheelAccumulator += notches;
-  bool stepped = false;
-  while (mWheelAccumulator > kNotchesPerToggle) {
-    mWheelAccumulator -= kNotchesPerToggle;
-    stepped = true;
-  }
-  while (mWheelAccumulator < -kNotchesPerToggle) {
-    mWheelAccumulator += kNotchesPerToggle;
-    stepped = true;
-  }
-  if (!stepped) return;
+  if (std::abs(mWheelAccumulator) <= kNotchesPerToggle) return;
   mWheelAccumulator = 0;
   OnMouseDown(x, y, mod);
 }

@@ -45,6 +45,20 @@ std::string WithCrLf(std::string_view text) {
   return out;
 }
 
+// Why a preset file gave no state; `missing` where there was none to read.
+const char* ReadFailure(PresetFileStatus status, const char* missing) {
+  switch (status) {
+    case PresetFileStatus::kWrongSize: return kFileTooSmall;
+    case PresetFileStatus::kTooLarge:
+    case PresetFileStatus::kReadFailed: return kReadError;
+    default: return missing;
+  }
+}
+
+std::span<const uint8_t> Bytes(const ChunkBuffer& chunk) {
+  return std::span<const uint8_t>(chunk.Data(), static_cast<size_t>(chunk.Size()));
+}
+
 }  // namespace
 
 KQPresetManager::KQPresetManager(IPlugBase* plug, const Rect& rect, const TextStyle& style, const GuiLook* look,
@@ -299,23 +313,17 @@ void KQPresetManager::LoadSelectedPreset(int32_t x, int32_t y) {
   PresetRecord header;
   const PresetFileStatus status =
       preset < 0 ? PresetFileStatus::kMissing : ReadPresetChunk(mSelectedPresetPath, chunk, &header);
-  switch (status) {
-    case PresetFileStatus::kOk:
-      if (!RestoreState(chunk)) {
-        Inform(kReadError, x, y);
-        break;
-      }
-      mPresetRecords[preset] = header;
-      mEditRecord = header;
-      mLoadedHeader = header;
-      SetCurrentCode(mSelectedPresetCode);
-      FillPresetRows();
-      Notify(kValueChanged, x, y);
-      break;
-    case PresetFileStatus::kWrongSize: Inform(kFileTooSmall, x, y); break;
-    case PresetFileStatus::kTooLarge:
-    case PresetFileStatus::kReadFailed: Inform(kReadError, x, y); break;
-    default: Inform(kPresetNotFound, x, y); break;
+  if (status != PresetFileStatus::kOk) {
+    Inform(ReadFailure(status, kPresetNotFound), x, y);
+  } else if (!RestoreState(chunk)) {
+    Inform(kReadError, x, y);
+  } else {
+    mPresetRecords[preset] = header;
+    mEditRecord = header;
+    mLoadedHeader = header;
+    SetCurrentCode(mSelectedPresetCode);
+    FillPresetRows();
+    Notify(kValueChanged, x, y);
   }
   mLoading = 0;
 }
@@ -342,10 +350,8 @@ void KQPresetManager::LoadPresetByCode(std::string_view code, bool headerOnly) {
 }
 
 void KQPresetManager::StepCode(int letter, int step) {
-  std::string code = mCurrentCode;
-  if (!IsValidPresetCode(code)) return;
-  code[static_cast<size_t>(letter)] = static_cast<char>(code[static_cast<size_t>(letter)] + step);
-  LoadPresetByCode(code, false);
+  if (!IsValidPresetCode(mCurrentCode)) return;
+  SetCodeLetter(letter, static_cast<char>(mCurrentCode[static_cast<size_t>(letter)] + step));
 }
 
 void KQPresetManager::SetCodeLetter(int letter, char value) {
@@ -357,10 +363,8 @@ void KQPresetManager::SetCodeLetter(int letter, char value) {
 
 bool KQPresetManager::SaveQuickPreset(char letter) {
   ChunkBuffer state;
-  const bool written = mPlug->WriteState(&state) &&
-                       WriteQuickPreset(QuickPresetFilePath(letter),
-                                        std::span<const uint8_t>(state.Data(), static_cast<size_t>(state.Size()))) ==
-                           PresetFileStatus::kOk;
+  const bool written =
+      mPlug->WriteState(&state) && WriteQuickPreset(QuickPresetFilePath(letter), Bytes(state)) == PresetFileStatus::kOk;
   Inform(written ? kSaved : "Error saving preset !", -1, -1, written ? kConfirmationMs : 0);
   return written;
 }
@@ -368,16 +372,12 @@ bool KQPresetManager::SaveQuickPreset(char letter) {
 bool KQPresetManager::LoadQuickPreset(char letter) {
   mLoading = 1;
   std::vector<uint8_t> chunk;
-  bool loaded = false;
-  switch (ReadQuickPreset(QuickPresetFilePath(letter), chunk)) {
-    case PresetFileStatus::kOk:
-      loaded = RestoreState(chunk);
-      if (!loaded) Inform(kReadError);
-      break;
-    case PresetFileStatus::kWrongSize: Inform(kFileTooSmall); break;
-    case PresetFileStatus::kTooLarge:
-    case PresetFileStatus::kReadFailed: Inform(kReadError); break;
-    default: Inform("Preset not found !"); break;
+  const PresetFileStatus status = ReadQuickPreset(QuickPresetFilePath(letter), chunk);
+  const bool loaded = status == PresetFileStatus::kOk && RestoreState(chunk);
+  if (status != PresetFileStatus::kOk) {
+    Inform(ReadFailure(status, "Preset not found !"));
+  } else if (!loaded) {
+    Inform(kReadError);
   }
   mLoading = 0;
   return loaded;
@@ -398,10 +398,8 @@ void KQPresetManager::Save(int32_t x, int32_t y) {
     record.SetDescription(mEditRecord.Description());
   }
   ChunkBuffer state;
-  const bool written = mPlug->WriteState(&state) &&
-                       WritePresetFile(mSelectedPresetPath, record,
-                                       std::span<const uint8_t>(state.Data(), static_cast<size_t>(state.Size()))) ==
-                           PresetFileStatus::kOk;
+  const bool written =
+      mPlug->WriteState(&state) && WritePresetFile(mSelectedPresetPath, record, Bytes(state)) == PresetFileStatus::kOk;
   if (!written) {
     Inform(kSaveError, x, y);
     return;

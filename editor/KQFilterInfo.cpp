@@ -24,8 +24,10 @@ namespace {
 constexpr int32_t kLockResource = 113;   // two frames: open, closed
 constexpr int32_t kTrashResource = 114;
 
-bool SameFilter(const MidiMapping& mapping, const FilterId& id) {
-  return std::memcmp(mapping.filterId.data(), id.bytes, sizeof id.bytes) == 0;
+// A mapping in use that moves `property` of filter `id`.
+bool Binds(const MidiMapping& mapping, int32_t property, const FilterId& id) {
+  return mapping.inUse && mapping.property == property &&
+         std::memcmp(mapping.filterId.data(), id.bytes, sizeof id.bytes) == 0;
 }
 
 struct BoundBox {
@@ -202,7 +204,7 @@ const MidiMapping* KQFilterInfo::BindingOf(int32_t property) const {
   if (!mMappings) return nullptr;
   for (int i = 0; i < kNumMidiMappings; ++i) {
     const MidiMapping& m = mMappings[i];
-    if (m.inUse && m.property == property && SameFilter(m, mIdentifier)) return &m;
+    if (Binds(m, property, mIdentifier)) return &m;
   }
   return nullptr;
 }
@@ -223,7 +225,7 @@ void KQFilterInfo::OnControlEvent(int32_t tag, ECallbackEvent event, int32_t, in
       const std::lock_guard<FrameworkMutex> lock(mPlug->Mutex());
       for (int i = 0; i < kNumMidiMappings; ++i) {
         MidiMapping& m = mMappings[i];
-        if (m.inUse && m.property == box.property && SameFilter(m, mIdentifier)) m = MidiMapping{};
+        if (Binds(m, box.property, mIdentifier)) m = MidiMapping{};
       }
     }
   }

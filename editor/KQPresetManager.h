@@ -113,7 +113,6 @@ class KQPresetManager : public KQWindow {
   const PresetRecord& LoadedHeader() const { return mLoadedHeader; }
   const PresetRecord& EditRecord() const { return mEditRecord; }
   const PresetRecord& SlotRecord(int slot) const { return mSlotRecords[static_cast<size_t>(slot)]; }
-  const PresetRecord& PresetRecordAt(int preset) const { return mPresetRecords[static_cast<size_t>(preset)]; }
   const std::string& ProductName() const { return mProductName; }
   // Set while a preset or quick preset is being loaded; a restore then leaves the code to this window.
   bool Loading() const { return mLoading != 0; }
@@ -126,7 +125,6 @@ class KQPresetManager : public KQWindow {
   KQTextInputControl* SlotDescription() const { return mSlotDescription; }
   KQTextInputControl* PresetDescription() const { return mPresetDescription; }
   KQFaderControl* SlotScroll() const { return mSlotScroll; }
-  KQFaderControl* PresetScroll() const { return mPresetScroll; }
   KQTextButtonControl* LoadButton() const { return mLoadButton; }
   KQTextButtonControl* SaveButton() const { return mSaveButton; }
   KQTextButtonControl* DeletePresetButton() const { return mDeletePresetButton; }

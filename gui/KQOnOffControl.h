@@ -19,7 +19,6 @@ class KQOnOffControl : public IControl {
 
   void SetCaptions(const char* on, const char* off);
   const std::string& OnCaption() const { return mOnCaption; }
-  const std::string& OffCaption() const { return mOffCaption; }
   // On only at exactly 1; any other value (one set from outside) reads as off.
   bool IsOn() const { return mValue == 1.0; }
   bool PointerOver() const { return mOver != 0; }

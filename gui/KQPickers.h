@@ -98,8 +98,6 @@ class KQBitmapPickerControl : public KQPickerControl {
 
   int32_t Rows() const { return mRows; }
   int32_t OpeningFrame() const { return mOpeningFrame; }
-  int32_t PickerWidth() const { return mPickerWidth; }
-  int32_t PickerHeight() const { return mPickerHeight; }
 
  protected:
   Rect Grid() const override;

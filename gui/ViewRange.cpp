@@ -5,11 +5,9 @@
 #include "framework/IPlugBase.h"
 #include "framework/graphics/IControl.h"
 
-bool ViewRange::Read(IControl* control, int param, double* value) const {
+void ViewRange::Read(IControl* control, int param, double* value) const {
   const PlugParam* source = control ? control->GetParam() : plug_ ? plug_->GetParam(param) : nullptr;
-  if (!source) return false;
-  *value = source->Value();
-  return true;
+  if (source) *value = source->Value();
 }
 
 void ViewRange::Write(IControl* control, int param, double value) const {

@@ -31,7 +31,8 @@ public:
   double end = 100.0;
 
 private:
-  bool Read(IControl* control, int param, double* value) const;
+  // Leaves *value as it is when neither the fader nor the parameter is there.
+  void Read(IControl* control, int param, double* value) const;
   void Write(IControl* control, int param, double value) const;
 
   IControl* startControl_ = nullptr;

@@ -117,7 +117,6 @@ int32_t OscControl::DragHalfAt(int32_t y) const {
 void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
   AnalyserInteraction& a = interaction_;
   a.function = ParamInt(kFunction);
-  a.linkTarget = FilterId{};
   const bool editing = showHandles_ && a.function == 0 && editHost_ && GetPlug();
   if (mod.L) {
     a.dragActive = true;
@@ -237,7 +236,6 @@ void OscControl::OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const
   a.hoveredRecord = hovered.record;
   a.hoverX = std::clamp(x, mRECT.left, std::max(mRECT.left, mRECT.right - 1));
   a.hoverY = std::clamp(y, mRECT.top, std::max(mRECT.top, mRECT.bottom - 1));
-  a.linkTarget = FilterId{};
   if (mod.L && a.dragActive) {
     a.dragCurrentX = std::clamp(x, mRECT.left, std::max(mRECT.left, mRECT.right - 1));
     a.dragCurrentY = std::clamp(y, mRECT.top, mRECT.bottom);
@@ -249,9 +247,8 @@ void OscControl::OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const
         if (a.currentGroup >= 0) store.groups[static_cast<size_t>(a.currentGroup)].inverted = !mod.C;
         links_ = store;
       }
-      a.linkTarget = HitHandleId(x, y, true);
     } else if (a.handleDrag) {
-      DragHandle(x, y, mod);
+      DragHandle(mod);
     } else if (ThreeD()) {
       Move3DCamera(dx, dy);
     }
@@ -266,7 +263,7 @@ void OscControl::OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const
   UpdateHoverInfo(x, y);
 }
 
-void OscControl::DragHandle(int32_t, int32_t, const MouseMod& mod) {
+void OscControl::DragHandle(const MouseMod& mod) {
   AnalyserInteraction& a = interaction_;
   if (!editHost_ || !GetPlug()) return;
   int32_t px = a.dragCurrentX, py = a.dragCurrentY;

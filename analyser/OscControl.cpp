@@ -120,7 +120,6 @@ void OscControl::OnMouseOut() {
   if (TrackWindow* track = editHost_ ? editHost_->HoverTrack() : nullptr) {
     if (target && targetTag != kTagTrackControl) track->Close();
   }
-  a.linkTarget = FilterId{};
   a.hoverOn = false;
   a.hoverX = a.hoverY = 0;
   a.hoveredFilter = a.hoveredSlot = a.hoveredRecord = -1;

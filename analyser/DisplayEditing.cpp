@@ -77,6 +77,20 @@ OscControl::HandleHit OscControl::HitHandle(int32_t x, int32_t y) const {
   return hit;
 }
 
+OscControl::HandleHit OscControl::TopHandleAt(int32_t x, int32_t y) const {
+  HandleHit hit;
+  for (int32_t i = 0; i < handleCount_; ++i) {
+    const FilterHandle& h = handles_[static_cast<size_t>(i)];
+    for (int32_t slot = 0; slot < 2; ++slot) {
+      if (h.shown[slot] && h.rect[slot].Contains(x, y)) hit = HandleHit{i, slot, -1};
+    }
+  }
+  for (int32_t r = 0; r < receivedCount_ && hit.filter < 0; ++r) {
+    if (receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y)) hit.record = r;
+  }
+  return hit;
+}
+
 FilterId OscControl::HitHandleId(int32_t x, int32_t y, bool skipLinked) const {
   for (int32_t i = 0; i < handleCount_; ++i) {
     const FilterHandle& h = handles_[static_cast<size_t>(i)];
@@ -118,6 +132,10 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
   AnalyserInteraction& a = interaction_;
   a.function = ParamInt(kFunction);
   const bool editing = showHandles_ && a.function == 0 && editHost_ && GetPlug();
+  // The last handle under the press wins; a handle pulled inside the lane can be taken here too.
+  const HandleHit top = editing ? TopHandleAt(x, y) : HandleHit{};
+  const FilterId own = top.filter >= 0 ? handles_[static_cast<size_t>(top.filter)].identifier : FilterId{};
+  const int32_t record = top.record;
   if (mod.L) {
     a.dragActive = true;
     a.handleDrag = false;
@@ -125,16 +143,6 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
     a.dragStartY = a.dragCurrentY = y;
     a.draggedRecord = -1;
     if (editing) {
-      // The last handle under the press wins; a handle pulled inside the lane can be taken here too.
-      FilterId own;
-      for (int32_t i = 0; i < handleCount_; ++i) {
-        const FilterHandle& h = handles_[static_cast<size_t>(i)];
-        if ((h.shown[0] && h.rect[0].Contains(x, y)) || (h.shown[1] && h.rect[1].Contains(x, y))) own = h.identifier;
-      }
-      int32_t record = -1;
-      for (int32_t r = 0; r < receivedCount_ && own.IsZero(); ++r) {
-        if (receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y)) record = r;
-      }
       IPlugBase::LockGuard lock(GetPlug()->Mutex());
       int number = 0;
       if (!own.IsZero() && OwnFilter(own, &number)) {
@@ -159,15 +167,6 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
   } else if (mod.R) {
     a.rightDrag = true;
     if (editing) {
-      FilterId own;
-      for (int32_t i = 0; i < handleCount_; ++i) {
-        const FilterHandle& h = handles_[static_cast<size_t>(i)];
-        if ((h.shown[0] && h.rect[0].Contains(x, y)) || (h.shown[1] && h.rect[1].Contains(x, y))) own = h.identifier;
-      }
-      bool receivedHit = false;
-      for (int32_t r = 0; r < receivedCount_ && own.IsZero(); ++r) {
-        receivedHit = receivedHit || receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y);
-      }
       FilterInfoWindow* info = editHost_->HoverInfo();
       IPlugBase::LockGuard lock(GetPlug()->Mutex());
       int number = 0;
@@ -178,7 +177,7 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
         UpdateHoverInfo(x, y);
         return;
       }
-      if (receivedHit) {
+      if (record >= 0) {
         if (info) info->SetPinned(!info->Pinned());
         editHost_->DeselectAllFilters();
         editHost_->UpdateFilterControlStates(true);
@@ -609,18 +608,10 @@ void OscControl::UpdateHoverInfo(int32_t x, int32_t y) {
     }
     slot = a.dragHalf == 1 ? 1 : 0;
   } else {
-    for (int32_t i = 0; i < handleCount_; ++i) {
-      const FilterHandle& h = handles_[static_cast<size_t>(i)];
-      for (int32_t s = 0; s < 2; ++s) {
-        if (h.shown[s] && h.rect[s].Contains(x, y)) {
-          own = i;
-          slot = s;
-        }
-      }
-    }
-    for (int32_t r = 0; r < receivedCount_ && own < 0; ++r) {
-      if (receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y)) record = r;
-    }
+    const HandleHit top = TopHandleAt(x, y);
+    own = top.filter;
+    slot = std::max(top.slot, 0);
+    record = top.record;
   }
   if (own < 0 && record < 0) {
     if (!info->Pinned()) info->Close();

@@ -232,7 +232,10 @@ public:
   };
   // The first own handle (shown, not pulled inside the lane) under the point, else the first received one.
   HandleHit HitHandle(int32_t x, int32_t y) const;
-  // The identifier of that handle; skipLinked passes over filters already in a link group. Zero for none.
+  // The handle drawn last (on top) under the point, an own one before a received one; handles pulled inside the
+  // lane count too. What a press or the hover window takes.
+  HandleHit TopHandleAt(int32_t x, int32_t y) const;
+  // The identifier of HitHandle's handle; skipLinked passes over filters already in a link group. Zero for none.
   FilterId HitHandleId(int32_t x, int32_t y, bool skipLinked) const;
   // The filter info window beside the handle under the point (or the dragged one); the track window beside a
   // lane's left edge.

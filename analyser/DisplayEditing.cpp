@@ -8,7 +8,6 @@
 #include "dsp/AudioProcessor.h"
 #include "framework/IPlugBase.h"
 #include "framework/graphics/IGraphics.h"
-#include "gui/KQTextInput.h"
 #include "gui/NoteNames.h"
 #include "plugin/Params.h"
 
@@ -632,20 +631,15 @@ bool OscControl::ShowHoverFilter(int32_t own, int32_t slot, int32_t record, doub
     int number = 0;
     const Filter* f = OwnFilter(h.identifier, &number);
     if (!f) return false;
-    const KQTextInputControl* input = nameControls_[kMainLane];
-    info->ShowOwn(*f, number, input ? input->GetText() : "");
+    info->ShowOwn(*f, number, LaneName(kMainLane));
   } else {
     const ReceivedHandle& r = receivedHandles_[static_cast<size_t>(record)];
     handle = r.rect;
     identifier = r.identifier;
     const ReceivedCurve& curve = receivedCurves_[static_cast<size_t>(r.slot - 1)];
     if (!curve.list || r.index >= curve.list->count) return false;
-    // The channel's name, unless the slot's name input holds one of its own.
-    const ReceivedChannelState& state = laneStates_[static_cast<size_t>(kFirstReceiveLane + r.slot - 1)];
-    const char* name = state.name[0] ? state.name : "-";
-    const KQTextInputControl* input = nameControls_[static_cast<size_t>(kFirstReceiveLane + r.slot - 1)];
-    if (input && input->GetText()[0] && input->GetText()[0] != '-') name = input->GetText();
-    info->ShowReceived(curve.list->filters[static_cast<size_t>(r.index)], r.slot, r.channelNumber, r.index, name);
+    info->ShowReceived(curve.list->filters[static_cast<size_t>(r.index)], r.slot, r.channelNumber, r.index,
+                       LaneName(kFirstReceiveLane + r.slot - 1));
   }
   info->ShowBeside(handle, mRECT, opacity);
   hoverFilter_ = identifier;
@@ -697,9 +691,7 @@ void OscControl::UpdateTrackHover(int32_t x, int32_t y) {
     t.swap = state.swap;
     t.slot = source.slot;
     t.channel = source.channel;
-    t.name = state.name[0] ? state.name : "-";
-    const KQTextInputControl* input = nameControls_[static_cast<size_t>(kFirstReceiveLane + source.slot)];
-    if (input && input->GetText()[0] && input->GetText()[0] != '-') t.name = input->GetText();
+    t.name = LaneName(kFirstReceiveLane + source.slot);
   } else {
     t.gain = Param(kOutputGain);
     t.pan = Param(kMixPan);
@@ -707,8 +699,7 @@ void OscControl::UpdateTrackHover(int32_t x, int32_t y) {
     t.phase = ParamOn(kPhaseOn);
     t.mono = ParamOn(kMonoOn);
     t.swap = ParamOn(kSwapLROn);
-    const KQTextInputControl* input = nameControls_[kMainLane];
-    t.name = input ? input->GetText() : "";
+    t.name = LaneName(kMainLane);
   }
   track->ShowTrack(t);
   track->ShowBeside(mRECT, y);

@@ -377,6 +377,8 @@ private:
   // The lane at a drawn lane index: 0 main, -1 side chain, else the receive channel (and its slot 0 … 7).
   LaneSlot LaneSource(int32_t lane) const;
   void ToggleParamControl(int index);
+  // A lane's name, as its caption and the hover windows show it: the name input's text; for a receive lane the
+  // channel's name (or "-") unless the slot's input holds a name of its own.
   const char* LaneName(int32_t lane) const;
 
   const GuiLook& look_;

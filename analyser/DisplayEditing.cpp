@@ -324,7 +324,7 @@ void OscControl::DragHandle(const MouseMod& mod) {
   const bool asked = editHost_->EditReceivedFilter(r.channelNumber, r.index, r.identifier, [&](ChannelFilter& f) {
     edit.oldFrequency = f.frequency;
     if (!mod.S) f.frequency = frequency;
-    if (!mod.A && f.type != kLowCut && f.type != kHighCut && f.type != kBandPass && f.type != kNotch) f.gain = gain;
+    if (!mod.A && IsGainType(f.type)) f.gain = gain;
     return true;
   });
   if (!asked) return;

@@ -111,9 +111,7 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
                             ? edit.newFrequency / edit.oldFrequency * r.frequency
                             : edit.newFrequency;
         }
-        if (edit.gainChanged && r.type != kLowCut && r.type != kHighCut && r.type != kBandPass && r.type != kNotch) {
-          r.gain = gain;
-        }
+        if (edit.gainChanged && IsGainType(r.type)) r.gain = gain;
         if (edit.enableChanged) r.enabled = edit.enabled ? 1 : 0;
         r.editRequest = 1;
       }

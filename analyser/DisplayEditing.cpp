@@ -247,17 +247,11 @@ void OscControl::OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const
       }
     } else if (a.handleDrag) {
       DragHandle(mod);
-    } else if (ThreeD()) {
-      Move3DCamera(dx, dy);
-    }
-  }
-  if (mod.R && a.rightDrag) {
-    if (ThreeD()) {
-      Turn3DView(dx, dy, mod.C != 0);
     } else {
-      PanBy(dx);
+      Move3DCamera(dx, dy);  // nothing in 2D: the rubber band zooms at the release
     }
   }
+  if (mod.R && a.rightDrag && !Turn3DView(dx, dy, mod.C != 0)) PanBy(dx);
   UpdateHoverInfo(x, y);
 }
 
@@ -527,13 +521,7 @@ void OscControl::OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod, int32_t
       }
     }
   }
-  if (!handled) {
-    if (ThreeD()) {
-      Dolly3DCamera(notches);
-    } else {
-      ZoomByWheel(x, notches);
-    }
-  }
+  if (!handled && !Dolly3DCamera(notches)) ZoomByWheel(x, notches);
   UpdateHoverInfo(x, y);
 }
 

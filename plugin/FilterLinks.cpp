@@ -73,6 +73,7 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
   const double gain = group.inverted ? -edit.gain : edit.gain;
   const bool byRatio = edit.oldFrequency > 0.0;
 
+  bool ownMoved = false;
   ++mPropagating;
   for (int32_t j = 0; j < group.count; ++j) {
     const FilterId& member = group.ids[static_cast<size_t>(j)];
@@ -94,7 +95,7 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
         f->dirty = 1;
         WriteAutomationParam(*f, kPropEnabled);
       }
-      if (edit.refresh) ShowSelectedFilter();
+      ownMoved = true;
       continue;
     }
     for (int32_t c = 0; c < channelCount; ++c) {
@@ -117,6 +118,8 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
       }
     }
   }
+  // Once, after every member moved: the selected filter may be any of them.
+  if (edit.refresh && ownMoved) ShowSelectedFilter();
   --mPropagating;
 }
 

@@ -8,7 +8,6 @@
 #include "dsp/AudioProcessor.h"
 #include "framework/IPlugBase.h"
 #include "framework/graphics/IGraphics.h"
-#include "gui/KQTextInput.h"
 #include "gui/NoteNames.h"
 #include "plugin/Params.h"
 
@@ -77,6 +76,20 @@ OscControl::HandleHit OscControl::HitHandle(int32_t x, int32_t y) const {
   return hit;
 }
 
+OscControl::HandleHit OscControl::TopHandleAt(int32_t x, int32_t y) const {
+  HandleHit hit;
+  for (int32_t i = 0; i < handleCount_; ++i) {
+    const FilterHandle& h = handles_[static_cast<size_t>(i)];
+    for (int32_t slot = 0; slot < 2; ++slot) {
+      if (h.shown[slot] && h.rect[slot].Contains(x, y)) hit = HandleHit{i, slot, -1};
+    }
+  }
+  for (int32_t r = 0; r < receivedCount_ && hit.filter < 0; ++r) {
+    if (receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y)) hit.record = r;
+  }
+  return hit;
+}
+
 FilterId OscControl::HitHandleId(int32_t x, int32_t y, bool skipLinked) const {
   for (int32_t i = 0; i < handleCount_; ++i) {
     const FilterHandle& h = handles_[static_cast<size_t>(i)];
@@ -117,8 +130,11 @@ int32_t OscControl::DragHalfAt(int32_t y) const {
 void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
   AnalyserInteraction& a = interaction_;
   a.function = ParamInt(kFunction);
-  a.linkTarget = FilterId{};
   const bool editing = showHandles_ && a.function == 0 && editHost_ && GetPlug();
+  // The last handle under the press wins; a handle pulled inside the lane can be taken here too.
+  const HandleHit top = editing ? TopHandleAt(x, y) : HandleHit{};
+  const FilterId own = top.filter >= 0 ? handles_[static_cast<size_t>(top.filter)].identifier : FilterId{};
+  const int32_t record = top.record;
   if (mod.L) {
     a.dragActive = true;
     a.handleDrag = false;
@@ -126,16 +142,6 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
     a.dragStartY = a.dragCurrentY = y;
     a.draggedRecord = -1;
     if (editing) {
-      // The last handle under the press wins; a handle pulled inside the lane can be taken here too.
-      FilterId own;
-      for (int32_t i = 0; i < handleCount_; ++i) {
-        const FilterHandle& h = handles_[static_cast<size_t>(i)];
-        if ((h.shown[0] && h.rect[0].Contains(x, y)) || (h.shown[1] && h.rect[1].Contains(x, y))) own = h.identifier;
-      }
-      int32_t record = -1;
-      for (int32_t r = 0; r < receivedCount_ && own.IsZero(); ++r) {
-        if (receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y)) record = r;
-      }
       IPlugBase::LockGuard lock(GetPlug()->Mutex());
       int number = 0;
       if (!own.IsZero() && OwnFilter(own, &number)) {
@@ -160,15 +166,6 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
   } else if (mod.R) {
     a.rightDrag = true;
     if (editing) {
-      FilterId own;
-      for (int32_t i = 0; i < handleCount_; ++i) {
-        const FilterHandle& h = handles_[static_cast<size_t>(i)];
-        if ((h.shown[0] && h.rect[0].Contains(x, y)) || (h.shown[1] && h.rect[1].Contains(x, y))) own = h.identifier;
-      }
-      bool receivedHit = false;
-      for (int32_t r = 0; r < receivedCount_ && own.IsZero(); ++r) {
-        receivedHit = receivedHit || receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y);
-      }
       FilterInfoWindow* info = editHost_->HoverInfo();
       IPlugBase::LockGuard lock(GetPlug()->Mutex());
       int number = 0;
@@ -179,7 +176,7 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
         UpdateHoverInfo(x, y);
         return;
       }
-      if (receivedHit) {
+      if (record >= 0) {
         if (info) info->SetPinned(!info->Pinned());
         editHost_->DeselectAllFilters();
         editHost_->UpdateFilterControlStates(true);
@@ -237,7 +234,6 @@ void OscControl::OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const
   a.hoveredRecord = hovered.record;
   a.hoverX = std::clamp(x, mRECT.left, std::max(mRECT.left, mRECT.right - 1));
   a.hoverY = std::clamp(y, mRECT.top, std::max(mRECT.top, mRECT.bottom - 1));
-  a.linkTarget = FilterId{};
   if (mod.L && a.dragActive) {
     a.dragCurrentX = std::clamp(x, mRECT.left, std::max(mRECT.left, mRECT.right - 1));
     a.dragCurrentY = std::clamp(y, mRECT.top, mRECT.bottom);
@@ -249,24 +245,17 @@ void OscControl::OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const
         if (a.currentGroup >= 0) store.groups[static_cast<size_t>(a.currentGroup)].inverted = !mod.C;
         links_ = store;
       }
-      a.linkTarget = HitHandleId(x, y, true);
     } else if (a.handleDrag) {
-      DragHandle(x, y, mod);
-    } else if (ThreeD()) {
-      Move3DCamera(dx, dy);
-    }
-  }
-  if (mod.R && a.rightDrag) {
-    if (ThreeD()) {
-      Turn3DView(dx, dy, mod.C != 0);
+      DragHandle(mod);
     } else {
-      PanBy(dx);
+      Move3DCamera(dx, dy);  // nothing in 2D: the rubber band zooms at the release
     }
   }
+  if (mod.R && a.rightDrag && !Turn3DView(dx, dy, mod.C != 0)) PanBy(dx);
   UpdateHoverInfo(x, y);
 }
 
-void OscControl::DragHandle(int32_t, int32_t, const MouseMod& mod) {
+void OscControl::DragHandle(const MouseMod& mod) {
   AnalyserInteraction& a = interaction_;
   if (!editHost_ || !GetPlug()) return;
   int32_t px = a.dragCurrentX, py = a.dragCurrentY;
@@ -329,7 +318,7 @@ void OscControl::DragHandle(int32_t, int32_t, const MouseMod& mod) {
   const bool asked = editHost_->EditReceivedFilter(r.channelNumber, r.index, r.identifier, [&](ChannelFilter& f) {
     edit.oldFrequency = f.frequency;
     if (!mod.S) f.frequency = frequency;
-    if (!mod.A && f.type != kLowCut && f.type != kHighCut && f.type != kBandPass && f.type != kNotch) f.gain = gain;
+    if (!mod.A && IsGainType(f.type)) f.gain = gain;
     return true;
   });
   if (!asked) return;
@@ -532,13 +521,7 @@ void OscControl::OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod, int32_t
       }
     }
   }
-  if (!handled) {
-    if (ThreeD()) {
-      Dolly3DCamera(notches);
-    } else {
-      ZoomByWheel(x, notches);
-    }
-  }
+  if (!handled && !Dolly3DCamera(notches)) ZoomByWheel(x, notches);
   UpdateHoverInfo(x, y);
 }
 
@@ -612,18 +595,10 @@ void OscControl::UpdateHoverInfo(int32_t x, int32_t y) {
     }
     slot = a.dragHalf == 1 ? 1 : 0;
   } else {
-    for (int32_t i = 0; i < handleCount_; ++i) {
-      const FilterHandle& h = handles_[static_cast<size_t>(i)];
-      for (int32_t s = 0; s < 2; ++s) {
-        if (h.shown[s] && h.rect[s].Contains(x, y)) {
-          own = i;
-          slot = s;
-        }
-      }
-    }
-    for (int32_t r = 0; r < receivedCount_ && own < 0; ++r) {
-      if (receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y)) record = r;
-    }
+    const HandleHit top = TopHandleAt(x, y);
+    own = top.filter;
+    slot = std::max(top.slot, 0);
+    record = top.record;
   }
   if (own < 0 && record < 0) {
     if (!info->Pinned()) info->Close();
@@ -644,20 +619,15 @@ bool OscControl::ShowHoverFilter(int32_t own, int32_t slot, int32_t record, doub
     int number = 0;
     const Filter* f = OwnFilter(h.identifier, &number);
     if (!f) return false;
-    const KQTextInputControl* input = nameControls_[kMainLane];
-    info->ShowOwn(*f, number, input ? input->GetText() : "");
+    info->ShowOwn(*f, number, LaneName(kMainLane));
   } else {
     const ReceivedHandle& r = receivedHandles_[static_cast<size_t>(record)];
     handle = r.rect;
     identifier = r.identifier;
     const ReceivedCurve& curve = receivedCurves_[static_cast<size_t>(r.slot - 1)];
     if (!curve.list || r.index >= curve.list->count) return false;
-    // The channel's name, unless the slot's name input holds one of its own.
-    const ReceivedChannelState& state = laneStates_[static_cast<size_t>(kFirstReceiveLane + r.slot - 1)];
-    const char* name = state.name[0] ? state.name : "-";
-    const KQTextInputControl* input = nameControls_[static_cast<size_t>(kFirstReceiveLane + r.slot - 1)];
-    if (input && input->GetText()[0] && input->GetText()[0] != '-') name = input->GetText();
-    info->ShowReceived(curve.list->filters[static_cast<size_t>(r.index)], r.slot, r.channelNumber, r.index, name);
+    info->ShowReceived(curve.list->filters[static_cast<size_t>(r.index)], r.slot, r.channelNumber, r.index,
+                       LaneName(kFirstReceiveLane + r.slot - 1));
   }
   info->ShowBeside(handle, mRECT, opacity);
   hoverFilter_ = identifier;
@@ -709,9 +679,7 @@ void OscControl::UpdateTrackHover(int32_t x, int32_t y) {
     t.swap = state.swap;
     t.slot = source.slot;
     t.channel = source.channel;
-    t.name = state.name[0] ? state.name : "-";
-    const KQTextInputControl* input = nameControls_[static_cast<size_t>(kFirstReceiveLane + source.slot)];
-    if (input && input->GetText()[0] && input->GetText()[0] != '-') t.name = input->GetText();
+    t.name = LaneName(kFirstReceiveLane + source.slot);
   } else {
     t.gain = Param(kOutputGain);
     t.pan = Param(kMixPan);
@@ -719,8 +687,7 @@ void OscControl::UpdateTrackHover(int32_t x, int32_t y) {
     t.phase = ParamOn(kPhaseOn);
     t.mono = ParamOn(kMonoOn);
     t.swap = ParamOn(kSwapLROn);
-    const KQTextInputControl* input = nameControls_[kMainLane];
-    t.name = input ? input->GetText() : "";
+    t.name = LaneName(kMainLane);
   }
   track->ShowTrack(t);
   track->ShowBeside(mRECT, y);

@@ -90,21 +90,10 @@ void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
   a.hoverOn = true;
   a.hoverX = std::clamp(x, mRECT.left, std::max(mRECT.left, mRECT.right - 1));
   a.hoverY = std::clamp(y, mRECT.top, std::max(mRECT.top, mRECT.bottom - 1));
-  // The own handle under the pointer (shown, not pulled inside), else the received one.
-  a.hoveredFilter = a.hoveredSlot = a.hoveredRecord = -1;
-  for (int32_t i = 0; i < handleCount_ && a.hoveredFilter < 0; ++i) {
-    for (int32_t slot = 0; slot < 2; ++slot) {
-      const FilterHandle& h = handles_[static_cast<size_t>(i)];
-      if (h.shown[slot] && !h.clamped[slot] && h.rect[slot].Contains(x, y)) {
-        a.hoveredFilter = i;
-        a.hoveredSlot = slot;
-        break;
-      }
-    }
-  }
-  for (int32_t r = 0; r < receivedCount_ && a.hoveredFilter < 0 && a.hoveredRecord < 0; ++r) {
-    if (receivedHandles_[static_cast<size_t>(r)].rect.Contains(x, y)) a.hoveredRecord = r;
-  }
+  const HandleHit hovered = HitHandle(x, y);
+  a.hoveredFilter = hovered.filter;
+  a.hoveredSlot = hovered.slot;
+  a.hoveredRecord = hovered.record;
 }
 
 // The control the pointer went to is already the hovered one: a hover window stays open while the pointer travels
@@ -120,7 +109,6 @@ void OscControl::OnMouseOut() {
   if (TrackWindow* track = editHost_ ? editHost_->HoverTrack() : nullptr) {
     if (target && targetTag != kTagTrackControl) track->Close();
   }
-  a.linkTarget = FilterId{};
   a.hoverOn = false;
   a.hoverX = a.hoverY = 0;
   a.hoveredFilter = a.hoveredSlot = a.hoveredRecord = -1;

@@ -158,7 +158,6 @@ struct AnalyserInteraction {
   bool rightDrag = false;      // the right button went down on empty space
   bool hoverRefresh = false;   // a double click added a filter: the next frame shows it in the hover window
   int32_t currentGroup = -1;   // the link group being built
-  FilterId linkTarget;         // the unlinked handle under the pointer while linking
   int32_t function = 0;        // "Function" at the last press
   int32_t frameCounter = 0;    // frame ticks, wrapping at twice the frame rate
   double phase = 0.0;          // 0 … 2 over two seconds
@@ -233,7 +232,10 @@ public:
   };
   // The first own handle (shown, not pulled inside the lane) under the point, else the first received one.
   HandleHit HitHandle(int32_t x, int32_t y) const;
-  // The identifier of that handle; skipLinked passes over filters already in a link group. Zero for none.
+  // The handle drawn last (on top) under the point, an own one before a received one; handles pulled inside the
+  // lane count too. What a press or the hover window takes.
+  HandleHit TopHandleAt(int32_t x, int32_t y) const;
+  // The identifier of HitHandle's handle; skipLinked passes over filters already in a link group. Zero for none.
   FilterId HitHandleId(int32_t x, int32_t y, bool skipLinked) const;
   // The filter info window beside the handle under the point (or the dragged one); the track window beside a
   // lane's left edge.
@@ -245,8 +247,6 @@ public:
   // An unpinned window goes beside its filter's handle again when the handle moved under it (a received filter
   // moves a frame after its owner took the request; automation moves own ones).
   void FollowHoverHandle();
-  // The link groups as the last frame copied them.
-  const FilterLinkStore& LinkSnapshot() const { return links_; }
   // The picture of the last frame step, drawn through `canvas` (Draw's work; tests record the calls).
   void DrawFrame(AnalyserCanvas& canvas);
 
@@ -371,11 +371,14 @@ private:
   void ZoomToBand();
   void ZoomByWheel(int32_t x, int32_t notches);
   void PanBy(int32_t dx);
-  void DragHandle(int32_t x, int32_t y, const MouseMod& mod);
+  // The selected own filters, or the dragged received one, to the drag's current point.
+  void DragHandle(const MouseMod& mod);
   int32_t DragHalfAt(int32_t y) const;
   // The lane at a drawn lane index: 0 main, -1 side chain, else the receive channel (and its slot 0 … 7).
   LaneSlot LaneSource(int32_t lane) const;
   void ToggleParamControl(int index);
+  // A lane's name, as its caption and the hover windows show it: the name input's text; for a receive lane the
+  // channel's name (or "-") unless the slot's input holds a name of its own.
   const char* LaneName(int32_t lane) const;
 
   const GuiLook& look_;

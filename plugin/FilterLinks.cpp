@@ -73,6 +73,7 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
   const double gain = group.inverted ? -edit.gain : edit.gain;
   const bool byRatio = edit.oldFrequency > 0.0;
 
+  bool ownMoved = false;
   ++mPropagating;
   for (int32_t j = 0; j < group.count; ++j) {
     const FilterId& member = group.ids[static_cast<size_t>(j)];
@@ -94,7 +95,7 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
         f->dirty = 1;
         WriteAutomationParam(*f, kPropEnabled);
       }
-      if (edit.refresh) ShowSelectedFilter();
+      ownMoved = true;
       continue;
     }
     for (int32_t c = 0; c < channelCount; ++c) {
@@ -111,14 +112,14 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
                             ? edit.newFrequency / edit.oldFrequency * r.frequency
                             : edit.newFrequency;
         }
-        if (edit.gainChanged && r.type != kLowCut && r.type != kHighCut && r.type != kBandPass && r.type != kNotch) {
-          r.gain = gain;
-        }
+        if (edit.gainChanged && IsGainType(r.type)) r.gain = gain;
         if (edit.enableChanged) r.enabled = edit.enabled ? 1 : 0;
         r.editRequest = 1;
       }
     }
   }
+  // Once, after every member moved: the selected filter may be any of them.
+  if (edit.refresh && ownMoved) ShowSelectedFilter();
   --mPropagating;
 }
 

@@ -195,6 +195,42 @@ TEST_F(DisplayEditingTest, ARubberBandWiderThanThreePixelsZooms) {
   EXPECT_EQ(Value(kSpectrumLeft), left);
 }
 
+// The same gestures on empty spectrum steer the camera in 3D and move the zoom flat, never both.
+TEST_F(DisplayEditingTest, OnEmptySpectrumTheMouseSteersTheCameraIn3DAndTheZoomFlat) {
+  const Rect v = ViewRect();
+  const int x = v.left + 200, y = v.top + 60;
+  const struct {
+    const char* gesture;
+    bool wheel;  // one notch; else a drag with `button`
+    int button;
+    int camera;  // what the gesture moves in 3D
+  } cases[] = {
+      {"left drag", false, VMD_MOUSE_LEFT, kPositionX},
+      {"right drag", false, VMD_MOUSE_RIGHT, kRotationY},
+      {"wheel", true, 0, kPositionZ},
+  };
+  for (const auto& c : cases) {
+    for (const bool threeD : {false, true}) {
+      Edit(*plug, kSpectrumLeft, 20.0);
+      Edit(*plug, kSpectrumRight, 60.0);
+      Edit(*plug, k3dMode, threeD ? 1 : 0);
+      Frames();
+      const double left = Value(kSpectrumLeft), right = Value(kSpectrumRight), camera = Value(c.camera);
+      if (c.wheel) {
+        editor->Wheel(x, y, 120);
+      } else {
+        editor->MouseDown(x, y, c.button);
+        editor->MouseMove(x + 20, y);
+        editor->MouseMove(x + 40, y);
+        editor->MouseUp(x + 40, y, c.button);
+      }
+      const bool zoomMoved = Value(kSpectrumLeft) != left || Value(kSpectrumRight) != right;
+      EXPECT_EQ(Value(c.camera) != camera, threeD) << c.gesture << (threeD ? " in 3D" : " flat");
+      EXPECT_EQ(zoomMoved, !threeD) << c.gesture << (threeD ? " in 3D" : " flat");
+    }
+  }
+}
+
 TEST_F(DisplayEditingTest, ACtrlDragLinksTwoFiltersInvertedUnlessCtrlIsHeldAtTheRelease) {
   const struct {
     const char* label;
@@ -283,7 +319,6 @@ TEST_F(DisplayEditingTest, ARightClickSelectsAHandleAndADoubleClickResetsItsGain
   EXPECT_EQ(plug->Engine().FilterCount(), 2);
 }
 
-// Two instances in one process: the receiver drags and double clicks a filter that the sender publishes.
 bool Overlaps(const Rect& a, const Rect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -350,6 +385,7 @@ TEST_F(DisplayEditingTest, TheTrackWindowShowsTheLaneUnderThePointersLabel) {
   EXPECT_FALSE(track.IsShown());
 }
 
+// Two instances in one process: the receiver drags and double clicks a filter that the sender publishes.
 TEST_F(DisplayEditingTest, AnEditOfAReceivedFilterArrivesAtItsOwnerAsARequest) {
   ProcessRig sender;
   Edit(*sender.plug, kChannelSend, 43);

@@ -2,6 +2,7 @@
 // row's edits written back into automation, and the filter buttons.
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "FilterRowBench.h"
 
@@ -154,9 +155,11 @@ TEST_F(FilterRowBench, AutomationOnTheAudioThreadLeavesTheRowToTheEditorsNextFra
   Filter& f = AddFilter();
   f.automationChannel = 1;
   plug->SelectFilter(1);
-  Automate(*plug, AutomationParamIndex(1, kPropFrequency), 500.0);
+  // From a thread other than the editor's, as the host's audio thread is; joined before anything is read.
+  std::thread audio([&] { Automate(*plug, AutomationParamIndex(1, kPropFrequency), 500.0); });
+  audio.join();
   EXPECT_DOUBLE_EQ(f.frequency, 500.0);
-  // HostSetParam runs on this thread, which is also the editor's: the row shows it at once or on the next tick.
+  EXPECT_DOUBLE_EQ(Value(kCurrentFrequency), 1000.0) << "the row's controls are the editor's to change";
   editor->Tick();
   EXPECT_NEAR(Value(kCurrentFrequency), 500.0, 0.01);
 }

@@ -66,6 +66,13 @@ TEST(ThreadedDisplayEditingTest, LinkGroupsAreSharedByFramesGesturesAndAutomatio
   IPlugBase::LockGuard lock(plug.Mutex());
   EXPECT_EQ(plug.Links().groups[0].count, 2);
   EXPECT_EQ(plug.Engine().FilterCount(), 2);
+  // The group still hands edits on: automating the first filter moves the second by the same ratio.
+  const Filter& first = *plug.Engine().GetFilter(0);
+  const Filter& second = *plug.Engine().GetFilter(1);
+  const double firstBefore = first.frequency, secondBefore = second.frequency;
+  rig.Set(AutomationParamIndex(1, kPropFrequency), firstBefore * 1.5);
+  ASSERT_NE(first.frequency, firstBefore);
+  EXPECT_NEAR(second.frequency / secondBefore, first.frequency / firstBefore, 1e-9);
 }
 
 }  // namespace

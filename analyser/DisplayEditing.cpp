@@ -653,6 +653,9 @@ void OscControl::FollowHoverHandle() {
     if (receivedHandles_[static_cast<size_t>(r)].rect != hoverHandle_) ShowHoverFilter(-1, 0, r, 0.8);
     return;
   }
+  // An own filter deleted elsewhere (the filter row, the host) takes its window along. A received one may only be
+  // missing from this frame while its owner republishes.
+  if (!info->ShowsReceived()) info->Close();
 }
 
 void OscControl::UpdateTrackHover(int32_t x, int32_t y) {

@@ -245,7 +245,7 @@ public:
   // that handle. False when the filter is gone.
   bool ShowHoverFilter(int32_t own, int32_t slot, int32_t record, double opacity);
   // An unpinned window goes beside its filter's handle again when the handle moved under it (a received filter
-  // moves a frame after its owner took the request; automation moves own ones).
+  // moves a frame after its owner took the request; automation moves own ones), and closes with its own filter.
   void FollowHoverHandle();
   // The picture of the last frame step, drawn through `canvas` (Draw's work; tests record the calls).
   void DrawFrame(AnalyserCanvas& canvas);

@@ -353,6 +353,15 @@ TEST_F(DisplayEditingTest, TheFilterInfoWindowShowsTheFilterUnderThePointer) {
   const Rect v = ViewRect();
   editor->MouseMove(v.left + 100, v.bottom - 20);
   EXPECT_FALSE(info.IsShown()) << "empty spectrum";
+  // Deleted elsewhere, the filter takes its window along.
+  editor->MouseMove(x, y);
+  ASSERT_TRUE(info.IsShown());
+  {
+    IPlugBase::LockGuard lock(plug->Mutex());
+    plug->Engine().RemoveFilter(1);
+  }
+  Frames();
+  EXPECT_FALSE(info.IsShown()) << "its filter was deleted";
   HandleCentre(0, x, y);
   editor->MouseMove(x, y);
   editor->Click(x, y, VMD_MOUSE_RIGHT);

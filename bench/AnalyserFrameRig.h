@@ -5,12 +5,11 @@
 #include <time.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/ScratchAppData.h"
 #include "plugin/Params.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
@@ -56,14 +55,6 @@ void Interleave(benchmark::State& state, Prepare&& prepare, Own&& own, Reference
     state.counters["ratio"] = ownSeconds / refSeconds;
   }
 }
-
-// The plug-in's data folder goes to a scratch folder, never the user's.
-inline const bool kScratchAppData = [] {
-  const auto folder = std::filesystem::temp_directory_path() / "varomindel_bench_appdata";
-  std::filesystem::create_directories(folder);
-  setenv("VAROMINDEL_APPDATA", folder.c_str(), 1);
-  return true;
-}();
 
 inline std::vector<double> Noise(size_t count, unsigned seed) {
   std::mt19937_64 rng(seed);

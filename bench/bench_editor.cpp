@@ -5,13 +5,13 @@
 // frame copies the editor's work costs.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analyser/OscControl.h"
+#include "bench/ScratchAppData.h"
 #include "bench/SideBySide.h"
 #include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
@@ -19,21 +19,11 @@
 
 namespace {
 
-// The plug-in installs its factory presets when it is made: they go to a scratch folder, not the user's.
-void UseScratchAppData() {
-  static bool done = false;
-  if (done) return;
-  char folder[] = "/tmp/varomindel-bench-XXXXXX";
-  if (mkdtemp(folder)) setenv("VAROMINDEL_APPDATA", folder, 1);
-  done = true;
-}
-
 struct Editor {
   std::unique_ptr<Varomindel> plug;
   std::unique_ptr<HeadlessEditor> editor;
 
   Editor(int w, int h) {
-    UseScratchAppData();
     plug = std::make_unique<Varomindel>(PlugInstanceInfo{kAPIVST3, nullptr});
     Varomindel* p = plug.get();
     editor = std::make_unique<HeadlessEditor>([p](const VmdEditorHost* host) { return p->GetGUI()->OpenEditor(host); });

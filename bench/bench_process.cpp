@@ -11,13 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "FairCascade.h"
+#include "ScratchAppData.h"
 #include "SideBySide.h"
 
 #include "plugin/PluginIdentity.h"
@@ -27,14 +26,6 @@ namespace {
 
 constexpr int kBlock = 512;
 constexpr double kRate = 48000.0;
-
-// The plug-in's data folder goes to a scratch folder, never the user's.
-const bool kScratchAppData = [] {
-  const auto folder = std::filesystem::temp_directory_path() / "varomindel_bench_appdata";
-  std::filesystem::create_directories(folder);
-  setenv("VAROMINDEL_APPDATA", folder.c_str(), 1);
-  return true;
-}();
 
 struct Block {
   std::vector<double> in[4], out[2];

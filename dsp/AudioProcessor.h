@@ -59,7 +59,6 @@ public:
   // output depends on the input and the settings alone, never on how fast the worker is. Real time never waits.
   // Audio thread, under the framework lock, between blocks.
   void SetOffline(bool offline) { offline_ = offline; }
-  bool Offline() const { return offline_; }
 
   double SampleRate() const { return sampleRate_; }
   bool Bypass() const { return bypass_; }

@@ -7,6 +7,7 @@
 #error "dsp/Fft.cpp needs SSE3 (the x86-64-v2 baseline)"
 #endif
 #include "dsp/FftKernels.h"
+#include "dsp/SimdPath.h"
 
 // Method: iterative radix-4 decimation in time on bit-reversed data (a radix-2 step first when log2 n is
 // odd), which gives the same values as the textbook radix-2 transform within rounding. Passes small enough
@@ -79,11 +80,11 @@ namespace fft_internal {
 const double* TwiddleTable() { return Tables().twiddle; }
 
 bool CpuHasAvx2Fma() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  const simd::CpuFeatures& cpu = simd::DetectCpu();
+  return cpu.avx2 && cpu.fma;
 }
 
-bool CpuHasAvx512() { return CpuHasAvx2Fma() && __builtin_cpu_supports("avx512f"); }
+bool CpuHasAvx512() { return CpuHasAvx2Fma() && simd::DetectCpu().avx512f; }
 
 const FftImpl& SseImpl() {
   static constexpr FftImpl impl = {"sse3", ComplexFftImpl<SseOps>, RealFftCoreImpl<SseOps>, RealFftImpl<SseOps>};

@@ -10,6 +10,7 @@ const CpuFeatures& DetectCpu() {
     CpuFeatures f;
     f.avx2 = __builtin_cpu_supports("avx2");
     f.avx512f = __builtin_cpu_supports("avx512f");
+    f.fma = __builtin_cpu_supports("fma");
     return f;
   }();
   return cpu;

@@ -9,6 +9,7 @@ enum class Path { kPortable, kAvx2, kAvx512 };
 struct CpuFeatures {
   bool avx2 = false;
   bool avx512f = false;
+  bool fma = false;  // the transforms' wide builds fuse multiply-adds; the other kernels never do
 };
 
 // What this CPU (and its operating system) lets run. Any thread; reads the CPU once.

@@ -132,7 +132,7 @@ int RunAnalyse(const AnalyseRequest& request) {
   if (!host) return Fail(error);
   VmdPlugin* plugin = host->Plugin();
   const VmdPluginOps& ops = host->Ops();
-  if (ops.structSize < offsetof(VmdPluginOps, analyserFrame) + sizeof ops.analyserFrame || !ops.analyserFrame) {
+  if (!host->HasOp(offsetof(VmdPluginOps, analyserFrame), sizeof ops.analyserFrame) || !ops.analyserFrame) {
     return Fail(host->Path() + " has no analyser a host can run");
   }
   const double rate = in.sampleRate;

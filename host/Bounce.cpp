@@ -147,8 +147,7 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
     }
     const int64_t keepFrom = std::max(pos, first), keepTo = std::min(pos + n, first + length);
     if (keepTo > keepFrom) {
-      std::vector<const double*> kept(output.pointers.begin(), output.pointers.end());
-      for (const double*& p : kept) p += keepFrom - pos;
+      const std::vector<double*> kept = output.At(static_cast<int>(keepFrom - pos));
       if (!out.Write(kept.data(), static_cast<int>(keepTo - keepFrom))) {
         *error = "cannot write the output";
         host.StopTransport();

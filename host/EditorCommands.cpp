@@ -137,7 +137,7 @@ EditorOptions Parse(int argc, char** argv) {
 }
 
 bool HasEditorCalls(const PluginHost& host) {
-  return host.Ops().structSize >= offsetof(VmdPluginOps, openEditor) + sizeof(void*) && host.Ops().openEditor;
+  return host.HasOp(offsetof(VmdPluginOps, openEditor), sizeof host.Ops().openEditor) && host.Ops().openEditor;
 }
 
 // Whether the plug-in's editor table reaches the operation at `offset` (older plug-ins have shorter tables).

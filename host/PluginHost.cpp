@@ -202,9 +202,7 @@ bool PluginHost::ApplyParamText(int index, const std::string& text, bool editor,
 }
 
 bool PluginHost::ChannelInfo(int channel, VmdChannelInfo* info) const {
-  if (mPlugin->ops->structSize < offsetof(VmdPluginOps, getChannelInfo) + sizeof mPlugin->ops->getChannelInfo) {
-    return false;
-  }
+  if (!HasOp(offsetof(VmdPluginOps, getChannelInfo), sizeof mPlugin->ops->getChannelInfo)) return false;
   return mPlugin->ops->getChannelInfo(mPlugin, channel, info) != 0;
 }
 
@@ -217,12 +215,11 @@ bool PluginHost::NormalizedFromText(int index, const std::string& text, double* 
   }
   double value = 0;
   bool found = false;
-  char buffer[128];
-  for (int t = 0; t < info.numTexts && !found; ++t) {
-    double textValue = 0;
-    if (mPlugin->ops->getParamText(mPlugin, index, t, &textValue, buffer, sizeof buffer) && text == buffer) {
+  for (const auto& [textValue, name] : ParamTexts(index)) {
+    if (text == name) {
       value = textValue;
       found = true;
+      break;
     }
   }
   if (!found && !ParseNumberText(text, &value)) {

@@ -1,5 +1,6 @@
 #pragma once
 // One plug-in file loaded the way a host loads it, with one instance and the host's side of the callbacks.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,10 @@ public:
   double ParamValue(int index) const;
   std::string ParamDisplay(int index) const;
 
+  // Whether the plug-in's function table reaches the operation at `offset` of `size` bytes (a plug-in file built
+  // before the operation was appended lacks it): HasOp(offsetof(VmdPluginOps, op), sizeof Ops().op).
+  bool HasOp(size_t offset, size_t size) const;
+
   // VMD_PROCESS_REALTIME or VMD_PROCESS_OFFLINE; false when the plug-in file has no such call.
   bool SetProcessLevel(int level);
   // Places a filter in the plug-in's own list (settings then hold what it applied): the filter's number from 1,
@@ -75,8 +80,6 @@ private:
   bool NormalizedFromText(int index, const std::string& text, double* normalized, double* number,
                           std::string* error) const;
   bool ApplyParamText(int index, const std::string& text, bool editor, std::string* error, std::string* warning);
-  // Whether the plug-in's function table reaches the operation at `offset` (a plug-in file built before it lacks it).
-  bool HasOp(size_t offset, size_t size) const;
   static void OnParamChanged(void* context, int32_t index, double normalized);
   static void OnLatencyChanged(void* context, int32_t samples);
   static int32_t OnGetTimeInfo(void* context, VmdTimeInfo* info);

@@ -439,12 +439,7 @@ int CommandParams(const Options& options) {
   for (int i = 0; i < count; ++i) {
     VmdParamInfo p;
     if (!ops.getParamInfo(plugin, i, &p)) continue;
-    std::vector<std::pair<double, std::string>> texts;
-    char text[256];
-    for (int t = 0; t < p.numTexts; ++t) {
-      double value = 0;
-      if (ops.getParamText(plugin, i, t, &value, text, sizeof text)) texts.emplace_back(value, text);
-    }
+    const std::vector<std::pair<double, std::string>> texts = host->ParamTexts(i);
     std::vector<std::string> flags;
     if (p.flags & VMD_PARAM_FLAG_PROGRAM_CHANGE) flags.push_back("program change");
     if (p.flags & VMD_PARAM_FLAG_BYPASS) flags.push_back("bypass");

@@ -327,8 +327,11 @@ private:
   void DrawCorrelationMeter(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane);
   void DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane, int32_t band);
   void DrawFilterCurve(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Color& colour);
-  void DrawCurve(AnalyserCanvas& canvas, const FrameGeometry& frame, const Rect& lane, int32_t band,
-                 const double* values, const Color& colour, const Color& fill, float width, bool filled);
+  // The curves of values (channel 0, 1) that band `band` shows in the rows of `lane` (both for band 2), after the
+  // 0 dB line in `fill` while the lanes are stacked; in 3D the renderer's lines at depth z.
+  void DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& frame, const Rect& lane, int32_t band,
+                  const std::vector<double> (&values)[2], const Color& colour, const Color& fill, float width,
+                  bool filled, double z);
   void DrawOwnHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Rect& lane,
                       const Color& colour);
   void DrawReceivedHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band);

@@ -445,6 +445,8 @@ private:
   int32_t receivedCount_ = 0;
   std::array<Guid, kNumMidiMappings> mappedIds_{};  // filters with a MIDI mapping in use
   int32_t mappedCount_ = 0;
+  // Whether one of those refers to the filter.
+  bool MidiMapped(const FilterId& id) const;
 
   AnalyserInteraction interaction_;
   // The filter the info window was last placed for, and the handle rectangle it was placed beside.

@@ -516,10 +516,7 @@ void OscControl::DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry&
     r.locked = f.locked != 0;
     r.enabled = f.enabled != 0;
     r.clamped = p.clamped;
-    for (int32_t m = 0; m < mappedCount_ && !r.midiMapped; ++m) {
-      r.midiMapped = std::equal(std::begin(f.identifier.bytes), std::end(f.identifier.bytes),
-                                mappedIds_[static_cast<size_t>(m)].begin());
-    }
+    r.midiMapped = MidiMapped(f.identifier);
   }
 }
 

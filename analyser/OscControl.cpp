@@ -76,9 +76,8 @@ void OscControl::OnFrameTick(int32_t fps) {
   TakeFilterSnapshot();
   AnalyseFrame(mRECT.W());
   // The hover window follows a dragged handle and shows a filter a double click added.
-  AnalyserInteraction& edit = interaction_;
-  if (edit.handleDrag || edit.hoverRefresh) UpdateHoverInfo(edit.dragCurrentX, edit.dragCurrentY);
-  edit.hoverRefresh = false;
+  if (a.handleDrag || a.hoverRefresh) UpdateHoverInfo(a.dragCurrentX, a.dragCurrentY);
+  a.hoverRefresh = false;
   FollowHoverHandle();
 }
 

@@ -245,8 +245,6 @@ public:
   // An unpinned window goes beside its filter's handle again when the handle moved under it (a received filter
   // moves a frame after its owner took the request; automation moves own ones).
   void FollowHoverHandle();
-  // The link groups as the last frame copied them.
-  const FilterLinkStore& LinkSnapshot() const { return links_; }
   // The picture of the last frame step, drawn through `canvas` (Draw's work; tests record the calls).
   void DrawFrame(AnalyserCanvas& canvas);
 
@@ -281,7 +279,6 @@ public:
   DbRange VerticalRange() const;
 
   const SpectrumAnalyser& Analyser() const { return analyser_; }
-  const ViewRange& Zoom() const { return zoom_; }
 
   // ---- The 3D view's camera, steered by the display editing (OscControl3D.cpp; editor thread) -----------
   // Each answers false and changes nothing while "3d mode" is off, so the caller goes on with the 2D gesture.

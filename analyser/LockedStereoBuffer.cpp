@@ -26,21 +26,32 @@ bool LockedStereoBuffer::Lock(double*& left, double*& right, int32_t& size) {
 }
 
 void LockedStereoBuffer::Resize(int32_t n) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (n == size_.load(std::memory_order_relaxed)) return;
-  left_.reset();
-  right_.reset();
-  size_.store(0, std::memory_order_relaxed);
-  if (n <= 0) return;
-  // An allocation that fails leaves the buffer empty; every user checks the lock's result.
-  std::unique_ptr<double[]> left(new (std::nothrow) double[static_cast<size_t>(n)]);
-  std::unique_ptr<double[]> right(new (std::nothrow) double[static_cast<size_t>(n)]);
-  if (!left || !right) return;
-  std::fill_n(left.get(), n, 0.0);
-  std::fill_n(right.get(), n, 0.0);
-  left_ = std::move(left);
-  right_ = std::move(right);
-  size_.store(n, std::memory_order_relaxed);
+  // The arrays are made, zeroed and freed with the lock let go: the audio thread waits on it for the swap alone.
+  std::unique_ptr<double[]> left, right;
+  bool made = n <= 0;  // nothing to make for an empty buffer
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (n == size_.load(std::memory_order_relaxed)) return;
+      if (made) {
+        left_.swap(left);
+        right_.swap(right);
+        size_.store(left_ ? n : 0, std::memory_order_relaxed);
+        return;  // the old arrays go with left and right, after the lock
+      }
+    }
+    // An allocation that fails leaves the buffer empty; every user checks the lock's result.
+    left.reset(new (std::nothrow) double[static_cast<size_t>(n)]);
+    right.reset(new (std::nothrow) double[static_cast<size_t>(n)]);
+    if (left && right) {
+      std::fill_n(left.get(), n, 0.0);
+      std::fill_n(right.get(), n, 0.0);
+    } else {
+      left.reset();
+      right.reset();
+    }
+    made = true;
+  }
 }
 
 void CopyRingTail(const StereoBufferLock& ring, int32_t end, int32_t n, double* left, double* right) {

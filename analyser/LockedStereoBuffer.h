@@ -18,7 +18,8 @@ public:
   bool Lock(double*& left, double*& right, int32_t& size);
   void Unlock() { mutex_.unlock(); }
 
-  // A new size gets new zero-filled arrays (none for n <= 0); the same size keeps the samples.
+  // A new size gets new zero-filled arrays (none for n <= 0); the same size keeps the samples. Not on the audio
+  // thread (it allocates); the lock is held for the swap of the arrays only.
   void Resize(int32_t n);
 
   // Unlocked peek, for display and tests; the samples themselves are read only under the lock.

@@ -76,9 +76,8 @@ void OscControl::OnFrameTick(int32_t fps) {
   TakeFilterSnapshot();
   AnalyseFrame(mRECT.W());
   // The hover window follows a dragged handle and shows a filter a double click added.
-  AnalyserInteraction& edit = interaction_;
-  if (edit.handleDrag || edit.hoverRefresh) UpdateHoverInfo(edit.dragCurrentX, edit.dragCurrentY);
-  edit.hoverRefresh = false;
+  if (a.handleDrag || a.hoverRefresh) UpdateHoverInfo(a.dragCurrentX, a.dragCurrentY);
+  a.hoverRefresh = false;
   FollowHoverHandle();
 }
 
@@ -166,12 +165,15 @@ void OscControl::TakeFilterSnapshot() {
     h.enabled = f.enabled != 0;
     h.locked = f.locked != 0;
     h.selected = f.selected != 0;
-    h.midiMapped = false;
-    for (int32_t m = 0; m < mappedCount_; ++m) {
-      h.midiMapped = h.midiMapped || std::equal(std::begin(f.identifier.bytes), std::end(f.identifier.bytes),
-                                                mappedIds_[static_cast<size_t>(m)].begin());
-    }
+    h.midiMapped = MidiMapped(f.identifier);
   }
+}
+
+bool OscControl::MidiMapped(const FilterId& id) const {
+  for (int32_t m = 0; m < mappedCount_; ++m) {
+    if (std::equal(std::begin(id.bytes), std::end(id.bytes), mappedIds_[static_cast<size_t>(m)].begin())) return true;
+  }
+  return false;
 }
 
 void OscControl::ApplyPostedSettings() {

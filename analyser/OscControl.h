@@ -281,7 +281,6 @@ public:
   DbRange VerticalRange() const;
 
   const SpectrumAnalyser& Analyser() const { return analyser_; }
-  const ViewRange& Zoom() const { return zoom_; }
 
   // ---- The 3D view's camera, steered by the display editing (OscControl3D.cpp; editor thread) -----------
   // Each answers false and changes nothing while "3d mode" is off, so the caller goes on with the 2D gesture.
@@ -327,8 +326,11 @@ private:
   void DrawCorrelationMeter(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane);
   void DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane, int32_t band);
   void DrawFilterCurve(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Color& colour);
-  void DrawCurve(AnalyserCanvas& canvas, const FrameGeometry& frame, const Rect& lane, int32_t band,
-                 const double* values, const Color& colour, const Color& fill, float width, bool filled);
+  // The curves of values (channel 0, 1) that band `band` shows in the rows of `lane` (both for band 2), after the
+  // 0 dB line in `fill` while the lanes are stacked; in 3D the renderer's lines at depth z.
+  void DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& frame, const Rect& lane, int32_t band,
+                  const std::vector<double> (&values)[2], const Color& colour, const Color& fill, float width,
+                  bool filled, double z);
   void DrawOwnHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Rect& lane,
                       const Color& colour);
   void DrawReceivedHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band);
@@ -445,6 +447,8 @@ private:
   int32_t receivedCount_ = 0;
   std::array<Guid, kNumMidiMappings> mappedIds_{};  // filters with a MIDI mapping in use
   int32_t mappedCount_ = 0;
+  // Whether one of those refers to the filter.
+  bool MidiMapped(const FilterId& id) const;
 
   AnalyserInteraction interaction_;
   // The filter the info window was last placed for, and the handle rectangle it was placed beside.

@@ -442,29 +442,38 @@ void OscControl::DrawCorrelationMeter(AnalyserCanvas& canvas, const FrameGeometr
                      Rect(g.left, laneTop, g.right, std::min(laneTop + g.laneHeight + 1, g.bottom)));
 }
 
-void OscControl::DrawCurve(AnalyserCanvas& canvas, const FrameGeometry& g, const Rect& lane, int32_t band,
-                           const double* values, const Color& colour, const Color& fill, float width, bool filled) {
+void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, const Rect& lane, int32_t band,
+                            const std::vector<double> (&values)[2], const Color& colour, const Color& fill, float width,
+                            bool filled, double z) {
   const double zero = ZeroDbRow(g.range, band, lane);
+  if (g.parallel && !g.threeD) canvas.Line(fill, g.left, static_cast<float>(zero), g.right - 1, static_cast<float>(zero));
   // The line's half width inside the lane, its ends a pixel inside the view.
   const double upper = lane.top + 1.5, lower = lane.bottom - 1.5;
   const AnalyserInteraction& a = interaction_;
   const bool hoverHere = a.hoverOn && a.hoverY >= lane.top && a.hoverY < lane.bottom;
   LICE_IBitmap* layer = canvas.Layer();
   const Rect clip(g.left, lane.top, g.right, lane.bottom);
-  double previous = 0.0;
-  for (int32_t j = 0; j + 1 < g.columns; ++j) {
-    const int32_t x = g.left + j;
-    const double row = std::clamp(CurveRow(values[j], g.range, band, lane), upper, lower);
-    if (filled) {
-      FillGradientColumns(layer, clip, fill, x, static_cast<int32_t>(zero), static_cast<int32_t>(zero),
-                          static_cast<int32_t>(std::lround(row)), g.blendMethod, g.blend);
+  for (int32_t pass = band == 2 ? 0 : band; pass <= (band == 2 ? 1 : band); ++pass) {
+    const double* curve = values[pass].data();
+    if (g.threeD) {
+      Draw3DCurve(g, lane, band, curve, colour, z);
+      continue;
     }
-    if (j >= 3 && x <= g.right - 3) {
-      canvas.ThickLine(colour, static_cast<float>(x - 1), static_cast<float>(previous), static_cast<float>(x),
-                       static_cast<float>(row), width);
+    double previous = 0.0;
+    for (int32_t j = 0; j + 1 < g.columns; ++j) {
+      const int32_t x = g.left + j;
+      const double row = std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower);
+      if (filled) {
+        FillGradientColumns(layer, clip, fill, x, static_cast<int32_t>(zero), static_cast<int32_t>(zero),
+                            static_cast<int32_t>(std::lround(row)), g.blendMethod, g.blend);
+      }
+      if (j >= 3 && x <= g.right - 3) {
+        canvas.ThickLine(colour, static_cast<float>(x - 1), static_cast<float>(previous), static_cast<float>(x),
+                         static_cast<float>(row), width);
+      }
+      if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
+      previous = row;
     }
-    if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
-    previous = row;
   }
 }
 
@@ -478,18 +487,8 @@ void OscControl::DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry&
   const int32_t count = std::clamp(rc.list->count, 0, kChannelFilterCapacity);
   const bool current = rc.curve.valid && rc.curve.columnsVersion == columnsVersion_;
   if (showCurves_ && count > 0 && current) {
-    const Color fill = Half(lane.base);
-    if (g.parallel && !g.threeD) {
-      const float zero = static_cast<float>(ZeroDbRow(g.range, band, rect));
-      canvas.Line(fill, g.left, zero, g.right - 1, zero);
-    }
-    for (int32_t pass = band == 2 ? 0 : band; pass <= (band == 2 ? 1 : band); ++pass) {
-      if (g.threeD) {
-        Draw3DCurve(g, rect, band, rc.curve.values[pass].data(), lane.base, g.LaneZ(lane.ordinal));
-      } else {
-        DrawCurve(canvas, g, rect, band, rc.curve.values[pass].data(), lane.base, fill, 2.0f, g.externFill && g.parallel);
-      }
-    }
+    DrawCurves(canvas, g, rect, band, rc.curve.values, lane.base, Half(lane.base), 2.0f, g.externFill && g.parallel,
+               g.LaneZ(lane.ordinal));
   }
   if (!showHandles_) return;
   const BandRows rows = GainBand(rect, band);
@@ -517,10 +516,7 @@ void OscControl::DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry&
     r.locked = f.locked != 0;
     r.enabled = f.enabled != 0;
     r.clamped = p.clamped;
-    for (int32_t m = 0; m < mappedCount_ && !r.midiMapped; ++m) {
-      r.midiMapped = std::equal(std::begin(f.identifier.bytes), std::end(f.identifier.bytes),
-                                mappedIds_[static_cast<size_t>(m)].begin());
-    }
+    r.midiMapped = MidiMapped(f.identifier);
   }
 }
 
@@ -532,18 +528,7 @@ void OscControl::DrawFilterCurve(AnalyserCanvas& canvas, const FrameGeometry& g,
     Color curve = colour;
     if (band == 0) curve = g.midSide ? Color(255, 255, 255, 100) : Color(255, 100, 255, 100);
     if (band == 1) curve = g.midSide ? Color(255, 100, 100, 255) : Color(255, 255, 100, 100);
-    const Color fill = Half(colour);
-    if (g.parallel && !g.threeD) {
-      const float zero = static_cast<float>(ZeroDbRow(g.range, band, lane));
-      canvas.Line(fill, g.left, zero, g.right - 1, zero);
-    }
-    for (int32_t pass = band == 2 ? 0 : band; pass <= (band == 2 ? 1 : band); ++pass) {
-      if (g.threeD) {
-        Draw3DCurve(g, lane, band, ownCurve_.values[pass].data(), curve, g.LaneZ(g.visibleLanes - 1));
-      } else {
-        DrawCurve(canvas, g, lane, band, ownCurve_.values[pass].data(), curve, fill, 3.0f, g.filled);
-      }
-    }
+    DrawCurves(canvas, g, lane, band, ownCurve_.values, curve, Half(colour), 3.0f, g.filled, g.LaneZ(g.visibleLanes - 1));
   }
   if (!showHandles_) return;
   DrawReceivedHandles(canvas, g, band);

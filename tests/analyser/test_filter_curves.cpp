@@ -3,7 +3,9 @@
 // of the filter list the frame draws from, and the limit on received handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -226,6 +228,56 @@ TEST_F(FilterPictureTest, HandleFramesWeightsAndMarks) {
   const std::vector<DrawCall> ms = p.Frame().Of("bitmap");
   EXPECT_EQ(ms[1].frame, 4);
   EXPECT_EQ(ms[2].frame, 5);
+}
+
+TEST_F(FilterPictureTest, HandlesOfMidiMappedFiltersCarryAMark) {
+  PictureRig sender;
+  Edit(*sender.rig.plug, kChannelSend, 33);
+  sender.rig.AddFilter(kBand, 5000.0, 6.0);
+  sender.rig.AddFilter(kBand, 8000.0, -6.0);
+  sender.SwitchBanks();
+  Edit(*p.rig.plug, ReceiveSlotParamIndex(1, kReceiveChannelField), 33);
+  Edit(*p.rig.plug, ReceiveSlotParamIndex(1, kReceiveColorField), 0x0000FF);  // red
+  Edit(*p.rig.plug, kSendColor, 0x204080);
+  p.rig.AddFilter(kBand, 200.0, 6.0);
+  p.rig.AddFilter(kBand, 1000.0, -6.0);
+  p.SwitchBanks();
+  const auto idOf = [](PictureRig& r, int index) {
+    IPlugBase::LockGuard lock(r.rig.plug->Mutex());
+    Guid id{};
+    const FilterId& f = r.rig.plug->Engine().GetFilter(index)->identifier;
+    std::copy(std::begin(f.bytes), std::end(f.bytes), id.begin());
+    return id;
+  };
+  // Mapped in use: the own filter 1 and the received filter 0; a mapping not in use marks nothing.
+  MidiMapping mappings[3];
+  mappings[0] = {1, 0, idOf(p, 1), 1, 7};
+  mappings[1] = {0, 0, idOf(p, 0), 1, 8};
+  mappings[2] = {1, 0, idOf(sender, 0), 2, 9};
+  p.view.SetMidiMappings(mappings, 3);
+  const RecordingCanvas canvas = p.Frame();
+  ASSERT_EQ(p.view.OwnHandleCount(), 2);
+  ASSERT_EQ(p.view.ReceivedHandleCount(), 2);
+  EXPECT_FALSE(p.view.OwnHandles()[0].midiMapped);
+  EXPECT_TRUE(p.view.OwnHandles()[1].midiMapped);
+  EXPECT_TRUE(p.view.ReceivedHandles()[0].midiMapped);
+  EXPECT_FALSE(p.view.ReceivedHandles()[1].midiMapped);
+  // The marks: small discs beside the handle's top right, in the lane's colour.
+  std::vector<DrawCall> marks;
+  for (const DrawCall& c : canvas.Of("disc")) {
+    if (c.x2 == 1.5f) marks.push_back(c);
+  }
+  ASSERT_EQ(marks.size(), 2u);
+  const ReceivedHandle& received = p.view.ReceivedHandles()[0];
+  EXPECT_EQ(marks[0].colour, Color(255, 255, 0, 0));
+  EXPECT_EQ(marks[0].x1, received.x + 7.0f);
+  EXPECT_EQ(marks[0].y1, received.y - 10.0f);
+  const Rect own = p.view.OwnHandles()[1].rect[0];
+  EXPECT_EQ(marks[1].colour, Color(255, 128, 64, 32));
+  EXPECT_EQ(marks[1].x1, own.left + 15 + 9.0f);
+  EXPECT_EQ(marks[1].y1, own.top + 15 - 10.0f);
+  p.view.SetMidiMappings(p.rig.plug->MidiMappings().data(), kNumMidiMappings);
+  Edit(*sender.rig.plug, kChannelSend, 0);
 }
 
 TEST_F(FilterPictureTest, AHandleOutsideAZoomedViewIsHeldAtItsEdge) {

@@ -344,7 +344,8 @@ void ParamDispatch::OnAutomationBlock(Varomindel& plug, int index) {
       case kPropGain: {
         const double before = f.gain;
         f.SetGain(value);
-        PropagateToLinked(plug, f, property, value, before);
+        // A type without a gain holds 0, which is not a gain for its group to follow.
+        if (IsGainType(f.type)) PropagateToLinked(plug, f, property, value, before);
         break;
       }
       case kPropChannel: assign(f.channel, whole); break;

@@ -48,12 +48,6 @@ public:
   // Enum and int values are truncated.
   static int Int(const Varomindel& plug, int index) { return static_cast<int>(Value(plug, index)); }
 
-  // What a button set "from the user side" does to its parameter: only a change reaches the host and the
-  // dispatch. The button itself is marked dirty here once the editor exists.
-  static void SetFromUserSide(Varomindel& plug, int index, double normalized) {
-    if (plug.GetParam(index)->GetNormalized() != normalized) plug.SetParamFromEditor(index, normalized);
-  }
-
   // Layout passes run on the editor's thread; from any other thread the request waits for its next tick.
   static void RequestLayout(Varomindel& plug) {
     if (!plug.IsEditorThread()) {
@@ -207,13 +201,13 @@ public:
     if (index == kMidiLearnOn) {
       plug.mLearn = on;
       if (on) {
-        SetFromUserSide(plug, kMidiClearOn, 0.0);
+        plug.SetParamFromUserSide(kMidiClearOn, 0.0);
         plug.mClear = false;
       }
     } else {
       plug.mClear = on;
       if (on) {
-        SetFromUserSide(plug, kMidiLearnOn, 0.0);
+        plug.SetParamFromUserSide(kMidiLearnOn, 0.0);
         plug.mLearn = false;
       }
     }
@@ -221,8 +215,8 @@ public:
 
   static void OnMidiClearAll(Varomindel& plug, int) {
     for (MidiMapping& mapping : plug.mMidiMappings) mapping = MidiMapping{};
-    SetFromUserSide(plug, kMidiLearnOn, 0.0);
-    SetFromUserSide(plug, kMidiClearOn, 0.0);
+    plug.SetParamFromUserSide(kMidiLearnOn, 0.0);
+    plug.SetParamFromUserSide(kMidiClearOn, 0.0);
     plug.mMidiBindingsChanged.store(true, std::memory_order_release);
   }
 

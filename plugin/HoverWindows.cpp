@@ -10,6 +10,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/NoteNames.h"
 #include "plugin/HoverWindowAdapters.h"
+#include "plugin/LinkedEdits.h"
 #include "plugin/Varomindel.h"
 
 namespace {
@@ -70,11 +71,7 @@ void Varomindel::ApplyDirectParam(int index) {
 
 void Varomindel::SetOwnFilterFrequency(KQFilterInfo& window, Filter& f, double frequency) {
   const double clamped = std::clamp(frequency, kMinFilterFrequency, f.sampleRate * 0.5 - 1.0);
-  LinkedEdit linked;
-  linked.identifier = f.identifier;
-  linked.frequencyChanged = true;
-  linked.newFrequency = frequency;
-  linked.oldFrequency = f.frequency;
+  LinkedEdit linked = FrequencyEdit(f.identifier, frequency, f.frequency);
   linked.refresh = true;
   if (Assign(f, f.frequency, clamped)) WriteAutomationParam(f, kPropFrequency);
   PropagateToLinked(linked);

@@ -11,6 +11,7 @@
 #include "dsp/FilterMode.h"
 #include "gui/KQRmsMeterControl.h"
 #include "plugin/FreezeAllFlag.h"
+#include "plugin/LinkedEdits.h"
 #include "plugin/Varomindel.h"
 
 namespace {
@@ -77,20 +78,6 @@ public:
       case kMixPan: channel->SetMirror(ChannelSetting::kPan, value); break;
       default: break;
     }
-  }
-
-  // The filters linked to an automated one follow it; the editor's row is left to the end of the block's case.
-  static void PropagateToLinked(Varomindel& plug, const Filter& f, int property, double value, double oldValue) {
-    LinkedEdit edit;
-    edit.identifier = f.identifier;
-    edit.frequencyChanged = property == kPropFrequency;
-    edit.newFrequency = value;
-    edit.oldFrequency = oldValue;
-    edit.gainChanged = property == kPropGain;
-    edit.gain = f.gain;
-    edit.enableChanged = property == kPropEnabled;
-    edit.enabled = f.enabled != 0;
-    plug.PropagateToLinked(edit);
   }
 
   // ---- Consumers that exist ------------------------------------------------------------------------------
@@ -323,25 +310,21 @@ void ParamDispatch::OnAutomationBlock(Varomindel& plug, int index) {
       f.dirty = 1;
     };
     switch (property) {
-      case kPropEnabled: {
-        const uint8_t before = f.enabled;
+      case kPropEnabled:
         assign(f.enabled, static_cast<uint8_t>(value == 1.0 ? 1 : 0));
-        PropagateToLinked(plug, f, property, value, before);
+        plug.PropagateToLinked(EnableEdit(f.identifier, f.enabled != 0));
         break;
-      }
       case kPropFrequency: {
         const double before = f.frequency;
         assign(f.frequency, std::min(std::max(value, kMinFilterFrequency), f.sampleRate * 0.5 - 1.0));
-        PropagateToLinked(plug, f, property, value, before);
+        plug.PropagateToLinked(FrequencyEdit(f.identifier, value, before));
         break;
       }
-      case kPropGain: {
-        const double before = f.gain;
+      case kPropGain:
         f.SetGain(value);
         // A type without a gain holds 0, which is not a gain for its group to follow.
-        if (IsGainType(f.type)) PropagateToLinked(plug, f, property, value, before);
+        if (IsGainType(f.type)) plug.PropagateToLinked(GainEdit(f.identifier, f.gain));
         break;
-      }
       case kPropChannel: assign(f.channel, whole); break;
       case kPropQuality: f.SetQuality(value); break;
       case kPropRipple: {

@@ -55,7 +55,6 @@ public:
       plug.PostEditorLayout();
       return;
     }
-    // The layout engine applies the layout here.
     plug.UpdateEditorLayout();
   }
 
@@ -207,7 +206,7 @@ public:
     plug.mMidiBindingsChanged.store(true, std::memory_order_release);
   }
 
-  // ---- Consumers that later parts of the system bring: the value stays in the parameter ---------------------
+  // ---- Consumers in the analyser view, the editor and its windows --------------------------------------------
   // The analyser view's settings are posted, never applied here: the audio thread (host automation) must not
   // wait for a frame. Its next frame rebuilds the window or tilt table, and for a new "Nyquist mode" (which it
   // reads itself) its buffers and axis.

@@ -111,7 +111,8 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
     }
     case KQFilterInfo::kGain:
       if (f->SetGain(value)) WriteAutomationParam(*f, kPropGain);
-      linked.gainChanged = true;
+      // A type without a gain holds 0, which is not a gain for its group to follow.
+      linked.gainChanged = IsGainType(f->type);
       linked.gain = f->gain;
       SetMidiLearnTarget(f->identifier, kPropGain);
       break;
@@ -179,7 +180,8 @@ void Varomindel::ApplyDirectToReceived(KQFilterInfo& window, int field, double v
         break;
       case KQFilterInfo::kGain:
         cf.gain = value;
-        linked.gainChanged = true;
+        // A type without a gain has none for its group to follow.
+        linked.gainChanged = IsGainType(cf.type);
         linked.gain = value;
         break;
       case KQFilterInfo::kOrder: cf.order = whole; break;

@@ -10,6 +10,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/NoteNames.h"
 #include "plugin/HoverWindowAdapters.h"
+#include "plugin/LinkedEdits.h"
 #include "plugin/Varomindel.h"
 
 namespace {
@@ -70,11 +71,7 @@ void Varomindel::ApplyDirectParam(int index) {
 
 void Varomindel::SetOwnFilterFrequency(KQFilterInfo& window, Filter& f, double frequency) {
   const double clamped = std::clamp(frequency, kMinFilterFrequency, f.sampleRate * 0.5 - 1.0);
-  LinkedEdit linked;
-  linked.identifier = f.identifier;
-  linked.frequencyChanged = true;
-  linked.newFrequency = frequency;
-  linked.oldFrequency = f.frequency;
+  LinkedEdit linked = FrequencyEdit(f.identifier, frequency, f.frequency);
   linked.refresh = true;
   if (Assign(f, f.frequency, clamped)) WriteAutomationParam(f, kPropFrequency);
   PropagateToLinked(linked);
@@ -114,7 +111,8 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
     }
     case KQFilterInfo::kGain:
       if (f->SetGain(value)) WriteAutomationParam(*f, kPropGain);
-      linked.gainChanged = true;
+      // A type without a gain holds 0, which is not a gain for its group to follow.
+      linked.gainChanged = IsGainType(f->type);
       linked.gain = f->gain;
       SetMidiLearnTarget(f->identifier, kPropGain);
       break;
@@ -182,7 +180,8 @@ void Varomindel::ApplyDirectToReceived(KQFilterInfo& window, int field, double v
         break;
       case KQFilterInfo::kGain:
         cf.gain = value;
-        linked.gainChanged = true;
+        // A type without a gain has none for its group to follow.
+        linked.gainChanged = IsGainType(cf.type);
         linked.gain = value;
         break;
       case KQFilterInfo::kOrder: cf.order = whole; break;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "plugin/LinkedEdits.h"
 #include "plugin/Varomindel.h"
 
 namespace {
@@ -122,27 +123,18 @@ public:
       case kPropFrequency: {
         const double frequency = std::min(std::max(setting, kMinFilterFrequency), f.sampleRate * 0.5 - 1.0);
         if (frequency == f.frequency) return false;
-        LinkedEdit edit;
-        edit.identifier = f.identifier;
-        edit.frequencyChanged = true;
-        edit.newFrequency = setting;
-        edit.oldFrequency = f.frequency;
+        const LinkedEdit edit = FrequencyEdit(f.identifier, setting, f.frequency);
         f.frequency = frequency;
         f.dirty = 1;
         plug.WriteAutomationParam(f, kPropFrequency);
         plug.PropagateToLinked(edit);
         return true;
       }
-      case kPropGain: {
+      case kPropGain:
         if (!IsGainType(f.type) || !f.SetGain(setting)) return false;
         plug.WriteAutomationParam(f, kPropGain);
-        LinkedEdit edit;
-        edit.identifier = f.identifier;
-        edit.gainChanged = true;
-        edit.gain = f.gain;
-        plug.PropagateToLinked(edit);
+        plug.PropagateToLinked(GainEdit(f.identifier, f.gain));
         return true;
-      }
       case kPropQuality:
         if (!IsQualityType(f.type) || !f.SetQuality(setting)) return false;
         plug.WriteAutomationParam(f, kPropQuality);
@@ -182,16 +174,12 @@ public:
                          (property == kPropQuality && IsQualityType(r.type));
     if (!applies) return false;
     const double setting = MappedSetting(plug, property, value);
-    linked.identifier = r.identifier;
     if (property == kPropFrequency) {
-      linked.frequencyChanged = true;
-      linked.newFrequency = setting;
-      linked.oldFrequency = r.frequency;
+      linked = FrequencyEdit(r.identifier, setting, r.frequency);
       r.frequency = setting;
     }
     if (property == kPropGain) {
-      linked.gainChanged = true;
-      linked.gain = setting;
+      linked = GainEdit(r.identifier, setting);
       r.gain = setting;
     }
     if (property == kPropQuality) r.quality = setting;

@@ -11,6 +11,7 @@
 #include "dsp/FilterMode.h"
 #include "gui/KQRmsMeterControl.h"
 #include "plugin/FreezeAllFlag.h"
+#include "plugin/LinkedEdits.h"
 #include "plugin/Varomindel.h"
 
 namespace {
@@ -48,19 +49,12 @@ public:
   // Enum and int values are truncated.
   static int Int(const Varomindel& plug, int index) { return static_cast<int>(Value(plug, index)); }
 
-  // What a button set "from the user side" does to its parameter: only a change reaches the host and the
-  // dispatch. The button itself is marked dirty here once the editor exists.
-  static void SetFromUserSide(Varomindel& plug, int index, double normalized) {
-    if (plug.GetParam(index)->GetNormalized() != normalized) plug.SetParamFromEditor(index, normalized);
-  }
-
   // Layout passes run on the editor's thread; from any other thread the request waits for its next tick.
   static void RequestLayout(Varomindel& plug) {
     if (!plug.IsEditorThread()) {
       plug.PostEditorLayout();
       return;
     }
-    // The layout engine applies the layout here.
     plug.UpdateEditorLayout();
   }
 
@@ -83,20 +77,6 @@ public:
       case kMixPan: channel->SetMirror(ChannelSetting::kPan, value); break;
       default: break;
     }
-  }
-
-  // The filters linked to an automated one follow it; the editor's row is left to the end of the block's case.
-  static void PropagateToLinked(Varomindel& plug, const Filter& f, int property, double value, double oldValue) {
-    LinkedEdit edit;
-    edit.identifier = f.identifier;
-    edit.frequencyChanged = property == kPropFrequency;
-    edit.newFrequency = value;
-    edit.oldFrequency = oldValue;
-    edit.gainChanged = property == kPropGain;
-    edit.gain = f.gain;
-    edit.enableChanged = property == kPropEnabled;
-    edit.enabled = f.enabled != 0;
-    plug.PropagateToLinked(edit);
   }
 
   // ---- Consumers that exist ------------------------------------------------------------------------------
@@ -207,13 +187,13 @@ public:
     if (index == kMidiLearnOn) {
       plug.mLearn = on;
       if (on) {
-        SetFromUserSide(plug, kMidiClearOn, 0.0);
+        plug.SetParamFromUserSide(kMidiClearOn, 0.0);
         plug.mClear = false;
       }
     } else {
       plug.mClear = on;
       if (on) {
-        SetFromUserSide(plug, kMidiLearnOn, 0.0);
+        plug.SetParamFromUserSide(kMidiLearnOn, 0.0);
         plug.mLearn = false;
       }
     }
@@ -221,12 +201,12 @@ public:
 
   static void OnMidiClearAll(Varomindel& plug, int) {
     for (MidiMapping& mapping : plug.mMidiMappings) mapping = MidiMapping{};
-    SetFromUserSide(plug, kMidiLearnOn, 0.0);
-    SetFromUserSide(plug, kMidiClearOn, 0.0);
+    plug.SetParamFromUserSide(kMidiLearnOn, 0.0);
+    plug.SetParamFromUserSide(kMidiClearOn, 0.0);
     plug.mMidiBindingsChanged.store(true, std::memory_order_release);
   }
 
-  // ---- Consumers that later parts of the system bring: the value stays in the parameter ---------------------
+  // ---- Consumers in the analyser view, the editor and its windows --------------------------------------------
   // The analyser view's settings are posted, never applied here: the audio thread (host automation) must not
   // wait for a frame. Its next frame rebuilds the window or tilt table, and for a new "Nyquist mode" (which it
   // reads itself) its buffers and axis.
@@ -329,24 +309,21 @@ void ParamDispatch::OnAutomationBlock(Varomindel& plug, int index) {
       f.dirty = 1;
     };
     switch (property) {
-      case kPropEnabled: {
-        const uint8_t before = f.enabled;
+      case kPropEnabled:
         assign(f.enabled, static_cast<uint8_t>(value == 1.0 ? 1 : 0));
-        PropagateToLinked(plug, f, property, value, before);
+        plug.PropagateToLinked(EnableEdit(f.identifier, f.enabled != 0));
         break;
-      }
       case kPropFrequency: {
         const double before = f.frequency;
         assign(f.frequency, std::min(std::max(value, kMinFilterFrequency), f.sampleRate * 0.5 - 1.0));
-        PropagateToLinked(plug, f, property, value, before);
+        plug.PropagateToLinked(FrequencyEdit(f.identifier, value, before));
         break;
       }
-      case kPropGain: {
-        const double before = f.gain;
+      case kPropGain:
         f.SetGain(value);
-        PropagateToLinked(plug, f, property, value, before);
+        // A type without a gain holds 0, which is not a gain for its group to follow.
+        if (IsGainType(f.type)) plug.PropagateToLinked(GainEdit(f.identifier, f.gain));
         break;
-      }
       case kPropChannel: assign(f.channel, whole); break;
       case kPropQuality: f.SetQuality(value); break;
       case kPropRipple: {

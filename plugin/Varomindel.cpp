@@ -26,7 +26,7 @@ Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginC
   mEngine = std::make_unique<AudioProcessor>();
   mEngine->RunWorkerThread();
   mPost = std::make_unique<AudioPostProcessor>();
-  // The analyser view will take these rings over; until it exists the plug-in owns them.
+  // The capture rings: the audio thread fills them, the analyser view reads them.
   mCapture = std::make_unique<AnalyserCapture>();
   mGainProtection = std::make_unique<GainProtection>();
   ApplySampleRate();

@@ -130,8 +130,7 @@ public:
   // window's editor frame takes it and shows the bindings again.
   bool TakeMidiBindingsChanged() { return mMidiBindingsChanged.exchange(false, std::memory_order_acq_rel); }
   bool FilterRowRefreshPending() const { return mFilterRowRefresh.load(std::memory_order_relaxed); }
-  // Carried by the state chunk until the editor's name inputs, the analyser's link store and the preset
-  // manager take them over.
+  // The channel names the state chunk carries.
   const StateChannelNames& ChannelNames() const { return mChannelNames; }
   // The link groups as the state chunk stores them, copied under the framework lock.
   StateLinkGroups LinkGroups();
@@ -225,8 +224,8 @@ private:
   // where the view is built (AnalyserView.cpp).
   void ConnectAnalyserView(OscControl& view);
   // Audio-path hooks. The owned channel (Channels.cpp): requests taken and a pending publication made once per
-  // block, the filter list published after a bank switch, the block's output into the channel's ring. The level
-  // meter's arrives with the meter.
+  // block, the filter list published after a bank switch, the block's output into the channel's ring; then one
+  // output frame into the level meter.
   void ApplyChannelRequests();
   void PublishFilterList();
   void SendOutput(int frames, const double* left, const double* right);
@@ -273,8 +272,6 @@ private:
   enum LookGroup : unsigned { kLookMain = 1, kLookSecondary = 2, kLookView = 4, kLookBack = 8 };
   void ApplyLookGroups(unsigned groups);
 
-  // Members in the order they are set up; the editor, analyser, meter, preset manager, look, filter engine
-  // and output stage join them with their subsystems.
   std::unique_ptr<GuiLook> mLook;
   // Look groups changed on another thread, applied by the editor's next frame.
   std::atomic<unsigned> mLookPosted{0};

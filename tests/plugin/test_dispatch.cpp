@@ -228,6 +228,29 @@ TEST(DispatchTest, AutomationBlockChangesEveryFilterOnItsChannelWithTheClamps) {
   }
 }
 
+TEST(DispatchTest, AutomatedGainReachesLinkedFiltersOnlyFromAFilterThatHasAGain) {
+  const struct {
+    const char* name;
+    int automatedType;
+    double memberGain;  // what the linked BAND holds afterwards (it starts at 6 dB)
+  } cases[] = {
+      {"from a BAND", kBand, 12.0},
+      {"from a LOW CUT", kLowCut, 6.0},
+  };
+  for (const auto& c : cases) {
+    auto plug = MakePlug();
+    const int automated = AddFilter(*plug, c.automatedType, kButterworth, 3);
+    const int member = AddFilter(*plug, kBand, kButterworth, 0);
+    {
+      IPlugBase::LockGuard lock(plug->Mutex());
+      plug->Links().groups[0].Append(plug->Engine().GetFilter(automated)->identifier);
+      plug->Links().groups[0].Append(plug->Engine().GetFilter(member)->identifier);
+    }
+    Change(*plug, AutomationParamIndex(3, kPropGain), 12, Source::kHost);
+    EXPECT_DOUBLE_EQ(plug->Engine().GetFilter(member)->gain, c.memberGain) << c.name;
+  }
+}
+
 TEST(DispatchTest, FreezeAllFlipsOnEverySwitchOnFromTheEditorInEveryInstance) {
   const FreezeAllRestorer restorer;
   auto one = MakePlug();

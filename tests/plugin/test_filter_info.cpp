@@ -236,6 +236,24 @@ TEST_F(FilterInfoTest, GainAndQualityAreTheFiltersOwnAndBecomeTheLearnTarget) {
   EXPECT_EQ(e->plug().LearnTargetProperty(), kPropFrequency);
 }
 
+TEST_F(FilterInfoTest, AGainReachesTheLinkedFiltersOnlyFromAFilterThatHasOne) {
+  e->rig.AddFilter(kBand, 2000.0, 2.0, 1.0, 2);
+  {
+    IPlugBase::LockGuard lock(e->plug().Mutex());
+    for (int i = 0; i < 3; ++i) e->plug().Links().groups[0].Append(e->FilterAt(i).identifier);
+  }
+  const struct {
+    int shown;          // the filter whose gain box turns: the HIGH CUT (2) has no gain, the BAND (1) has one
+    double otherBand;   // the third filter, a BAND at 2 dB, afterwards
+  } cases[] = {{2, 2.0}, {1, 8.0}};
+  for (const auto& c : cases) {
+    e->ShowOwn(c.shown);
+    e->Wheel(Child(KQFilterInfo::kGain), 2);
+    EXPECT_NEAR(e->FilterAt(2).gain, c.otherBand, 1e-9) << "filter " << c.shown;
+  }
+  EXPECT_NEAR(e->FilterAt(0).gain, 8.0, 1e-9);
+}
+
 TEST_F(FilterInfoTest, AFrequencyAboveTheFiltersLimitIsHeldThereAndShownSo) {
   e->ShowOwn(1);
   e->plug().SetParamFromEditor(kDirectFrequency, e->plug().GetParam(kDirectFrequency)->ToNormalized(30000.0));
@@ -552,6 +570,26 @@ TEST_F(ReceivedFilterInfoTest, ItsFieldsAskTheOwnerToChangeTheFilter) {
     if (c.learnProperty) {
       EXPECT_EQ(0, std::memcmp(receiver->plug().LearnTargetId().data(), Published(1).identifier.bytes, 16));
     }
+  }
+}
+
+TEST_F(ReceivedFilterInfoTest, AGainReachesTheLinkedFiltersOnlyFromAFilterThatHasOne) {
+  receiver->rig.AddFilter(kBand, 500.0, 3.0);
+  {
+    IPlugBase::LockGuard lock(receiver->plug().Mutex());
+    FilterLinkGroup& group = receiver->plug().Links().groups[0];
+    group.Append(receiver->FilterAt(0).identifier);
+    group.Append(Published(0).identifier);
+    group.Append(Published(1).identifier);
+  }
+  const struct {
+    int shown;        // the published filter whose gain box turns: the LOW CUT (0) has no gain, the BAND (1) has
+    double ownBand;   // the receiver's own linked BAND (3 dB) afterwards
+  } cases[] = {{0, 3.0}, {1, -5.0}};
+  for (const auto& c : cases) {
+    ShowReceived(c.shown);
+    receiver->Wheel(Child(KQFilterInfo::kGain), 1);
+    EXPECT_NEAR(receiver->FilterAt(0).gain, c.ownBand, 1e-9) << "published filter " << c.shown;
   }
 }
 

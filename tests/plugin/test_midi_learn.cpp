@@ -9,6 +9,9 @@
 
 #include "ChannelSupport.h"
 #include "ProcessRig.h"
+#include "framework/graphics/HeadlessEditor.h"
+#include "framework/graphics/IGraphics.h"
+#include "gui/KQSwitchControls.h"
 #include "tests/common/AllocationCounter.h"
 
 namespace {
@@ -181,6 +184,27 @@ TEST_F(MidiLearnTest, LearningBindsTheTargetOnceAndEndsAfterOneController) {
   Learn(plug, a, kPropGain, 12);
   ASSERT_EQ(Bindings(plug).size(), 2u);
   EXPECT_TRUE(Binds(Bindings(plug)[1], a, kPropGain, 12));
+}
+
+TEST_F(MidiLearnTest, OnScreenTheLearnAndClearButtonsReleaseEachOther) {
+  HeadlessEditor editor{[this](const VmdEditorHost* h) { return plug.GetGUI()->OpenEditor(h); }};
+  ASSERT_TRUE(editor.IsOpen());
+  IControl* learn = plug.Editor().midiLearn;
+  IControl* clear = plug.Editor().midiClear;
+  const struct {
+    IControl* clicked;
+    double learnShown, clearShown;
+  } clicks[] = {{learn, 1.0, 0.0}, {clear, 0.0, 1.0}, {learn, 1.0, 0.0}};
+  for (const auto& c : clicks) {
+    c.clicked->SetValueFromUser(1.0);
+    EXPECT_EQ(learn->GetValue(), c.learnShown) << (c.clicked == learn ? "LEARN" : "CLEAR");
+    EXPECT_EQ(clear->GetValue(), c.clearShown) << (c.clicked == learn ? "LEARN" : "CLEAR");
+    EXPECT_EQ(plug.GetParam(kMidiLearnOn)->Value(), c.learnShown);
+    EXPECT_EQ(plug.GetParam(kMidiClearOn)->Value(), c.clearShown);
+  }
+  plug.Editor().midiClearAll->SetValueFromUser(1.0);
+  EXPECT_EQ(learn->GetValue(), 0.0) << "CLALL";
+  EXPECT_EQ(clear->GetValue(), 0.0) << "CLALL";
 }
 
 TEST_F(MidiLearnTest, AFullTableStoresNothingNewButStillEndsLearning) {

@@ -16,13 +16,13 @@ std::unique_lock<std::mutex> LockRecord(SendChannel& channel, bool wait) {
               : std::unique_lock<std::mutex>(channel.RecordLock(), std::try_to_lock);
 }
 
-// Whether the channel's published list holds the identifier. Record lock held.
-bool PublishesLocked(SendChannel& channel, const FilterId& id) {
+// The channel's published filter with the identifier, or null. Record lock held.
+const ChannelFilter* PublishedLocked(SendChannel& channel, const FilterId& id) {
   const ChannelFilter* filters = channel.FiltersLocked();
   for (int32_t k = 0; filters && k < channel.FilterCount(); ++k) {
-    if (filters[k].identifier == id) return true;
+    if (filters[k].identifier == id) return &filters[k];
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -62,12 +62,18 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
     }
     return nullptr;
   };
-  const bool sourceOwn = ownWith(edit.identifier, false) != nullptr;
+  const Filter* ownSource = ownWith(edit.identifier, false);
+  const bool sourceOwn = ownSource != nullptr;
   int32_t sourceChannel = -1;
+  // A type without a gain holds 0, which is not a gain for its group to follow.
+  bool gainChanged = edit.gainChanged && (!ownSource || IsGainType(ownSource->type));
   for (int32_t c = 0; c < channelCount && !sourceOwn && sourceChannel < 0; ++c) {
-    const auto record = LockRecord(*channels[static_cast<size_t>(c)], wait);
-    if (record.owns_lock() && PublishesLocked(*channels[static_cast<size_t>(c)], edit.identifier)) {
+    SendChannel& channel = *channels[static_cast<size_t>(c)];
+    const auto record = LockRecord(channel, wait);
+    const ChannelFilter* published = record.owns_lock() ? PublishedLocked(channel, edit.identifier) : nullptr;
+    if (published) {
       sourceChannel = numbers[static_cast<size_t>(c)];
+      gainChanged = gainChanged && IsGainType(published->type);
     }
   }
   const double gain = group.inverted ? -edit.gain : edit.gain;
@@ -89,7 +95,7 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
           WriteAutomationParam(*f, kPropFrequency);
         }
       }
-      if (edit.gainChanged && f->SetGain(gain)) WriteAutomationParam(*f, kPropGain);
+      if (gainChanged && f->SetGain(gain)) WriteAutomationParam(*f, kPropGain);
       if (edit.enableChanged && (f->enabled != 0) != edit.enabled) {
         f->enabled = edit.enabled ? 1 : 0;
         f->dirty = 1;
@@ -112,7 +118,7 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
                             ? edit.newFrequency / edit.oldFrequency * r.frequency
                             : edit.newFrequency;
         }
-        if (edit.gainChanged && IsGainType(r.type)) r.gain = gain;
+        if (gainChanged && IsGainType(r.type)) r.gain = gain;
         if (edit.enableChanged) r.enabled = edit.enabled ? 1 : 0;
         r.editRequest = 1;
       }

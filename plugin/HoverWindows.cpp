@@ -111,8 +111,7 @@ void Varomindel::ApplyDirectToOwn(KQFilterInfo& window, int field, double value)
     }
     case KQFilterInfo::kGain:
       if (f->SetGain(value)) WriteAutomationParam(*f, kPropGain);
-      // A type without a gain holds 0, which is not a gain for its group to follow.
-      linked.gainChanged = IsGainType(f->type);
+      linked.gainChanged = true;
       linked.gain = f->gain;
       SetMidiLearnTarget(f->identifier, kPropGain);
       break;
@@ -180,8 +179,7 @@ void Varomindel::ApplyDirectToReceived(KQFilterInfo& window, int field, double v
         break;
       case KQFilterInfo::kGain:
         cf.gain = value;
-        // A type without a gain has none for its group to follow.
-        linked.gainChanged = IsGainType(cf.type);
+        linked.gainChanged = true;
         linked.gain = value;
         break;
       case KQFilterInfo::kOrder: cf.order = whole; break;

@@ -321,8 +321,7 @@ void ParamDispatch::OnAutomationBlock(Varomindel& plug, int index) {
       }
       case kPropGain:
         f.SetGain(value);
-        // A type without a gain holds 0, which is not a gain for its group to follow.
-        if (IsGainType(f.type)) plug.PropagateToLinked(GainEdit(f.identifier, f.gain));
+        plug.PropagateToLinked(GainEdit(f.identifier, f.gain));
         break;
       case kPropChannel: assign(f.channel, whole); break;
       case kPropQuality: f.SetQuality(value); break;

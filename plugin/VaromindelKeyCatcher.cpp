@@ -200,7 +200,7 @@ void VaromindelKeyCatcher::ToggleLocked(int32_t, int32_t) {
 
 void VaromindelKeyCatcher::ToggleTooltips(int32_t, int32_t) {
   // Switching tooltips on switches mouse-over on too; switching them off leaves mouse-over on.
-  if (IGraphics* g = GetGUI()) g->EnableTooltips(!g->TooltipsEnabled());
+  if (IGraphics* g = GetGUI()) g->ToggleTooltips();
 }
 
 void VaromindelKeyCatcher::TogglePinned(int32_t, int32_t) {

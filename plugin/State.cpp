@@ -132,6 +132,7 @@ int Varomindel::ReadState(const ChunkBuffer* chunk, int startPos) {
                          r.locked, r.automationChannel, r.hasId ? &id : nullptr);
     }
     mChannelNames = state.channelNames;
+    mChannelNamesPosted.store(true, std::memory_order_release);
     if (state.hasLinkGroups) mLinks = LinkStoreOf(state.linkGroups);
     if (state.hasMidiMappings) {
       bool changed = false;

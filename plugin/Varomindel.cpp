@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
 #include "editor/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
+#include "gui/KQTextInput.h"
 #include "plugin/HoverWindowAdapters.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/HelpTexts.h"
@@ -152,6 +154,27 @@ void Varomindel::OnEditorFrame() {
   if (mFilterRowRefresh.load(std::memory_order_relaxed)) ShowSelectedFilter();
   if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
   if (TakeMidiBindingsChanged() && mFilterInfo) mFilterInfo->ShowMidiBindings();
+  SyncChannelNames();
+}
+
+void Varomindel::SyncChannelNames() {
+  static_assert(kStateNumChannelNames == 2 + EditorControls::kNumReceiveColumns);
+  std::array<KQTextInputControl*, kStateNumChannelNames> inputs{mEditor.send.name, mEditor.sideChain.name};
+  for (size_t k = 0; k < mEditor.receives.size(); ++k) inputs[2 + k] = mEditor.receives[k].name;
+  LockGuard lock(Mutex());
+  const bool restored = mChannelNamesPosted.exchange(false, std::memory_order_acq_rel);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    KQTextInputControl* input = inputs[i];
+    StateChannelName& name = mChannelNames[i];
+    if (!input) continue;
+    if (restored) {
+      input->SetText(name.data());
+      input->StoreChannelName();  // the send name reaches a channel this instance already owns
+    } else if (std::strncmp(input->GetText(), name.data(), name.size()) != 0) {
+      std::strncpy(name.data(), input->GetText(), name.size() - 1);
+      name.back() = '\0';
+    }
+  }
 }
 
 void Varomindel::ResizeEditorToParams() {

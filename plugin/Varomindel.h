@@ -218,6 +218,9 @@ private:
   void PlaceControls(IGraphics* graphics);
   // "Display resolution width" and "height" into the editor's size; editor thread.
   void ResizeEditorToParams();
+  // The channel names and the editor's ten name inputs agree: restored names go into the inputs, typed ones into
+  // the names the state keeps. Editor thread.
+  void SyncChannelNames();
   // What the analyser view reads of the channels other instances own (AnalyserView.cpp).
   static ReceivedChannels* AnalyserChannels();
   // Hands the analyser view the filter engine, the MIDI mappings, the receive slots and its editing host; once,
@@ -281,6 +284,8 @@ private:
   // "Display resolution width" or "height" changed on another thread; the editor's next frame resizes.
   std::atomic<bool> mResizePosted{false};
   EditorControls mEditor;
+  // A restore replaced the channel names: the editor's next frame shows them in the name inputs.
+  std::atomic<bool> mChannelNamesPosted{false};
   ColorPalette mPalette{};
   EditorLayout mLayout;
   std::array<MidiMapping, kNumMidiMappings> mMidiMappings{};

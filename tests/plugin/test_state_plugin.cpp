@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "RedirectAppData.h"
+#include "framework/graphics/HeadlessEditor.h"
+#include "framework/graphics/IGraphics.h"
+#include "gui/KQTextInput.h"
+#include "plugin/EditorControls.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
 
@@ -452,6 +456,35 @@ TEST(StatePluginTest, SurplusMappingsAndGroupsAreDroppedAndNamesTerminated) {
   auto other = MakePlug();
   ASSERT_EQ(Read(*other, written), static_cast<int>(written.size()));
   EXPECT_EQ(Write(*other), written);
+}
+
+// The names typed into the editor's channel-name inputs are what the state keeps, and a restore shows its names
+// in another instance's inputs.
+TEST(StatePluginEditor, TypedChannelNamesAreSavedAndARestoreShowsThem) {
+  const auto open = [](Varomindel& plug) {
+    return std::make_unique<HeadlessEditor>([&plug](const VmdEditorHost* h) { return plug.GetGUI()->OpenEditor(h); });
+  };
+  auto typed = MakePlug();
+  auto typedEditor = open(*typed);
+  typedEditor->Tick(1);
+  typed->Editor().send.name->OnTextEntered("Bass");
+  typed->Editor().receives[2].name->OnTextEntered("Keys");
+  typedEditor->Tick(1);
+  const ByteVector bytes = Write(*typed);
+
+  auto restored = MakePlug();
+  auto restoredEditor = open(*restored);
+  restoredEditor->Tick(1);
+  ASSERT_EQ(Read(*restored, bytes), static_cast<int>(bytes.size()));
+  restoredEditor->Tick(1);
+  EXPECT_STREQ(restored->ChannelNames()[0].data(), "Bass");
+  EXPECT_STREQ(restored->ChannelNames()[4].data(), "Keys");
+  EXPECT_STREQ(restored->Editor().send.name->GetText(), "Bass");
+  EXPECT_STREQ(restored->Editor().receives[2].name->GetText(), "Keys");
+  EXPECT_STREQ(restored->Editor().sideChain.name->GetText(), "-");
+  // The restored names stay: the inputs did not write their old texts back over them.
+  restoredEditor->Tick(1);
+  EXPECT_STREQ(restored->ChannelNames()[0].data(), "Bass");
 }
 
 }  // namespace

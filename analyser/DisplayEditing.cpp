@@ -154,6 +154,7 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
       } else if (record >= 0) {
         editHost_->DeselectAllFilters();
         editHost_->UpdateFilterControlStates(true);
+        a.selectedReceived = receivedHandles_[static_cast<size_t>(record)].identifier;
         if (mod.C) {
           BeginLink(receivedHandles_[static_cast<size_t>(record)].identifier);
         } else {
@@ -180,6 +181,7 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
         if (info) info->SetPinned(!info->Pinned());
         editHost_->DeselectAllFilters();
         editHost_->UpdateFilterControlStates(true);
+        a.selectedReceived = receivedHandles_[static_cast<size_t>(record)].identifier;
         a.rightDrag = false;
       }
     }

@@ -573,13 +573,16 @@ void OscControl::DrawOwnHandles(AnalyserCanvas& canvas, const FrameGeometry& g, 
 
 void OscControl::DrawReceivedHandles(AnalyserCanvas& canvas, const FrameGeometry& g, int32_t band) {
   const AnalyserInteraction& a = interaction_;
+  // A received handle stays selected until an own filter is selected again (the filter row, a press).
+  bool ownSelected = false;
+  for (int32_t i = 0; i < handleCount_; ++i) ownSelected = ownSelected || handles_[static_cast<size_t>(i)].selected;
   for (int32_t i = 0; i < receivedCount_; ++i) {
     const ReceivedHandle& r = receivedHandles_[static_cast<size_t>(i)];
     if (r.bandIndex != band) continue;
     const Blend weight(kBlendNone, r.clamped || !r.enabled ? 0.3f : 0.6f);
     canvas.FillCircle(r.colour, static_cast<float>(r.x), static_cast<float>(r.y), 9.0f, &weight);
     canvas.FillCircle(r.colour, static_cast<float>(r.x), static_cast<float>(r.y), 7.0f, &weight);
-    if (!a.selectedReceived.IsZero() && a.selectedReceived == r.identifier) {
+    if (!ownSelected && !a.selectedReceived.IsZero() && a.selectedReceived == r.identifier) {
       DrawSelectionDots(canvas, g, r.x, r.y, 13.0, r.colour);
     }
     DrawHandleLabel(canvas, r.type, Rect(r.x - 5, r.y - 6, r.x + 6, r.y + 3), a.hoveredRecord == i, r.locked,

@@ -411,6 +411,7 @@ TEST_F(DisplayEditingTest, AnEditOfAReceivedFilterArrivesAtItsOwnerAsARequest) {
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
   Drag(x, y, x + 60, y, 0, VMD_MOD_ALT, VMD_MOD_ALT);
   EXPECT_EQ(plug->Engine().FilterCount(), 0) << "nothing of the receiver's own";
+  EXPECT_EQ(View().Interaction().selectedReceived, View().ReceivedHandles()[0].identifier) << "the pressed handle is selected";
   sender.Process(64);
   const Filter& owned = *sender.plug->Engine().GetFilter(0);
   EXPECT_GT(owned.frequency, 1000.0);

@@ -171,8 +171,9 @@ void Varomindel::SyncChannelNames() {
       input->SetText(name.data());
       input->StoreChannelName();  // the send name reaches a channel this instance already owns
     } else if (std::strncmp(input->GetText(), name.data(), name.size()) != 0) {
-      std::strncpy(name.data(), input->GetText(), name.size() - 1);
-      name.back() = '\0';
+      const size_t length = strnlen(input->GetText(), name.size() - 1);
+      std::memcpy(name.data(), input->GetText(), length);
+      name[length] = '\0';
     }
   }
 }

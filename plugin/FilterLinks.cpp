@@ -77,6 +77,9 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
     }
   }
   const double gain = group.inverted ? -edit.gain : edit.gain;
+  // Members follow what an own source became: a frequency asked beyond its range moved it only to the range's edge,
+  // and asking that again moves nothing.
+  const double newFrequency = ownSource ? ownSource->frequency : edit.newFrequency;
   const bool byRatio = edit.oldFrequency > 0.0;
 
   bool ownMoved = false;
@@ -86,8 +89,7 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
     if (member == edit.identifier) continue;
     if (Filter* f = ownWith(member, true)) {
       if (edit.frequencyChanged) {
-        const double wanted = sourceOwn && byRatio ? edit.newFrequency / edit.oldFrequency * f->frequency
-                                                   : edit.newFrequency;
+        const double wanted = sourceOwn && byRatio ? newFrequency / edit.oldFrequency * f->frequency : newFrequency;
         const double frequency = std::clamp(wanted, kMinFilterFrequency, f->sampleRate * 0.5 - 1.0);
         if (frequency != f->frequency) {
           f->frequency = frequency;
@@ -115,8 +117,8 @@ void Varomindel::PropagateToLinked(const LinkedEdit& edit) {
         if (r.identifier != member || r.locked) continue;
         if (edit.frequencyChanged) {
           r.frequency = sourceChannel == numbers[static_cast<size_t>(c)] && byRatio
-                            ? edit.newFrequency / edit.oldFrequency * r.frequency
-                            : edit.newFrequency;
+                            ? newFrequency / edit.oldFrequency * r.frequency
+                            : newFrequency;
         }
         if (gainChanged && IsGainType(r.type)) r.gain = gain;
         if (edit.enableChanged) r.enabled = edit.enabled ? 1 : 0;

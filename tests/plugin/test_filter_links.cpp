@@ -78,6 +78,21 @@ TEST_F(FilterLinksTest, AnEditMovesTheOtherMembersByRatioWithInvertedGainsAndNot
   }
 }
 
+// A frequency asked beyond the source's range moves the source to its edge, and the members by that same ratio;
+// asking it again moves nothing.
+TEST_F(FilterLinksTest, MembersFollowTheRatioTheSourceMovedNotTheOneAsked) {
+  Filter& a = AddFilter(kBand, 1000.0, 0.0);
+  Filter& b = AddFilter(kBand, 250.0, 0.0);
+  Link({&a, &b});
+  plug->SelectFilter(1);
+  const double top = a.sampleRate * 0.5 - 1.0;
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    EditRow(kCurrentFrequency, top * 1.5);
+    EXPECT_DOUBLE_EQ(a.frequency, top) << repeat;
+    EXPECT_DOUBLE_EQ(b.frequency, 250.0 * top / 1000.0) << repeat;
+  }
+}
+
 TEST_F(FilterLinksTest, MembersOnAutomationChannelsFollowOnceWithoutComingBackThroughTheDispatch) {
   Filter& a = AddFilter(kBand, 1000.0, 0.0);
   Filter& b = AddFilter(kBand, 300.0, 0.0);

@@ -252,12 +252,16 @@ IGraphicsWin::~IGraphicsWin() {
   // The box goes without settling: closing the editor is no commit.
   mEntry = Entry();
   SetCapture(false);
+  EndPress();
+  mGraphics->mHovered = -1;
+  mGraphics->OnWindowClosed();
+}
+
+void IGraphicsWin::EndPress() {
   IGraphics* g = mGraphics;
   g->mCaptured = -1;
-  g->mHovered = -1;
   if (g->mEditParam >= 0 && g->GetPlug()) g->GetPlug()->EndHostParamEdit(g->mEditParam);
   g->mEditParam = -1;
-  g->OnWindowClosed();
 }
 
 void IGraphicsWin::GetInfo(VmdEditorInfo* info) const {
@@ -384,7 +388,11 @@ bool IGraphicsWin::OnEvent(const VmdEditorEvent& e) {
       }
       if (e.button == VMD_MOUSE_MIDDLE) return false;
       SetCapture(false);
-      if (Editing()) return false;
+      if (Editing()) {
+        // The press opened the box: its release reaches no control, but the pointer is free to hover again.
+        EndPress();
+        return false;
+      }
       mGraphics->OnMouseUp(e.x, e.y, mod);
       return true;
 

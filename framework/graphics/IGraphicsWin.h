@@ -88,6 +88,8 @@ class IGraphicsWin {
   // The paint message: draws the pending area and copies it to the screen.
   void Paint();
   void SetCapture(bool on);
+  // The press is over for the controls: none stays captured, an open host gesture is ended.
+  void EndPress();
   void PassKey(const VmdEditorEvent& event);
   void TrackTooltip();
   void ShowTooltip();

@@ -99,6 +99,18 @@ TEST_F(EntryBox, EditingKeys) {
   EXPECT_EQ(Win()->EntryText(), ">hX");
 }
 
+// The press that opened the box is over once it is released: after the box, the pointer hovers other controls.
+TEST_F(EntryBox, AfterTheBoxThePointerHoversOtherControls) {
+  OpenEntry(gain);
+  ASSERT_FALSE(host.log.empty());
+  EXPECT_EQ(host.log.back(), "end " + std::to_string(kGain)) << "the press's gesture is closed";
+  editor->Char(27);
+  editor->Tick();
+  ASSERT_FALSE(Win()->EntryOpen());
+  editor->MouseMove(210, 110);
+  EXPECT_EQ(g->HoveredControlIdx(), g->GetControlIdx(order));
+}
+
 TEST_F(EntryBox, EnterCommitsOnTheNextTickEscapeCancels) {
   OpenEntry(gain);
   editor->Type("12.5");

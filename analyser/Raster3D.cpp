@@ -340,13 +340,6 @@ void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const Ra
   for (std::size_t i = 0; i < count; ++i) Rasterise(rows, ops[i]);
 }
 
-void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* const* ops,
-                  std::size_t count) {
-  if (!surface.Drawable() || band.y0 > band.y1) return;
-  const BandRows rows(surface, band);
-  for (std::size_t i = 0; i < count; ++i) Rasterise(rows, *ops[i]);
-}
-
 RasterBand WholeSurface(const RasterSurface& surface) {
   RasterBand band;
   band.y0 = surface.clipY0;

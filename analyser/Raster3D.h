@@ -89,10 +89,6 @@ bool BuildLineOp(const RasterSurface& surface, const ScreenVertex& a, const Scre
 
 // Draws ops in order into the band's rows (editor's thread or a render helper; no allocation, no lock).
 void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, std::size_t count);
-// The same for a list of ops in drawing order, which must hold every op that touches the band's rows or its
-// halo rows.
-void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* const* ops,
-                  std::size_t count);
 
 // One band over every row of the clip.
 RasterBand WholeSurface(const RasterSurface& surface);

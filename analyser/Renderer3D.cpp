@@ -343,12 +343,14 @@ void Renderer3D::RenderBatch(int32_t index) {
 void Renderer3D::PrepareChunk(std::size_t chunk) {
   ChunkOut& out = mChunkOut[chunk];
   out.ops.clear();
+  out.rows.clear();
   const Chunk& c = mChunks[chunk];
   for (std::size_t i = 0; i < c.count; ++i) Prepare(c.first[i], out.ops);
   // Only an antialiased line running along x reads a row next to the one it draws.
   int32_t top = mSurface.clipY1, bottom = mSurface.clipY0 - 1;
   bool neighbours = false;
   for (const RasterOp& op : out.ops) {
+    out.rows.push_back(RasterRows{op.rowMin, op.rowMax});
     top = std::min(top, op.rowMin);
     bottom = std::max(bottom, op.rowMax);
     neighbours = neighbours || (op.kind == RasterOp::kLine && op.antiAlias && op.xMajor);
@@ -539,7 +541,8 @@ void Renderer3D::RasteriseBandsFrom(std::size_t) {
   // Every op in drawing order; those off the band's rows and halo rows are skipped by their row range.
   for (std::size_t k = mNextBand.fetch_add(1); k < mBands.size(); k = mNextBand.fetch_add(1)) {
     for (std::size_t c = 0; c < mChunks.size(); ++c) {
-      RasteriseOps(mSurface, mBands[k], mChunkOut[c].ops.data(), mChunkOut[c].ops.size());
+      const ChunkOut& out = mChunkOut[c];
+      RasteriseOps(mSurface, mBands[k], out.ops.data(), out.rows.data(), out.ops.size());
     }
   }
 }

@@ -219,11 +219,12 @@ class Renderer3D {
   // Queue: mBatches[0 … mBatchCount − 1] are live; the rest keep their room for the next frame.
   std::vector<::RenderBatch> mBatches;
   int32_t mBatchCount = 0;
-  // What preparing a chunk gives: its raster ops, the rows they touch (rowTop > rowBottom when none) and
-  // whether one reads a neighbouring row's depth. Each on its own cache lines, as threads fill neighbouring
-  // chunks at the same time.
+  // What preparing a chunk gives: its raster ops and the rows of each, the rows they all touch (rowTop >
+  // rowBottom when none) and whether one reads a neighbouring row's depth. Each on its own cache lines, as
+  // threads fill neighbouring chunks at the same time.
   struct alignas(64) ChunkOut {
     std::vector<RasterOp> ops;
+    std::vector<RasterRows> rows;
     int32_t rowTop = 0, rowBottom = -1;
     bool readsNeighbours = false;
     bool done = false;

@@ -340,11 +340,13 @@ void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const Ra
   for (std::size_t i = 0; i < count; ++i) Rasterise(rows, ops[i]);
 }
 
-void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* const* ops,
+void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, const RasterRows* rows,
                   std::size_t count) {
   if (!surface.Drawable() || band.y0 > band.y1) return;
-  const BandRows rows(surface, band);
-  for (std::size_t i = 0; i < count; ++i) Rasterise(rows, *ops[i]);
+  const BandRows pass(surface, band);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (rows[i].max >= pass.Lo() && rows[i].min <= pass.Hi()) Rasterise(pass, ops[i]);
+  }
 }
 
 RasterBand WholeSurface(const RasterSurface& surface) {

@@ -89,9 +89,13 @@ bool BuildLineOp(const RasterSurface& surface, const ScreenVertex& a, const Scre
 
 // Draws ops in order into the band's rows (editor's thread or a render helper; no allocation, no lock).
 void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, std::size_t count);
-// The same for a list of ops in drawing order, which must hold every op that touches the band's rows or its
-// halo rows.
-void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* const* ops,
+// An op's rowMin and rowMax kept apart from it, so that a pass skips the ops off its rows reading a few bytes
+// each instead of a whole op.
+struct RasterRows {
+  int32_t min = 0, max = -1;
+};
+// The same, where rows[i] holds the rows of ops[i].
+void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, const RasterRows* rows,
                   std::size_t count);
 
 // One band over every row of the clip.

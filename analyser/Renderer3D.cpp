@@ -315,14 +315,14 @@ void Renderer3D::Render() {
       mChunks.clear();
       for (int32_t i = 1; i < mBatchCount; ++i) RenderBatch(i);
       RenderBatch(0);
-      if (mChunkOps.size() < mChunks.size()) mChunkOps.resize(mChunks.size());
-      mChunkDone.assign(mChunks.size(), 0);
+      if (mChunkOut.size() < mChunks.size()) mChunkOut.resize(mChunks.size());
+      for (std::size_t c = 0; c < mChunks.size(); ++c) mChunkOut[c].done = false;
       mNextChunk.store(0);
       const int32_t threads = ThreadCount();
       if (threads > 1 && QueuedCount() >= kThreadMinPrimitives) RunJob(&Renderer3D::PrepareChunksFrom, threads);
       // What a helper could not finish is prepared here.
       for (std::size_t c = 0; c < mChunks.size(); ++c) {
-        if (!mChunkDone[c]) PrepareChunk(c);
+        if (!mChunkOut[c].done) PrepareChunk(c);
       }
       Rasterise();
     }
@@ -341,11 +341,24 @@ void Renderer3D::RenderBatch(int32_t index) {
 }
 
 void Renderer3D::PrepareChunk(std::size_t chunk) {
-  std::vector<RasterOp>& out = mChunkOps[chunk];
-  out.clear();
+  ChunkOut& out = mChunkOut[chunk];
+  out.ops.clear();
+  out.rows.clear();
   const Chunk& c = mChunks[chunk];
-  for (std::size_t i = 0; i < c.count; ++i) Prepare(c.first[i], out);
-  mChunkDone[chunk] = 1;
+  for (std::size_t i = 0; i < c.count; ++i) Prepare(c.first[i], out.ops);
+  // Only an antialiased line running along x reads a row next to the one it draws.
+  int32_t top = mSurface.clipY1, bottom = mSurface.clipY0 - 1;
+  bool neighbours = false;
+  for (const RasterOp& op : out.ops) {
+    out.rows.push_back(RasterRows{op.rowMin, op.rowMax});
+    top = std::min(top, op.rowMin);
+    bottom = std::max(bottom, op.rowMax);
+    neighbours = neighbours || (op.kind == RasterOp::kLine && op.antiAlias && op.xMajor);
+  }
+  out.rowTop = top;
+  out.rowBottom = bottom;
+  out.readsNeighbours = neighbours;
+  out.done = true;
 }
 
 void Renderer3D::PrepareChunksFrom(std::size_t) {
@@ -473,7 +486,7 @@ void Renderer3D::EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool a
 
 void Renderer3D::Rasterise() {
   std::size_t total = 0;
-  for (std::size_t c = 0; c < mChunks.size(); ++c) total += mChunkOps[c].size();
+  for (std::size_t c = 0; c < mChunks.size(); ++c) total += mChunkOut[c].ops.size();
   if (total == 0) return;
   const int32_t threads = std::min(ThreadCount(), mSurface.clipY1 - mSurface.clipY0);
   bool banded = threads > 1 && total >= kThreadMinOps;
@@ -489,7 +502,7 @@ void Renderer3D::Rasterise() {
   if (!banded) {
     const RasterBand whole = WholeSurface(mSurface);
     for (std::size_t c = 0; c < mChunks.size(); ++c) {
-      RasteriseOps(mSurface, whole, mChunkOps[c].data(), mChunkOps[c].size());
+      RasteriseOps(mSurface, whole, mChunkOut[c].ops.data(), mChunkOut[c].ops.size());
     }
     return;
   }
@@ -498,24 +511,20 @@ void Renderer3D::Rasterise() {
 }
 
 void Renderer3D::PrepareBands(int32_t threads) {
-  // Bands over the rows the ops touch. Only an antialiased line running along x reads a row next to the one it
-  // draws; when there is one, each band keeps the depth of its two bordering rows as they are now (see
-  // Raster3D.h).
+  // Bands over the rows the ops touch. When an op reads a neighbouring row, each band keeps the depth of its
+  // two bordering rows as they are now (see Raster3D.h).
   int32_t top = mSurface.clipY1, bottom = mSurface.clipY0 - 1;
   bool halo = false;
   for (std::size_t c = 0; c < mChunks.size(); ++c) {
-    for (const RasterOp& op : mChunkOps[c]) {
-      top = std::min(top, op.rowMin);
-      bottom = std::max(bottom, op.rowMax);
-      halo = halo || (op.kind == RasterOp::kLine && op.antiAlias && op.xMajor);
-    }
+    top = std::min(top, mChunkOut[c].rowTop);
+    bottom = std::max(bottom, mChunkOut[c].rowBottom);
+    halo = halo || mChunkOut[c].readsNeighbours;
   }
   const int32_t used = bottom - top + 1;
   const int32_t bands = std::min(used, std::clamp(used / kMinBandRows, threads, threads * kBandsPerThread));
   const std::size_t haloWidth = static_cast<std::size_t>(mSurface.clipX1 - mSurface.clipX0);
   mBands.resize(static_cast<std::size_t>(bands));
   if (halo) mHalo.resize(static_cast<std::size_t>(bands) * 2 * haloWidth);
-  mBandOfRow.resize(static_cast<std::size_t>(used));
   for (int32_t k = 0; k < bands; ++k) {
     RasterBand& band = mBands[static_cast<std::size_t>(k)];
     band.y0 = top + static_cast<int32_t>(int64_t{used} * k / bands);
@@ -525,24 +534,16 @@ void Renderer3D::PrepareBands(int32_t threads) {
       int32_t* rows = mHalo.data() + static_cast<std::size_t>(k) * 2 * haloWidth;
       SnapshotHalo(mSurface, &band, rows, rows + haloWidth);
     }
-    std::fill(mBandOfRow.begin() + (band.y0 - top), mBandOfRow.begin() + (band.y1 - top + 1), k);
-  }
-  // Each op goes to the bands that own its rows, and with halo rows to the bands next to them too.
-  const int32_t reach = halo ? 1 : 0;
-  if (mBandOps.size() < static_cast<std::size_t>(bands)) mBandOps.resize(static_cast<std::size_t>(bands));
-  for (auto& list : mBandOps) list.clear();
-  for (std::size_t c = 0; c < mChunks.size(); ++c) {
-    for (const RasterOp& op : mChunkOps[c]) {
-      const int32_t first = mBandOfRow[static_cast<std::size_t>(std::max(op.rowMin - reach, top) - top)];
-      const int32_t last = mBandOfRow[static_cast<std::size_t>(std::min(op.rowMax + reach, bottom) - top)];
-      for (int32_t k = first; k <= last; ++k) mBandOps[static_cast<std::size_t>(k)].push_back(&op);
-    }
   }
 }
 
 void Renderer3D::RasteriseBandsFrom(std::size_t) {
+  // Every op in drawing order; those off the band's rows and halo rows are skipped by their row range.
   for (std::size_t k = mNextBand.fetch_add(1); k < mBands.size(); k = mNextBand.fetch_add(1)) {
-    RasteriseOps(mSurface, mBands[k], mBandOps[k].data(), mBandOps[k].size());
+    for (std::size_t c = 0; c < mChunks.size(); ++c) {
+      const ChunkOut& out = mChunkOut[c];
+      RasteriseOps(mSurface, mBands[k], out.ops.data(), out.rows.data(), out.ops.size());
+    }
   }
 }
 

@@ -183,7 +183,7 @@ class Renderer3D {
   void PrepareChunk(std::size_t chunk);
   void PrepareChunksFrom(std::size_t worker);
   void Rasterise();
-  // Splits the rows the ops touch into bands for `threads` workers and lists each band's ops.
+  // Splits the rows the ops touch into bands for `threads` workers.
   void PrepareBands(int32_t threads);
   void RasteriseBandsFrom(std::size_t worker);
   // Runs the task on the editor's thread and on up to threads − 1 helpers; returns when no helper runs it any
@@ -219,10 +219,19 @@ class Renderer3D {
   // Queue: mBatches[0 … mBatchCount − 1] are live; the rest keep their room for the next frame.
   std::vector<::RenderBatch> mBatches;
   int32_t mBatchCount = 0;
-  // The queue cut into chunks in drawing order, each chunk's raster ops, and which chunks are prepared.
+  // What preparing a chunk gives: its raster ops and the rows of each, the rows they all touch (rowTop >
+  // rowBottom when none) and whether one reads a neighbouring row's depth. Each on its own cache lines, as
+  // threads fill neighbouring chunks at the same time.
+  struct alignas(64) ChunkOut {
+    std::vector<RasterOp> ops;
+    std::vector<RasterRows> rows;
+    int32_t rowTop = 0, rowBottom = -1;
+    bool readsNeighbours = false;
+    bool done = false;
+  };
+  // The queue cut into chunks in drawing order, and what each chunk gave.
   std::vector<Chunk> mChunks;
-  std::vector<std::vector<RasterOp>> mChunkOps;
-  std::vector<uint8_t> mChunkDone;
+  std::vector<ChunkOut> mChunkOut;
   std::atomic<std::size_t> mNextChunk{0};
 
   // Depth buffer over the layer rectangle [mDepthLeft, mDepthRight) × [mDepthTop, mDepthBottom).
@@ -230,11 +239,9 @@ class Renderer3D {
   std::vector<int32_t> mDepth;
   int32_t mDepthLeft = 0, mDepthTop = 0, mDepthRight = 0, mDepthBottom = 0;
 
-  // Banded drawing: the bands of this Render, the ops each needs (in drawing order), their halo rows, and the
-  // next band to take.
+  // Banded drawing: the bands of this Render, their halo rows, and the next band to take. Each band walks
+  // every chunk's ops and skips those off its rows.
   std::vector<RasterBand> mBands;
-  std::vector<std::vector<const RasterOp*>> mBandOps;
-  std::vector<int32_t> mBandOfRow;
   std::vector<int32_t> mHalo;
   std::atomic<std::size_t> mNextBand{0};
 

@@ -153,8 +153,8 @@ void KQFilterInfo::ShowBeside(const Rect& handle, const Rect& limit, double opac
 }
 
 void KQFilterInfo::ShowFilter(const Filter& f, const char* laneName) {
-  FillFields(f.identifier, f.locked != 0, f.enabled != 0, f.type, f.frequency, IsGainType(f.type) ? f.gain : 0.0,
-             IsQualityType(f.type) ? f.quality : 0.0, f.order, f.model, f.channel, 0, laneName);
+  FillFields(f.identifier, f.locked != 0, f.enabled != 0, f.type, f.frequency, f.gain, f.quality, f.order, f.model,
+             f.channel, 0, laneName);
 }
 
 void KQFilterInfo::SetField(Field field, double value) {
@@ -170,9 +170,10 @@ void KQFilterInfo::FillFields(const FilterId& id, bool locked, bool enabled, int
   SetField(kType, type);
   SetFrequencyField(frequency);
   RefreshNoteText();
-  SetField(kGain, gain);
+  // A type without a gain or a quality shows 0 there, whatever the record holds.
+  SetField(kGain, IsGainType(type) ? gain : 0.0);
   SetField(kOrder, order);
-  SetField(kQuality, quality);
+  SetField(kQuality, IsQualityType(type) ? quality : 0.0);
   SetField(kFilterChannel, filterChannel);
   SetField(kModel, model);
   if (text) {

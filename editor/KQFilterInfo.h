@@ -29,7 +29,6 @@ struct KQReceivedFilterRef {
   int32_t slot = 0;     // receive slot 1 .. 8
   int32_t channel = 0;  // the channel it is published on, 1 .. 255
   int32_t index = -1;   // its position in the channel's published list
-  Rect handle;          // the handle's rectangle in the analyser
 };
 
 class KQFilterInfo : public KQWindow {
@@ -72,11 +71,11 @@ class KQFilterInfo : public KQWindow {
   void ShowBeside(const Rect& handle, const Rect& limit, double opacity);
 
   // ---- The operations ------------------------------------------------------------------------------------
-  // The fields from an own filter: gain only for the types that carry one, quality likewise; lane 0.
+  // The fields from an own filter; lane 0.
   void ShowFilter(const Filter& filter, const char* laneName);
-  // Every field, each parameter set (clamped, the host not told) and its control following; the title when a
-  // text is given ("M:" and the text for lane 0 or less, else "R", the lane, ":" and the text); then the
-  // bindings and the greying.
+  // Every field, each parameter set (clamped, the host not told) and its control following (gain only for the
+  // types that carry one, quality likewise); the title when a text is given ("M:" and the text for lane 0 or less,
+  // else "R", the lane, ":" and the text); then the bindings and the greying.
   void FillFields(const FilterId& id, bool locked, bool enabled, int32_t type, double frequency, double gain,
                   double quality, int32_t order, int32_t model, int32_t filterChannel, int32_t lane,
                   const char* text);

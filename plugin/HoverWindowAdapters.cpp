@@ -21,9 +21,8 @@ void FilterInfoAdapter::ShowReceived(const ChannelFilter& f, int32_t slot, int32
   ref.channel = channel;
   ref.index = index;
   mWindow.SetReceivedFilter(ref);
-  mWindow.FillFields(f.identifier, f.locked != 0, f.enabled != 0, f.type, f.frequency,
-                     IsGainType(f.type) ? f.gain : 0.0, IsQualityType(f.type) ? f.quality : 0.0, f.order, f.model,
-                     f.channel, slot, name);
+  mWindow.FillFields(f.identifier, f.locked != 0, f.enabled != 0, f.type, f.frequency, f.gain, f.quality, f.order,
+                     f.model, f.channel, slot, name);
 }
 void FilterInfoAdapter::ShowBeside(const Rect& handle, const Rect& limit, double opacity) {
   mWindow.ShowBeside(handle, limit, opacity);

@@ -502,10 +502,9 @@ class ReceivedFilterInfoTest : public HoverWindowsTest {
   void ShowReceived(int index) {
     const ChannelFilter cf = Published(index);
     const Rect handle(300, 200, 330, 230);
-    Info().SetReceivedFilter({3, 5, index, handle});
-    Info().FillFields(cf.identifier, cf.locked, cf.enabled, cf.type, cf.frequency, cf.gain, cf.quality, cf.order,
-                      cf.model, cf.channel, 3, "Bass");
-    Info().ShowBeside(handle, kViewRect, 0.8);
+    FilterInfoWindow& window = *receiver->plug().HoverInfo();
+    window.ShowReceived(cf, 3, 5, index, "Bass");
+    window.ShowBeside(handle, kViewRect, 0.8);
   }
   ChannelFilter Published(int index) {
     ChannelFilterList list;

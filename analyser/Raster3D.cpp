@@ -63,9 +63,9 @@ LICE_pixel Mix(LICE_pixel old, LICE_pixel color, int keep) {
 
 // What one pass may do in a row: write pixels and depth (owned), keep its private depth copy (halo), or nothing.
 // It holds copies of what the row loops need, so that they stay in registers while pixels are stored.
-class BandRows {
+class BandTarget {
  public:
-  BandRows(const RasterSurface& s, const RasterBand& b)
+  BandTarget(const RasterSurface& s, const RasterBand& b)
       : mPixels(s.pixels), mPixelBase(s.pixelBase), mPixelSpan(s.pixelSpan), mDepth(s.depth),
         mDepthBase(s.depthBase), mDepthSpan(s.depthSpan), mHaloAbove(b.haloAbove), mHaloBelow(b.haloBelow),
         mY0(b.y0), mY1(b.y1), mLo(b.haloAbove ? b.y0 - 1 : b.y0), mHi(b.haloBelow ? b.y1 + 1 : b.y1),
@@ -101,7 +101,7 @@ class BandRows {
 };
 
 // One filled row from xa to xb, both included.
-[[gnu::always_inline]] inline void Span(const BandRows& rows, int32_t y, int64_t xa, int64_t xb, int32_t depth,
+[[gnu::always_inline]] inline void Span(const BandTarget& rows, int32_t y, int64_t xa, int64_t xb, int32_t depth,
                                         LICE_pixel color) {
   if (xa > xb) std::swap(xa, xb);
   const int32_t x0 = rows.SpanStart(xa), x1 = rows.SpanEnd(xb);
@@ -122,7 +122,7 @@ class BandRows {
 
 // Rows y0 … y1 of one part of a triangle: the span ends walk edges ea and eb, the depth moves by depthStep per
 // row away from the apex row.
-void FillPart(const BandRows& rows, const RasterEdge& ea, const RasterEdge& eb, int32_t y0, int32_t y1,
+void FillPart(const BandTarget& rows, const RasterEdge& ea, const RasterEdge& eb, int32_t y0, int32_t y1,
               int32_t apexY, double apexDepth, double depthStep, LICE_pixel color) {
   EdgeWalk a(ea, y0), b(eb, y0);
   for (int32_t y = y0; y <= y1; ++y) {
@@ -132,7 +132,7 @@ void FillPart(const BandRows& rows, const RasterEdge& ea, const RasterEdge& eb, 
   }
 }
 
-void FillTriangle(const BandRows& rows, const RasterOp& op) {
+void FillTriangle(const BandTarget& rows, const RasterOp& op) {
   const ScreenVertex& t = op.v[0];
   const ScreenVertex& m = op.v[1];
   const ScreenVertex& b = op.v[2];
@@ -156,7 +156,7 @@ void FillTriangle(const BandRows& rows, const RasterOp& op) {
   }
 }
 
-void DrawLine(const BandRows& rows, const RasterOp& op) {
+void DrawLine(const BandTarget& rows, const RasterOp& op) {
   const int64_t lo = rows.Lo(), hi = rows.Hi();
   int32_t iFrom = 0, iTo = op.steps - 1;
   if (!op.xMajor) {
@@ -323,7 +323,7 @@ bool BuildLineOp(const RasterSurface& surface, const ScreenVertex& a, const Scre
 
 namespace {
 
-void Rasterise(const BandRows& rows, const RasterOp& op) {
+void Rasterise(const BandTarget& rows, const RasterOp& op) {
   if (op.rowMax < rows.Lo() || op.rowMin > rows.Hi()) return;
   if (op.kind == RasterOp::kTriangle) {
     FillTriangle(rows, op);
@@ -336,14 +336,14 @@ void Rasterise(const BandRows& rows, const RasterOp& op) {
 
 void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, std::size_t count) {
   if (!surface.Drawable() || band.y0 > band.y1) return;
-  const BandRows rows(surface, band);
+  const BandTarget rows(surface, band);
   for (std::size_t i = 0; i < count; ++i) Rasterise(rows, ops[i]);
 }
 
 void RasteriseOps(const RasterSurface& surface, const RasterBand& band, const RasterOp* ops, const RasterRows* rows,
                   std::size_t count) {
   if (!surface.Drawable() || band.y0 > band.y1) return;
-  const BandRows pass(surface, band);
+  const BandTarget pass(surface, band);
   for (std::size_t i = 0; i < count; ++i) {
     if (rows[i].max >= pass.Lo() && rows[i].min <= pass.Hi()) Rasterise(pass, ops[i]);
   }

@@ -40,7 +40,7 @@ constexpr double kDepthLimit = 2147483000.0;
 int32_t ToDepth(double v) { return static_cast<int32_t>(std::clamp(v, -kDepthLimit, kDepthLimit)); }
 int32_t Channel(double v) { return v > 0.0 ? static_cast<int32_t>(std::min(v, 255.0)) : 0; }
 
-Color Scaled(const Color& c, const double f[3]) {
+Color ScaledPerChannel(const Color& c, const double f[3]) {
   return Color(c.A, Channel(c.R * f[0]), Channel(c.G * f[1]), Channel(c.B * f[2]));
 }
 
@@ -432,7 +432,7 @@ void Renderer3D::Prepare(const RenderPrimitive& queued, std::vector<RasterOp>& o
     const int64_t quarter = static_cast<int64_t>(std::min(p.P[0].z + p.P[1].z, 1e15)) / 4;
     const double fade = std::clamp(1.25 - static_cast<double>(quarter) / 1500.0, 0.0, 1.0);
     const double f[3] = {fade, fade, fade};
-    EmitLine(p.P[0], p.P[1], Scaled(p.fill, f).Pixel(), aa, out);
+    EmitLine(p.P[0], p.P[1], ScaledPerChannel(p.fill, f).Pixel(), aa, out);
     return;
   }
   Color fill = p.fill, edge = p.edge;
@@ -440,8 +440,8 @@ void Renderer3D::Prepare(const RenderPrimitive& queued, std::vector<RasterOp>& o
     const Vec3 normal = Normalise(Cross(Sub(p.P[1], p.P[0]), Sub(p.P[2], p.P[0])));
     double factor[3];
     LightFactors(p.P[0], normal, factor);
-    fill = Scaled(fill, factor);
-    edge = Scaled(edge, factor);
+    fill = ScaledPerChannel(fill, factor);
+    edge = ScaledPerChannel(edge, factor);
   }
   const LICE_pixel fillPixel = fill.Pixel(), edgePixel = edge.Pixel();
   EmitTriangle(p.P[0], p.P[1], p.P[2], fillPixel, out);
@@ -654,7 +654,7 @@ bool Renderer3D::PlaceLabel(const TextStyle& style, double x, double y, double z
     return false;
   }
   out->rect = rect;
-  out->color = Scaled(style.color, f);
+  out->color = ScaledPerChannel(style.color, f);
   return true;
 }
 

@@ -1,5 +1,15 @@
 # Helpers shared by every folder.
 
+# Compiling a target's sources together in groups shortens the build; each source file's file-scope names must then
+# differ from those of the other files of its target. A file with its own target or floating-point options must
+# stay apart (SKIP_UNITY_BUILD_INCLUSION).
+option(VAROMINDEL_UNITY "Compile the sources of each library in groups" ON)
+function(varomindel_unity target)
+  if(VAROMINDEL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # varomindel_library(NAME DEPS...): a static library from every .cpp in the calling folder
 # (and its subfolders listed in SUBDIRS), with the source root on the include path.
 function(varomindel_library name)
@@ -16,24 +26,44 @@ function(varomindel_library name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  varomindel_unity(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# varomindel_tests(DEPS...): one GoogleTest executable per test_*.cpp in the calling folder,
-# each registered with CTest under <folder>.<file>. Files named test_threaded_*.cpp also get
-# the label "threaded" (they run again under ThreadSanitizer in CI).
+# varomindel_tests(DEPS... [SOURCES...]): the test_*.cpp files of the calling folder, each registered with CTest
+# under <folder>.<file>, running just that file's test suites. To keep the build short they are compiled as one unit
+# per executable: the folder's files go into <folder>_tests, its test_threaded_*.cpp files (labelled "threaded": they
+# run again under ThreadSanitizer in CI) into <folder>_threaded_tests, so the file-scope names of a folder's test
+# files must differ. A file that replaces the global operator new is an executable of its own, as it must not change
+# the allocator of other files' tests. SOURCES are compiled into every executable of the folder.
+option(VAROMINDEL_UNITY_TESTS "Compile each folder's tests as one unit" ON)
 function(varomindel_tests)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  set(plain)
+  set(threaded)
+  set(exes)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
-    set(exe ${folder}_${stem})
-    add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    add_test(NAME ${folder}.${stem} COMMAND ${exe})
+    file(STRINGS ${src} replaces REGEX "operator new\\(std::size_t|common/AllocationCounter\\.h")
+    if(replaces)
+      set(exe ${folder}_${stem})
+      varomindel_test_executable(${exe} ${src})
+      list(APPEND exes ${exe})
+      set(filter "")
+    else()
+      if(stem MATCHES "^test_threaded_")
+        list(APPEND threaded ${src})
+        set(exe ${folder}_threaded_tests)
+      else()
+        list(APPEND plain ${src})
+        set(exe ${folder}_tests)
+      endif()
+      varomindel_test_suites(${src} filter)
+    endif()
+    add_test(NAME ${folder}.${stem} COMMAND ${exe} ${filter})
     set_tests_properties(${folder}.${stem} PROPERTIES
       ENVIRONMENT "VAROMINDEL_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp_${stem}"
       TIMEOUT 600)
@@ -42,4 +72,61 @@ function(varomindel_tests)
       add_dependencies(threaded-tests ${exe})
     endif()
   endforeach()
+  if(plain)
+    varomindel_test_executable(${folder}_tests ${plain})
+    list(APPEND exes ${folder}_tests)
+  endif()
+  if(threaded)
+    varomindel_test_executable(${folder}_threaded_tests ${threaded})
+    list(APPEND exes ${folder}_threaded_tests)
+  endif()
+  if(ARG_SOURCES)
+    set_source_files_properties(${ARG_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  foreach(exe ${exes})
+    target_sources(${exe} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS})
+  endforeach()
+  set(VAROMINDEL_TEST_EXECUTABLES ${exes} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable from the given test files, compiled as one unit when there are several.
+function(varomindel_test_executable exe)
+  add_executable(${exe} ${ARGN})
+  target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  list(LENGTH ARGN files)
+  if(VAROMINDEL_UNITY_TESTS AND files GREATER 1)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
+endfunction()
+
+# The --gtest_filter that runs the suites a test file defines (parameterised suites under any prefix).
+function(varomindel_test_suites src out)
+  file(STRINGS ${src} lines REGEX "^(TEST|TEST_F|TEST_P)\\( *[A-Za-z0-9_]+ *,")
+  set(patterns)
+  foreach(line ${lines})
+    string(REGEX REPLACE "^(TEST|TEST_F|TEST_P)\\( *([A-Za-z0-9_]+).*" "\\1;\\2" parts "${line}")
+    list(GET parts 0 kind)
+    list(GET parts 1 suite)
+    if(kind STREQUAL "TEST_P")
+      list(APPEND patterns "*/${suite}.*")
+    else()
+      list(APPEND patterns "${suite}.*")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES patterns)
+  if(NOT patterns)
+    message(FATAL_ERROR "${src} defines no test suite")
+  endif()
+  # A suite two files of one executable share would run in both entries.
+  get_property(seen GLOBAL PROPERTY VAROMINDEL_SUITES_${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(p ${patterns})
+    if(p IN_LIST seen)
+      message(FATAL_ERROR "${src}: test suite ${p} is also defined by another test file of this folder")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VAROMINDEL_SUITES_${CMAKE_CURRENT_SOURCE_DIR} ${patterns})
+  list(JOIN patterns ":" joined)
+  set(${out} "--gtest_filter=${joined}" PARENT_SCOPE)
 endfunction()

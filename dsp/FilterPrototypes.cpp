@@ -8,7 +8,7 @@
 #include "dsp/Polynomial.h"
 
 namespace {
-constexpr double kPi = std::numbers::pi;
+constexpr double kPrototypePi = std::numbers::pi;
 const Complex kInfinity(std::numeric_limits<double>::infinity(), 0.0);
 
 // The middle root of an odd order is real; the root finder leaves a residue of about 1e-16 in its imaginary
@@ -61,12 +61,12 @@ struct RootTables {
   }
 };
 
-const RootTables& Tables() {
+const RootTables& RootTablesOnce() {
   static const RootTables tables;
   return tables;
 }
 // Built when the library loads, so the first design on the audio thread finds them ready.
-[[maybe_unused]] const RootTables& gTablesAtLoad = Tables();
+[[maybe_unused]] const RootTables& gRootTablesAtLoad = RootTablesOnce();
 
 int ClampOrder(int N) { return N < 1 ? 1 : (N > kMaxFilterOrder ? kMaxFilterOrder : N); }
 
@@ -82,12 +82,12 @@ void DesignChebyshevShelf(PoleZeroLayout& layout, int N, double R, double x) {
   const double v = std::log(g * t + e / o) / N;
   const double w = std::log(1.0 / o + t) / N;
   for (int k = 1; k < N; k += 2) {
-    const double a = k * kPi / (2.0 * N);
+    const double a = k * kPrototypePi / (2.0 * N);
     layout.AppendPair(Complex(-std::sin(a) * std::sinh(v), std::cos(a) * std::cosh(v)),
                       Complex(-std::sin(a) * std::sinh(w), std::cos(a) * std::cosh(w)));
   }
   if (N % 2) layout.AppendFirstOrder(-std::sinh(v), -std::sinh(w));
-  layout.normFrequency = kPi;
+  layout.normFrequency = kPrototypePi;
   layout.normGain = 1.0;
 }
 
@@ -96,7 +96,7 @@ void DesignShelfFromRoots(PoleZeroLayout& layout, const Complex* lowPass, int N,
   Complex poles[kMaxFilterOrder], zeros[kMaxFilterOrder];
   DesignShelfFromLowPass(lowPass, N, 1.0, G, 1.0, poles, zeros);
   AppendRootSections(layout, poles, zeros, N);
-  layout.normFrequency = kPi;
+  layout.normFrequency = kPrototypePi;
   layout.normGain = 1.0;
 }
 }  // namespace
@@ -105,9 +105,9 @@ const double LegendreCutoffFactor[kMaxFilterOrder + 1] = {1.0,    1.0,    1.0,  
                                                           0.692,  0.679,  0.6602, 0.6515, 0.6385, 0.632,  0.6224,
                                                           0.6172, 0.6099, 0.6058, 0.6,    0.5966, 0.5919, 0.5891};
 
-const Complex* BesselRoots(int N) { return Tables().bessel[ClampOrder(N)]; }
-const Complex* NormalisedBesselRoots(int N) { return Tables().besselNormalised[ClampOrder(N)]; }
-const Complex* LegendreRoots(int N) { return Tables().legendre[ClampOrder(N)]; }
+const Complex* BesselRoots(int N) { return RootTablesOnce().bessel[ClampOrder(N)]; }
+const Complex* NormalisedBesselRoots(int N) { return RootTablesOnce().besselNormalised[ClampOrder(N)]; }
+const Complex* LegendreRoots(int N) { return RootTablesOnce().legendre[ClampOrder(N)]; }
 
 void DesignShelfFromLowPass(const Complex* lowPassPoles, int N, double K, double G, double B, Complex* poles,
                             Complex* zeros) {
@@ -178,7 +178,7 @@ void DesignButterworthPrototype(PoleZeroLayout& layout, bool shelf, int N, doubl
   N = ClampOrder(N);
   if (!shelf) {
     for (int k = 1; k < N; k += 2) {
-      const double theta = k * kPi / (2.0 * N) + kPi / 2.0;
+      const double theta = k * kPrototypePi / (2.0 * N) + kPrototypePi / 2.0;
       layout.AppendPair(Complex(std::cos(theta), std::sin(theta)), kInfinity);
     }
     if (N % 2) layout.AppendFirstOrder(-1.0, kInfinity.real());
@@ -187,12 +187,12 @@ void DesignButterworthPrototype(PoleZeroLayout& layout, bool shelf, int N, doubl
     const double G = std::pow(10.0, x / 20.0);
     const double r = std::pow(G, 1.0 / (2.0 * N));
     for (int k = 1; k < N; k += 2) {
-      const double phi = (0.5 - k / (2.0 * N)) * kPi;
+      const double phi = (0.5 - k / (2.0 * N)) * kPrototypePi;
       const Complex root(-std::cos(phi), -std::sin(phi));
       layout.AppendPair(root / r, root * r);
     }
     if (N % 2) layout.AppendFirstOrder(-1.0 / r, -r);
-    layout.normFrequency = kPi;
+    layout.normFrequency = kPrototypePi;
   }
   layout.normGain = 1.0;
 }
@@ -204,7 +204,7 @@ void DesignChebyshev1Prototype(PoleZeroLayout& layout, bool shelf, int N, double
   const double eps = std::sqrt(std::pow(10.0, R / 10.0) - 1.0);
   const double mu = std::asinh(1.0 / eps) / N;
   for (int i = 0; i < N / 2; ++i) {
-    const double t = (2.0 * i + 1.0 - N) * kPi / (2.0 * N);
+    const double t = (2.0 * i + 1.0 - N) * kPrototypePi / (2.0 * N);
     layout.AppendPair(Complex(-std::sinh(mu) * std::cos(t), std::cosh(mu) * std::sin(t)), kInfinity);
   }
   if (N % 2) layout.AppendFirstOrder(-std::sinh(mu), kInfinity.real());
@@ -219,11 +219,11 @@ void DesignChebyshev2Prototype(PoleZeroLayout& layout, bool shelf, int N, double
   const double mu = std::asinh(std::sqrt(std::pow(10.0, R / 10.0) - 1.0)) / N;
   for (int i = 0; i < N / 2; ++i) {
     const int m = 2 * i + 1;
-    const double t = (m - N) * kPi / (2.0 * N);
+    const double t = (m - N) * kPrototypePi / (2.0 * N);
     const double v = -std::sinh(mu) * std::cos(t);
     const double w = std::cosh(mu) * std::sin(t);
     const double A = v * v + w * w;
-    layout.AppendPair(Complex(v / A, w / A), Complex(0.0, 1.0 / std::cos(m * kPi / (2.0 * N))));
+    layout.AppendPair(Complex(v / A, w / A), Complex(0.0, 1.0 / std::cos(m * kPrototypePi / (2.0 * N))));
   }
   if (N % 2) layout.AppendFirstOrder(-1.0 / std::sinh(mu), kInfinity.real());
   layout.normFrequency = 0.0;

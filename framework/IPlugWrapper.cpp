@@ -176,7 +176,7 @@ void IPlugWrapper::AllocateScratch() {
 void IPlugWrapper::CopyText(char* dest, int size, const char* text) {
   if (!dest || size <= 0) return;
   std::memset(dest, 0, static_cast<size_t>(size));
-  if (text) std::strncpy(dest, text, static_cast<size_t>(size - 1));
+  if (text) std::memcpy(dest, text, strnlen(text, static_cast<size_t>(size - 1)));
 }
 
 void IPlugWrapper::GetInfo(VmdPluginInfo* info) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr Blend kCopy(kBlendClobber, 1.0f);
+constexpr Blend kCopyBlend(kBlendClobber, 1.0f);
 
 
 }  // namespace
@@ -117,7 +117,7 @@ bool KQHelpControl::Draw(IGraphics* g) {
   KQBoxFill(g, KQInner(mRECT), false);
   if (mOver) KQBoxFill(g, KQInner(mRECT), false);
   KQFrame(g, mRECT, mLook->main, false);
-  KQCornerTick(g, mRECT, mLook->main, &kCopy);
+  KQCornerTick(g, mRECT, mLook->main, &kCopyBlend);
   TextStyle style = mText;
   style.color = mLook->main;
   Rect r(mRECT.left, mRECT.top + 1, mRECT.right, mRECT.bottom);
@@ -215,6 +215,6 @@ bool KQColorControl::Draw(IGraphics* g) {
   g->FillRect(swatch, Rect(r.left + 5, r.top + 5, r.right - 5, r.bottom - 5));
   g->DrawRoundRect(swatch, Rect(r.left + 4, r.top + 4, r.right - 5, r.bottom - 5), 3.0f);
   KQFrame(g, r, mLook->main, greyed);
-  KQCornerTick(g, r, mLook->main, &kCopy);
+  KQCornerTick(g, r, mLook->main, &kCopyBlend);
   return true;
 }

@@ -10,6 +10,9 @@
 #include "tests/plugin/ChannelSupport.h"
 #include "tests/plugin/ProcessRig.h"
 
+// A sine on bin 371 of a 16384-point analysis at 44.1 kHz.
+inline constexpr double kSineFrequency = 371.0 * 44100.0 / 16384.0;
+
 class PictureRig {
 public:
   PictureRig() : graphics(rig.plug->GetGUI()), view(rig.plug->Analyser()) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-const double kSineFrequency = 371.0 * 44100.0 / 16384.0;
 
 int CountPixels(LICE_IBitmap* layer, const Rect& r, LICE_pixel colour) {
   int n = 0;

@@ -12,7 +12,6 @@
 
 namespace {
 
-const double kSineFrequency = 371.0 * 44100.0 / 16384.0;  // bin 371 of 16384
 
 int Count(const std::vector<std::string>& texts, const std::string& text) {
   return static_cast<int>(std::count(texts.begin(), texts.end(), text));

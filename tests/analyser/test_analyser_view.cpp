@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureRig.h"
 #include "analyser/OscControl.h"
 #include "plugin/FreezeAllFlag.h"
 #include "tests/plugin/ChannelSupport.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kWidth = 1000;      // 1001 columns
 constexpr int kSineColumn = 606;  // 1000.98 Hz, where bin 371 of 16384 lands
-const double kSineFrequency = 371.0 * 44100.0 / 16384.0;
 
 // The frame a view `kWidth` wide computes now, copied.
 struct Frame {

@@ -23,7 +23,7 @@ double Reading(const std::vector<double>& left, const std::vector<double>& right
   return CorrelationOf(s);
 }
 
-std::vector<double> Sine(double frequency, double amplitude, double seconds, double phase = 0.0) {
+std::vector<double> SineWave(double frequency, double amplitude, double seconds, double phase = 0.0) {
   std::vector<double> x(static_cast<size_t>(seconds * kRate));
   for (size_t i = 0; i < x.size(); ++i) x[i] = amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / kRate + phase);
   return x;
@@ -43,13 +43,13 @@ std::vector<double> Negated(std::vector<double> x) {
 }
 
 TEST(CorrelationMeterTest, ReadingsOfTypicalSignals) {
-  const std::vector<double> sine = Sine(440.0, 0.5, 1.0), noise = Noise(1.0, 1), other = Noise(1.0, 2);
+  const std::vector<double> sine = SineWave(440.0, 0.5, 1.0), noise = Noise(1.0, 1), other = Noise(1.0, 2);
   EXPECT_GT(Reading(sine, sine), 0.99) << "identical left and right";
   EXPECT_LT(Reading(sine, Negated(sine)), -0.99) << "left = -right";
   EXPECT_GT(Reading(noise, noise), 0.99);
   EXPECT_NEAR(Reading(noise, other), 0.0, 0.15) << "independent noise";
   // A quarter period apart: no correlation on average.
-  EXPECT_NEAR(Reading(Sine(440.0, 0.5, 1.0), Sine(440.0, 0.5, 1.0, std::numbers::pi / 2)), 0.0, 0.1);
+  EXPECT_NEAR(Reading(SineWave(440.0, 0.5, 1.0), SineWave(440.0, 0.5, 1.0, std::numbers::pi / 2)), 0.0, 0.1);
 }
 
 TEST(CorrelationMeterTest, SilenceReadsZero) {
@@ -58,11 +58,11 @@ TEST(CorrelationMeterTest, SilenceReadsZero) {
   EXPECT_EQ(Reading(silence, silence), 0.0);
   // After a signal the reading falls back to 0 within seconds, as the 0.2 s averages decay.
   LaneMeterState state;
-  const std::vector<double> sine = Sine(1000.0, 0.9, 1.0);
+  const std::vector<double> sine = SineWave(1000.0, 0.9, 1.0);
   ASSERT_GT(Reading(sine, sine, &state), 0.99);
   EXPECT_NEAR(Reading(silence, silence, &state), 0.0, 1e-3);
   // Far below the meter's floor a signal reads near 0 too, however alike its channels are.
-  const std::vector<double> faint = Sine(1000.0, 1e-6, 1.0);
+  const std::vector<double> faint = SineWave(1000.0, 1e-6, 1.0);
   EXPECT_NEAR(Reading(faint, faint), 0.0, 1e-3);
 }
 

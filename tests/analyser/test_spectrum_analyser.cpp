@@ -22,7 +22,7 @@ AnalyserSettings Settings(int32_t window = kHann, double tilt = 0.0, int32_t n =
 }
 
 // A sine of `amplitude` that completes `bin` periods in n samples.
-void Sine(double* out, int32_t n, int32_t bin, double amplitude) {
+void FillSine(double* out, int32_t n, int32_t bin, double amplitude) {
   for (int32_t j = 0; j < n; ++j) out[j] = amplitude * std::sin(2.0 * std::numbers::pi * bin * j / n);
 }
 
@@ -35,8 +35,8 @@ protected:
   // Band `band` of the loaded sines, analysed as its lane's frame step does (the samples are used up, so they are
   // written afresh each time).
   std::vector<double> Run(SpectrumSource source, int32_t band, const BandOptions& options) {
-    Sine(analyser.Left(), analyser.FftSize(), left_.bin, left_.amplitude);
-    Sine(analyser.Right(), analyser.FftSize(), right_.bin, right_.amplitude);
+    FillSine(analyser.Left(), analyser.FftSize(), left_.bin, left_.amplitude);
+    FillSine(analyser.Right(), analyser.FftSize(), right_.bin, right_.amplitude);
     std::vector<double> out;
     analyser.AnalyseLane(source, band != 2, options, [&](int32_t b, const double* display) {
       if (b == band) out.assign(display, display + analyser.Bins().half);

@@ -47,6 +47,11 @@ void* AllocateOrThrow(std::size_t n) {
 
 }  // namespace
 
+// The replacements pair malloc with free; the warning cannot see that operator new is replaced too.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t n) { return AllocateOrThrow(n); }
 void* operator new[](std::size_t n) { return AllocateOrThrow(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }

@@ -14,7 +14,7 @@
 namespace {
 
 // One frame through the engine; returns whether it switched banks.
-bool Frame(AudioProcessor& engine, double& l, double& r) {
+bool EngineFrame(AudioProcessor& engine, double& l, double& r) {
   double* bufs[2] = {&l, &r};
   return engine.ProcessBlock(1, 2, bufs);
 }
@@ -52,7 +52,7 @@ TEST(Engine, TransitionAndHoldPerRate) {
     for (long frame = 0; switches.size() < 2; ++frame) {
       ASSERT_LT(frame, 200000);
       double l = 0.1, r = 0.1;
-      if (Frame(engine, l, r)) switches.push_back(frame);
+      if (EngineFrame(engine, l, r)) switches.push_back(frame);
       const double p = engine.FadePosition();
       if (switches.size() == 1 && p > 0 && p < 1) ++crossfadeFrames;
       engine.GetFilter(index)->dirty = 1;  // a change is always waiting
@@ -133,11 +133,11 @@ TEST(Engine, FirstBlockFadesInTheFilteredSignal) {
   std::vector<double> in(n);
   for (int i = 0; i < n; ++i) in[i] = std::sin(0.01 * i) + 0.3 * std::sin(0.37 * i);
   double l = in[0], r = in[0];
-  EXPECT_TRUE(Frame(engine, l, r));
+  EXPECT_TRUE(EngineFrame(engine, l, r));
   EXPECT_EQ(l, in[0]);  // bank A is empty
   for (int i = 1; i < n; ++i) {
     double el = in[i], er = in[i];
-    ASSERT_FALSE(Frame(engine, el, er));
+    ASSERT_FALSE(EngineFrame(engine, el, er));
     double bl = in[i], br = in[i];
     alone.ProcessFrame(bl, &br);
     const double p = engine.FadePosition();
@@ -160,22 +160,22 @@ TEST(Engine, BypassFadesOut) {
   AddShelf(engine, 2000, 12);  // 12 dB at zero frequency
   Feed(engine, 48000, 1.0);
   double l = 1.0, r = 1.0;
-  Frame(engine, l, r);
+  EngineFrame(engine, l, r);
   const double settled = l;
   EXPECT_NEAR(settled, std::pow(10.0, 12.0 / 20), 1e-6);
 
   engine.SetBypass(true);
   l = r = 1.0;
-  EXPECT_TRUE(Frame(engine, l, r));
+  EXPECT_TRUE(EngineFrame(engine, l, r));
   for (int i = 1; i <= 2400; ++i) {
     l = r = 1.0;
-    Frame(engine, l, r);
+    EngineFrame(engine, l, r);
     const double p = engine.FadePosition();  // now bank A (bypassed) comes in
     const double expected = (1 - p) * settled + p * 1.0;
     ASSERT_NEAR(l, expected, 1e-7) << i;
   }
   l = r = 1.0;
-  Frame(engine, l, r);
+  EngineFrame(engine, l, r);
   EXPECT_EQ(l, 1.0);
   EXPECT_EQ(engine.ActiveBank(), 1);
 }
@@ -210,11 +210,11 @@ TEST(Engine, ChangeWaitsForAReaderOfTheInactiveBank) {
   engine.GetFilter(index)->frequency = 3000;
   engine.GetFilter(index)->dirty = 1;
   double l = 0.1, r = 0.1;
-  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(Frame(engine, l, r));
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(EngineFrame(engine, l, r));
   EXPECT_EQ(engine.GetFilter(index)->dirty, 1);
 
   engine.ReleaseDrawingBank(held);
-  EXPECT_TRUE(Frame(engine, l, r));
+  EXPECT_TRUE(EngineFrame(engine, l, r));
   ASSERT_EQ(engine.BankA().Filters().size(), 1u);
   EXPECT_EQ(engine.BankA().Filters()[0].frequency, 3000);
   EXPECT_EQ(engine.GetFilter(index)->dirty, 0);
@@ -249,7 +249,7 @@ TEST(Engine, UserList) {
   Feed(engine, 4000);  // takes the list
   EXPECT_FALSE(engine.RemoveFilter(kMaxFilters));
   double l = 0, r = 0;
-  EXPECT_TRUE(Frame(engine, l, r));  // a bad index still marks the list changed
+  EXPECT_TRUE(EngineFrame(engine, l, r));  // a bad index still marks the list changed
   EXPECT_TRUE(engine.RemoveFilter(0));
   EXPECT_EQ(engine.FilterCount(), kMaxFilters - 1);
   EXPECT_EQ(engine.GetFilter(0)->frequency, 101);
@@ -270,7 +270,7 @@ TEST(Engine, UserList) {
   other.SetSampleRate(22050);
   EXPECT_EQ(other.GetFilter(at)->frequency, 11024);
   double a = 0, b = 0;
-  EXPECT_TRUE(Frame(other, a, b));
+  EXPECT_TRUE(EngineFrame(other, a, b));
   EXPECT_EQ(other.BankA().Filters()[0].sampleRate, 22050);
 }
 
@@ -282,9 +282,9 @@ TEST(Engine, FlushesDenormalsInsideTheBlockOnly) {
   engine.SetBypass(true);  // both banks pass audio unchanged: only the crossfade's mix does arithmetic
   const unsigned before = _mm_getcsr() & ~0x3fu;
   double l = 1.0, r = 1.0;
-  Frame(engine, l, r);
+  EngineFrame(engine, l, r);
   l = r = 1e-310;
-  Frame(engine, l, r);
+  EngineFrame(engine, l, r);
   EXPECT_GT(engine.FadePosition(), 0.0);
   EXPECT_EQ(l, 0.0);
   EXPECT_EQ(_mm_getcsr() & ~0x3fu, before);

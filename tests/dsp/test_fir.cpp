@@ -49,7 +49,7 @@ double TapsMagnitude(const double* taps, int count, double f) {
   return std::abs(sum);
 }
 
-double Db(double x) { return 20.0 * std::log10(x); }
+double AmplitudeDb(double x) { return 20.0 * std::log10(x); }
 
 // A smooth set: gentle shelves and wide bands.
 const std::vector<Spec> kSmooth = {
@@ -260,7 +260,7 @@ TEST(FirBank, MagnitudeFollowsTheRecursiveResponse) {
         for (double hz = 50; hz <= 18000; hz *= 1.07) {
           const double f = hz / 48000;
           const double fir = TapsMagnitude(bank->Fir().KernelTaps(channel), bank->FirTaps(), f);
-          ASSERT_NEAR(Db(fir), Db(bank->ResponseMagnitude(channel, f)), 0.1) << channel << " " << hz;
+          ASSERT_NEAR(AmplitudeDb(fir), AmplitudeDb(bank->ResponseMagnitude(channel, f)), 0.1) << channel << " " << hz;
         }
     }
   }
@@ -288,7 +288,7 @@ TEST(FirBank, ManyHighOrderLowFiltersKeepTheirLowFrequencies) {
 
   for (double hz : {40.0, 60.0, 100.0, 140.0}) {
     const double fir = TapsMagnitude(bank->Fir().KernelTaps(0), bank->FirTaps(), hz / 48000);
-    EXPECT_NEAR(Db(fir), 0.0, 0.1) << hz;
+    EXPECT_NEAR(AmplitudeDb(fir), 0.0, 0.1) << hz;
   }
   // And the audio: a 60 Hz sine passes at full level.
   const int n = 48000;
@@ -322,8 +322,8 @@ TEST(FirBank, TwoKernelsWhenAFilterActsOnOneChannel) {
     const double* k1 = bank->Fir().KernelTaps(1);
     // The band's channel has +12 dB at 1 kHz, the other channel only the shelf.
     const int banded = c.channel == kLeftMid ? 0 : 1;
-    EXPECT_NEAR(Db(TapsMagnitude(banded == 0 ? k0 : k1, taps, 1000.0 / 48000)), 12.0, 0.1);
-    EXPECT_NEAR(Db(TapsMagnitude(banded == 0 ? k1 : k0, taps, 1000.0 / 48000)), 0.0, 0.1);
+    EXPECT_NEAR(AmplitudeDb(TapsMagnitude(banded == 0 ? k0 : k1, taps, 1000.0 / 48000)), 12.0, 0.1);
+    EXPECT_NEAR(AmplitudeDb(TapsMagnitude(banded == 0 ? k1 : k0, taps, 1000.0 / 48000)), 0.0, 0.1);
     // The audio goes through the kernel of its channel.
     std::vector<double> l(taps + 1024, 0.0), r(taps + 1024, 0.0);
     l[0] = r[0] = 1.0;

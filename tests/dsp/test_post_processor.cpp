@@ -10,7 +10,7 @@
 namespace {
 
 // Runs one frame; returns whether the stage switched settings on it.
-bool Frame(AudioPostProcessor& post, double& l, double& r, int channels = 2) {
+bool PostFrame(AudioPostProcessor& post, double& l, double& r, int channels = 2) {
   double* bufs[2] = {&l, &r};
   return post.ProcessBlock(1, channels, bufs);
 }
@@ -112,7 +112,7 @@ TEST(PostProcessor, TransitionAndHoldPerRate) {
     long frame = 0, switched = -1, reached = -1, second = -1;
     for (; frame < 20 * c.fadeFrames && second < 0; ++frame) {
       l = r = 1.0;
-      const bool sw = Frame(post, l, r);
+      const bool sw = PostFrame(post, l, r);
       if (sw && switched < 0) {
         switched = frame;
         post.SetGain(0);  // arrives during the fade: must wait for fade and hold
@@ -136,14 +136,14 @@ TEST(PostProcessor, ChangesDuringAFadeAreMergedIntoOneSwitch) {
   Settle(post, 1.0, 1.0, l, r);
   post.SetGain(-12);
   l = r = 1.0;
-  ASSERT_TRUE(Frame(post, l, r));
+  ASSERT_TRUE(PostFrame(post, l, r));
   post.SetPan(50);
   post.SetMute(true);
   post.SetMute(false);
   int switches = 0;
   for (int i = 0; i < 9600; ++i) {
     l = r = 1.0;
-    switches += Frame(post, l, r);
+    switches += PostFrame(post, l, r);
   }
   EXPECT_EQ(switches, 1);
   const double g = std::pow(10.0, -12.0 / 20.0);

@@ -48,14 +48,14 @@ std::string Text(const Bytes& b, size_t at, size_t size) {
 }
 size_t FilterCountOf(const Bytes& file) { return (file.size() - 2992) / 94; }
 
-struct Expected {
+struct ExpectedFile {
   const char* file;
   size_t size;
   const char* name;
   const char* description;
 };
 
-const Expected kFiles[] = {
+const ExpectedFile kFiles[] = {
     {"FA.slo", 256, "Standard", "Standard settings"},
     {"FAA.pre", 2992, "Default settings", "These are the plugin default\r\nsettings\r\n"},
     {"FB.slo", 256, "Frequency zoom", "Frequency range zoom presets"},
@@ -122,7 +122,7 @@ TEST(FactoryFilesTest, NamesSizesAndHeadersAreThoseListedInInstallationOrder) {
   const std::vector<FactoryPresetFile>& files = FactoryPresetFiles();
   ASSERT_EQ(files.size(), std::size(kFiles));
   for (size_t i = 0; i < files.size(); ++i) {
-    const Expected& e = kFiles[i];
+    const ExpectedFile& e = kFiles[i];
     SCOPED_TRACE(e.file);
     EXPECT_EQ(files[i].fileName, e.file);
     const Bytes file = FileOf(files[i]);
@@ -308,7 +308,7 @@ TEST_F(FactoryPresetTest, ANewInstanceWritesMissingFactoryFilesOnly) {
   MakePlug();
   const std::map<std::string, Bytes> stored = StoredFiles();
   std::vector<std::string> names;
-  for (const Expected& e : kFiles) names.push_back(e.file);
+  for (const ExpectedFile& e : kFiles) names.push_back(e.file);
   std::sort(names.begin(), names.end());
   ASSERT_EQ(Names(Presets()), names);
   for (const auto& [name, bytes] : stored) EXPECT_EQ(ReadFileBytes(Presets() / name), bytes) << name;

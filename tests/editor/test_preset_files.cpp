@@ -27,7 +27,7 @@ std::vector<uint8_t> RecordBytes(const char* magic, const std::string& name, con
   return bytes;
 }
 
-std::vector<uint8_t> Bytes(const PresetRecord& record) {
+std::vector<uint8_t> HeaderBytes(const PresetRecord& record) {
   const auto bytes = record.Bytes();
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
@@ -67,15 +67,15 @@ TEST(PresetCodeTest, ValidCodesAreABankLetterAndTwoCapitalLetters) {
 }
 
 TEST(PresetRecordTest, DefaultsAndTextsAreLaidOutWithZerosAfterEachText) {
-  EXPECT_EQ(Bytes(PresetRecord::Slot()), RecordBytes("PRSS", "(unnamed)", "(no description)"));
-  EXPECT_EQ(Bytes(PresetRecord::Preset()), RecordBytes("PRSP", "(empty)", "(no description)"));
+  EXPECT_EQ(HeaderBytes(PresetRecord::Slot()), RecordBytes("PRSS", "(unnamed)", "(no description)"));
+  EXPECT_EQ(HeaderBytes(PresetRecord::Preset()), RecordBytes("PRSP", "(empty)", "(no description)"));
   EXPECT_TRUE(PresetRecord::Preset().IsEmptyPreset());
   EXPECT_FALSE(PresetRecord::Slot().IsEmptyPreset());
 
   PresetRecord record = PresetRecord::Preset();
   record.SetName("Kick");
   record.SetDescription("line 1\r\nline 2");
-  EXPECT_EQ(Bytes(record), RecordBytes("PRSP", "Kick", "line 1\r\nline 2"));
+  EXPECT_EQ(HeaderBytes(record), RecordBytes("PRSP", "Kick", "line 1\r\nline 2"));
 }
 
 TEST(PresetRecordTest, TextsLongerThanTheirFieldKeepRoomForTheTerminator) {
@@ -84,7 +84,7 @@ TEST(PresetRecordTest, TextsLongerThanTheirFieldKeepRoomForTheTerminator) {
   record.SetDescription(std::string(300, 'd'));
   EXPECT_EQ(record.Name(), std::string(63, 'n'));
   EXPECT_EQ(record.Description(), std::string(187, 'd'));
-  EXPECT_EQ(Bytes(record), RecordBytes("PRSS", std::string(63, 'n'), std::string(187, 'd')));
+  EXPECT_EQ(HeaderBytes(record), RecordBytes("PRSS", std::string(63, 'n'), std::string(187, 'd')));
 }
 
 TEST(PresetRecordTest, ARecordReadFromAFileIsTerminatedAndCleanedButKeepsItsMagic) {
@@ -94,14 +94,14 @@ TEST(PresetRecordTest, ARecordReadFromAFileIsTerminatedAndCleanedButKeepsItsMagi
   PresetRecord record = PresetRecord::FromBytes(std::span<const uint8_t, 256>(raw.data(), 256));
   EXPECT_EQ(record.Name(), std::string(63, 'x'));
   EXPECT_EQ(record.Description(), std::string(187, 'x'));
-  EXPECT_EQ(Bytes(record), RecordBytes("ABCD", std::string(63, 'x'), std::string(187, 'x')));
+  EXPECT_EQ(HeaderBytes(record), RecordBytes("ABCD", std::string(63, 'x'), std::string(187, 'x')));
 
   // Bytes after a terminator are dropped, so writing the record back gives zeros there.
   std::vector<uint8_t> dirty = RecordBytes("PRSP", "Name", "Text");
   dirty[4 + 10] = 'g';
   dirty[68 + 100] = 'g';
   record = PresetRecord::FromBytes(std::span<const uint8_t, 256>(dirty.data(), 256));
-  EXPECT_EQ(Bytes(record), RecordBytes("PRSP", "Name", "Text"));
+  EXPECT_EQ(HeaderBytes(record), RecordBytes("PRSP", "Name", "Text"));
 }
 
 TEST_F(PresetStoreTest, PathsNameFilesInThePresetFolderOnlyForValidInput) {

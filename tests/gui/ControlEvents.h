@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/PluginEntry.h"
 #include "framework/graphics/IControl.h"
+
+// The modifier bits a mouse or wheel event carries.
+inline constexpr int kShift = VMD_MOD_SHIFT, kCtrl = VMD_MOD_CTRL;
 
 struct ControlEvent {
   int32_t tag;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlEvents.h"
 #include "GuiFixture.h"
 #include "gui/EditorParams.h"
 #include "gui/SharedChannels.h"
@@ -49,14 +50,6 @@ class FakeSharedChannels : public SharedChannels {
     writes.push_back(std::to_string(channel) + ":" + it->second.name);
     return true;
   }
-};
-
-// What a control's callback reported.
-struct ControlEvent {
-  int tag;
-  IControl::ECallbackEvent event;
-  int x, y;
-  bool operator==(const ControlEvent&) const = default;
 };
 
 class EditorParamsFixture : public GuiFixture {

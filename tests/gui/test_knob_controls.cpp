@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kShift = VMD_MOD_SHIFT, kCtrl = VMD_MOD_CTRL;
-
 class Knobs : public GuiFixture {
  protected:
   void SetUp() override {

@@ -342,11 +342,14 @@ TEST_F(MeterTest, HoldReadOutsStayInsideTheMeter) {
     Sheet("meter_read_out_" + std::to_string(c.width) + "_" + std::to_string(c.amplitude));
     const std::string what = std::to_string(c.width) + " px, amplitude " + std::to_string(c.amplitude);
     int outside = 0, left = 0, right = 0;
+    // One paint for the whole scan: PixelAt paints the editor on every call.
+    const LICE_MemBitmap& picture = editor->Picture();
+    const auto pixel = [&](int x, int y) { return LICE_GetPixel(&picture, x, y) | 0xFF000000u; };
     for (int y = at.top + 11; y < at.top + 35; ++y) {
-      const LICE_pixel empty = editor->PixelAt(2, y) | 0xFF000000u;
-      const LICE_pixel back = editor->PixelAt(at.left + 1, at.top + 12) | 0xFF000000u;
+      const LICE_pixel empty = pixel(2, y);
+      const LICE_pixel back = pixel(at.left + 1, at.top + 12);
       for (int x = at.left - 30; x < at.right + 30; ++x) {
-        const LICE_pixel p = editor->PixelAt(x, y) | 0xFF000000u;
+        const LICE_pixel p = pixel(x, y);
         if (x < at.left || x >= at.right) {
           outside += p != empty;
         } else if (y < at.top + 25) {

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int kFrameW = 20, kFrameH = 16;
+constexpr int kPickerFrameW = 20, kPickerFrameH = 16;
 
 // Frame k of a test strip is one flat colour, so one pixel tells which frame a cell shows.
-LICE_pixel FrameColor(int frame) { return LICE_RGBA(30 + 30 * frame, 220 - 25 * frame, 60, 255); }
+LICE_pixel PickerFrameColor(int frame) { return LICE_RGBA(30 + 30 * frame, 220 - 25 * frame, 60, 255); }
 
 // A colour as its packed parameter value.
 double Packed(const Color& c) { return c.R + 256.0 * c.G + 65536.0 * c.B; }
@@ -36,10 +36,10 @@ class Pickers : public GuiFixture {
  protected:
   void SetUp() override { Open(640, 400); }
 
-  BitmapRef Strip(int frames, int w = kFrameW, int h = kFrameH) {
+  BitmapRef Strip(int frames, int w = kPickerFrameW, int h = kPickerFrameH) {
     auto bm = std::make_unique<LICE_MemBitmap>(w, h * frames);
     for (int f = 0; f < frames; ++f) {
-      LICE_FillRect(bm.get(), 0, f * h, w, h, FrameColor(f + 1), 1.0f, LICE_BLIT_MODE_COPY);
+      LICE_FillRect(bm.get(), 0, f * h, w, h, PickerFrameColor(f + 1), 1.0f, LICE_BLIT_MODE_COPY);
     }
     strips.push_back(std::move(bm));
     return BitmapRef(strips.back().get(), frames);
@@ -64,7 +64,7 @@ class Pickers : public GuiFixture {
   // The centre of a bitmap-picker cell.
   static std::pair<int, int> CellCentre(const KQBitmapPickerControl* p, int column, int row) {
     const Rect& r = p->GetRECT();
-    return {r.left + 5 + column * (kFrameW + 5) + kFrameW / 2, r.top + 5 + row * (kFrameH + 5) + kFrameH / 2};
+    return {r.left + 5 + column * (kPickerFrameW + 5) + kPickerFrameW / 2, r.top + 5 + row * (kPickerFrameH + 5) + kPickerFrameH / 2};
   }
   static std::pair<int, int> Swatch(const KQColorPickerControl* p, int column, int row) {
     const Rect& r = p->GetRECT();
@@ -444,7 +444,7 @@ TEST_F(Pickers, TheBitmapPickerDrawsItsFramesHighlightAndMarksInsideItself) {
   auto at = [&](int x, int y) { return LICE_GetPixel(&pic, x, y); };
   for (int f = 0; f < 6; ++f) {
     const auto [x, y] = CellCentre(picker, f % 4, f / 4);
-    EXPECT_EQ(at(x, y), FrameColor(f + 1)) << "frame " << f;
+    EXPECT_EQ(at(x, y), PickerFrameColor(f + 1)) << "frame " << f;
   }
   const auto [ex, ey] = CellCentre(picker, 3, 1);
   EXPECT_EQ(at(ex, ey), LICE_RGBA(0, 0, 0, 255)) << "an empty cell";

@@ -13,18 +13,18 @@
 
 namespace {
 
-constexpr int kFrameW = 12, kFrameH = 10;
+constexpr int kSwitchFrameW = 12, kSwitchFrameH = 10;
 
 // Frame k of the strip is one flat colour, so one pixel tells which frame was drawn.
-LICE_pixel FrameColor(int frame) { return LICE_RGBA(40 * frame, 200 - 30 * frame, 90, 255); }
+LICE_pixel SwitchFrameColor(int frame) { return LICE_RGBA(40 * frame, 200 - 30 * frame, 90, 255); }
 
 class Switches : public GuiFixture {
  protected:
   void SetUp() override { Open(); }
   BitmapRef Strip(int frames) {
-    auto bm = std::make_unique<LICE_MemBitmap>(kFrameW, kFrameH * frames);
+    auto bm = std::make_unique<LICE_MemBitmap>(kSwitchFrameW, kSwitchFrameH * frames);
     for (int f = 0; f < frames; ++f) {
-      LICE_FillRect(bm.get(), 0, f * kFrameH, kFrameW, kFrameH, FrameColor(f + 1), 1.0f, LICE_BLIT_MODE_COPY);
+      LICE_FillRect(bm.get(), 0, f * kSwitchFrameH, kSwitchFrameW, kSwitchFrameH, SwitchFrameColor(f + 1), 1.0f, LICE_BLIT_MODE_COPY);
     }
     strips.push_back(std::move(bm));
     return BitmapRef(strips.back().get(), frames);
@@ -56,7 +56,7 @@ TEST_F(Switches, EachClickStepsToTheNextFrameAndWraps) {
       editor->Click(sw->GetRECT().left + 1, sw->GetRECT().top + 1);
       editor->Tick();
       EXPECT_DOUBLE_EQ(sw->GetValue(), c.values[i]) << c.frames << " frames, click " << i + 1;
-      EXPECT_EQ(Centre(sw->GetRECT()), FrameColor(c.drawn[i])) << c.frames << " frames, click " << i + 1;
+      EXPECT_EQ(Centre(sw->GetRECT()), SwitchFrameColor(c.drawn[i])) << c.frames << " frames, click " << i + 1;
     }
     EXPECT_EQ(log.Count(IControl::kValueChanged), static_cast<int>(c.values.size()));
     EXPECT_EQ(log.events.back().tag, c.frames);
@@ -84,13 +84,13 @@ TEST_F(Switches, AContactIsOnWhileHeldAndReportsZeroOnRelease) {
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0], (ControlEvent{-1, IControl::kValueChanged, 21, 21}));
   editor->Tick();
-  EXPECT_EQ(Centre(contact->GetRECT()), FrameColor(2));
+  EXPECT_EQ(Centre(contact->GetRECT()), SwitchFrameColor(2));
   editor->MouseUp(21, 21);
   EXPECT_FALSE(plug->GetParam(kGuiSwitch)->Bool());
   EXPECT_EQ(plug->changes, (std::vector<int>{kGuiSwitch, kGuiSwitch}));
   EXPECT_EQ(log.events.size(), 1u);
   editor->Tick();
-  EXPECT_EQ(Centre(contact->GetRECT()), FrameColor(1));
+  EXPECT_EQ(Centre(contact->GetRECT()), SwitchFrameColor(1));
 }
 
 TEST_F(Switches, ACaptionMakesRoomAboveTheBitmap) {
@@ -112,7 +112,7 @@ TEST_F(Switches, ACaptionMakesRoomAboveTheBitmap) {
   }
   KQSwitchControl* sw = Add(new KQSwitchControl(plug.get(), 20, 20, -1, Strip(2), &style, Look(), "FRZ A"));
   editor->Tick();
-  EXPECT_EQ(Centre(sw->BitmapRect()), FrameColor(1));
+  EXPECT_EQ(Centre(sw->BitmapRect()), SwitchFrameColor(1));
   EXPECT_EQ(editor->PixelAt(20, 20), LICE_RGBA(0, 0, 0, 255));  // no bitmap under the caption
   // The pointer over it is tracked but changes nothing drawn.
   const LICE_MemBitmap before = editor->Picture();
@@ -129,7 +129,7 @@ TEST_F(Switches, AHostChangeIsDrawnOnTheNextFrame) {
   HostSets(kGuiSwitch, 1.0);
   EXPECT_TRUE(sw->IsPendingRedraw());
   editor->Tick();
-  EXPECT_EQ(Centre(sw->GetRECT()), FrameColor(2));
+  EXPECT_EQ(Centre(sw->GetRECT()), SwitchFrameColor(2));
   EXPECT_TRUE(plug->changes.empty());
 }
 

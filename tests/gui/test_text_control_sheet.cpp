@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kColumn = 360;
 
-class ControlSheet : public EditorParamsFixture {
+class TextControlSheet : public EditorParamsFixture {
  protected:
   void SetUp() override {
     OpenEditor(2 * kColumn, 470);
@@ -119,7 +119,7 @@ class ControlSheet : public EditorParamsFixture {
   }
 };
 
-TEST_F(ControlSheet, GreyedControlsDrawDimmerInBothThemes) {
+TEST_F(TextControlSheet, GreyedControlsDrawDimmerInBothThemes) {
   Sheet("controls_start_theme");
   EXPECT_LT(Brightness(kColumn), Brightness(0) * 3 / 4);
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kShift = VMD_MOD_SHIFT, kCtrl = VMD_MOD_CTRL;
-
 class ValueBoxes : public GuiFixture {
  protected:
   void SetUp() override {

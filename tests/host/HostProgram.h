@@ -14,6 +14,9 @@
 
 #include "tests/common/HostRunner.h"
 
+// The folder the plug-in files were built into.
+inline const std::string kPluginDir = VAROMINDEL_PLUGIN_DIR;
+
 class HostProgramTest : public ::testing::Test {
 protected:
   explicit HostProgramTest(std::string folder) : mFolder(std::move(folder)) {}

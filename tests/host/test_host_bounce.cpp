@@ -16,8 +16,6 @@
 
 namespace {
 
-const std::string kDir = VAROMINDEL_PLUGIN_DIR;
-
 class HostBounceTest : public HostProgramTest {
 protected:
   HostBounceTest() : HostProgramTest("host_bounce") {}
@@ -251,7 +249,7 @@ TEST_F(HostBounceTest, SettingsThePlugInHoldsOtherwiseAreReported) {
 }
 
 TEST_F(HostBounceTest, ABareFileNameIsAPlugInFileInTheWorkingFolder) {
-  const HostRun run = RunHost("sh", "-c \"cd '" + kDir + "' && '" + std::string(VAROMINDEL_HOST_BIN) +
+  const HostRun run = RunHost("sh", "-c \"cd '" + kPluginDir + "' && '" + std::string(VAROMINDEL_HOST_BIN) +
                                         "' info --plugin Varomindel-vst2.so\"");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(Has(run, "Interface:          VST2")) << run.out;

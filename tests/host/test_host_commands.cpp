@@ -16,10 +16,9 @@
 
 namespace {
 
-const std::string kDir = VAROMINDEL_PLUGIN_DIR;
-const std::string kVst3 = kDir + "/Varomindel-vst3.so";
-const std::string kVst2 = kDir + "/Varomindel-vst2.so";
-const std::string kAax = kDir + "/Varomindel-aax.so";
+const std::string kVst3 = kPluginDir + "/Varomindel-vst3.so";
+const std::string kVst2 = kPluginDir + "/Varomindel-vst2.so";
+const std::string kAax = kPluginDir + "/Varomindel-aax.so";
 
 class HostCommandsTest : public HostProgramTest {
 protected:

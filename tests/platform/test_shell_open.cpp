@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Scratch() {
+fs::path ScratchPath() {
   const char* dir = std::getenv("VAROMINDEL_TEST_TMP");
   fs::path p = dir ? fs::path(dir) : fs::temp_directory_path() / "varomindel_shell_open_test";
   fs::create_directories(p);
@@ -27,7 +27,7 @@ fs::path Scratch() {
 // first line. The file appears once the detached program ran.
 class RecordingOpener {
  public:
-  explicit RecordingOpener(const std::string& name) : script_(Scratch() / name), record_(Scratch() / (name + ".out")) {
+  explicit RecordingOpener(const std::string& name) : script_(ScratchPath() / name), record_(ScratchPath() / (name + ".out")) {
     fs::remove(record_);
     std::ofstream(script_) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '"
                            << (record_.string() + ".tmp") << "'\nmv '" << record_.string() << ".tmp' '"
@@ -50,7 +50,7 @@ class RecordingOpener {
 
 TEST(ShellOpen, PathReachesTheOpenerAsOneArgumentUntouched) {
   RecordingOpener opener("opener_one_argument");
-  const fs::path marker = Scratch() / "must_not_exist";
+  const fs::path marker = ScratchPath() / "must_not_exist";
   fs::remove(marker);
   const std::string path = "/tmp/a b;touch " + marker.string() + " $(touch " + marker.string() + ") 'q\"";
   ASSERT_TRUE(ShellOpen(path, opener.Path()));
@@ -65,10 +65,10 @@ TEST(ShellOpen, APathLikeAnOptionIsMadeRelative) {
 }
 
 TEST(ShellOpen, AnOpenerThatCannotStartIsNoSuccess) {
-  EXPECT_FALSE(ShellOpen("/tmp/x.pdf", (Scratch() / "no_such_opener").string()));
+  EXPECT_FALSE(ShellOpen("/tmp/x.pdf", (ScratchPath() / "no_such_opener").string()));
   EXPECT_FALSE(SpawnDetached("varomindel-no-such-program-on-path", "x"));
   // A file that exists but cannot be executed.
-  const fs::path text = Scratch() / "not_a_program.txt";
+  const fs::path text = ScratchPath() / "not_a_program.txt";
   std::ofstream(text) << "text\n";
   fs::permissions(text, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_FALSE(SpawnDetached(text.string(), "x"));

@@ -3,8 +3,17 @@
 // units, and the process-wide channel records.
 #include <gtest/gtest.h>
 
+#include "plugin/FreezeAllFlag.h"
 #include "plugin/SendChannel.h"
 #include "plugin/Varomindel.h"
+
+// Puts the process-wide freeze-all flag back as the test found it.
+struct FreezeAllRestorer {
+  const bool before = FreezeAllFlag::IsSet();
+  ~FreezeAllRestorer() {
+    if (FreezeAllFlag::IsSet() != before) FreezeAllFlag::Toggle();
+  }
+};
 
 inline SendChannel& Channel(int number) { return *SendChannelTable::Instance().Channel(number); }
 

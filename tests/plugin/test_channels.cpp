@@ -26,14 +26,14 @@ namespace {
 
 double Value(const Varomindel& plug, int index) { return plug.GetParam(index)->Value(); }
 
-std::string Name(SendChannel& channel) {
+std::string NameOf(SendChannel& channel) {
   char name[kChannelNameSize];
   channel.ReadName(name);
   return name;
 }
 
 // Records what the plug-in tells its host.
-struct RecordingHost : IPlugHostLink {
+struct ChangeRecordingHost : IPlugHostLink {
   std::vector<std::pair<int, double>> changes;
   void InformHostOfParamChange(int index, double normalized) override { changes.emplace_back(index, normalized); }
   int ChangesOf(int index) const {
@@ -144,7 +144,7 @@ TEST_F(ChannelsTest, ClaimTakesTheChannelWithTheOwnersSettings) {
 TEST_F(ChannelsTest, ASecondClaimantIsRefusedAndItsChoiceSnapsBackUntold) {
   for (const int before : {0, 7}) {
     SCOPED_TRACE(before);
-    RecordingHost host;
+    ChangeRecordingHost host;
     Varomindel& a = Make();
     Varomindel& b = Make(&host);
     Automate(a, kSendColor, 0xABCDEF);
@@ -209,7 +209,7 @@ TEST_F(ChannelsTest, SwitchingReleasesTheOldChannelBeforeClaimingTheNew) {
   EXPECT_EQ(a.OwnedSendChannel(), 0);
   EXPECT_EQ(a.Capture().SendChannel(), 0);
   EXPECT_FALSE(Channel(6).InUse());
-  EXPECT_EQ(Name(Channel(6)), "");
+  EXPECT_EQ(NameOf(Channel(6)), "");
 
   // The last channel is one like any other.
   Edit(a, kChannelSend, kLastSendChannel);
@@ -297,15 +297,15 @@ TEST_F(ChannelsTest, ARestoredChannelIsClaimedWhenFreeAndKeptWhenNot) {
   Varomindel& b = Make();
   ASSERT_TRUE(Restore(b, 5, "Drums"));
   EXPECT_EQ(b.OwnedSendChannel(), 5);
-  EXPECT_EQ(Name(Channel(5)), "Drums");
+  EXPECT_EQ(NameOf(Channel(5)), "Drums");
 
   // a is sending on 9 and loads a project that sends on 5, which b owns: a keeps 9.
   Edit(a, kChannelSend, 9);
   ASSERT_TRUE(Restore(a, 5, "Bass"));
   EXPECT_EQ(a.OwnedSendChannel(), 9);
   EXPECT_EQ(Value(a, kChannelSend), 9);
-  EXPECT_EQ(Name(Channel(5)), "Drums");
-  EXPECT_EQ(Name(Channel(9)), "-");
+  EXPECT_EQ(NameOf(Channel(5)), "Drums");
+  EXPECT_EQ(NameOf(Channel(9)), "-");
 
   // A project without a channel releases the one owned.
   ASSERT_TRUE(Restore(b, 0, "Drums"));
@@ -425,7 +425,7 @@ TEST_F(ChannelsTest, SettingRequestsReachTheOwnerAtItsNextBlockWithoutTheHost) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.param) + " " + std::to_string(c.requested));
-    RecordingHost host;
+    ChangeRecordingHost host;
     Varomindel& owner = Make(&host);
     ProcessRig& rig = Rig(rigs_.size() - 1);
     Edit(owner, kChannelSend, 5);
@@ -524,7 +524,7 @@ protected:
     return list;
   }
 
-  RecordingHost host;
+  ChangeRecordingHost host;
   Varomindel* owner = nullptr;
   Varomindel* receiver = nullptr;
   ProcessRig* rig = nullptr;

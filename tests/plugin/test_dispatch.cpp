@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RedirectAppData.h"
+#include "ChannelSupport.h"
 #include "plugin/FreezeAllFlag.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
@@ -53,13 +54,6 @@ int AddFilter(Varomindel& plug, int type, int model, int automationChannel, doub
 }
 
 // Restores the process-wide flag whatever a test did to it.
-struct FreezeAllRestorer {
-  const bool before = FreezeAllFlag::IsSet();
-  ~FreezeAllRestorer() {
-    if (FreezeAllFlag::IsSet() != before) FreezeAllFlag::Toggle();
-  }
-};
-
 struct SourceCase {
   std::string name;
   int index;

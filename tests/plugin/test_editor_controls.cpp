@@ -14,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<Varomindel> MakePlug() {
+std::unique_ptr<Varomindel> BarePlug() {
   return std::make_unique<Varomindel>(PlugInstanceInfo{kAPIVST3, nullptr});
 }
 
@@ -25,8 +25,8 @@ T* Attach(Varomindel& plug, T* control) {
 }
 
 TEST(EditorControlsOnChannels, ListsNamesAndColoursComeFromTheSharedTable) {
-  auto sender = MakePlug();
-  auto receiver = MakePlug();
+  auto sender = BarePlug();
+  auto receiver = BarePlug();
   Edit(*sender, kSendColor, 0x0000FF);
   Edit(*sender, kChannelSend, 5);
   ASSERT_TRUE(Channel(5).InUse());

@@ -35,7 +35,7 @@ void RestoreState(Varomindel& plug, const StateFilterList& filters, const std::v
   ASSERT_GT(plug.HostReadState(&chunk, 0), 0);
 }
 
-StateFilterRecord Band(double frequency, double gain, double quality, uint8_t idByte) {
+StateFilterRecord InfoBand(double frequency, double gain, double quality, uint8_t idByte) {
   StateFilterRecord f;
   f.type = kBand;
   f.frequency = frequency;
@@ -363,7 +363,7 @@ class FilterInfoBindingsTest : public FilterInfoTest {
  protected:
   void SetUp() override {
     FilterInfoTest::SetUp();
-    RestoreState(e->plug(), {Band(445.0, 6.0, 1.5, 0x11), Band(2000.0, -3.0, 1.0, 0x22)},
+    RestoreState(e->plug(), {InfoBand(445.0, 6.0, 1.5, 0x11), InfoBand(2000.0, -3.0, 1.0, 0x22)},
                  {Binding(0x22, kPropGain, 9), Binding(0x11, kPropFrequency, 20), Binding(0x11, kPropGain, 7),
                   Binding(0x11, kPropGain, 8)});
     e->ShowOwn(1);
@@ -405,7 +405,7 @@ TEST_F(FilterInfoBindingsTest, BindingsChangedElsewhereAreShownOnTheEditorsNextF
   e->editor.Tick();
   EXPECT_EQ(Alt(KQFilterInfo::kGain), "");
   std::thread([this] {
-    RestoreState(e->plug(), {Band(445.0, 6.0, 1.5, 0x11)}, {Binding(0x11, kPropQuality, 64)});
+    RestoreState(e->plug(), {InfoBand(445.0, 6.0, 1.5, 0x11)}, {Binding(0x11, kPropQuality, 64)});
   }).join();
   EXPECT_EQ(Alt(KQFilterInfo::kQuality), "");
   e->editor.Tick();

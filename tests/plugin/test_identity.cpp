@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Field(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string IdentityField(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 bool ZeroAfterText(const char* field, size_t size) {
   for (size_t i = strnlen(field, size); i < size; ++i) {
@@ -46,22 +46,22 @@ TEST(IdentityTest, ClassInformationRecord) {
   const uint8_t cid[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F, 'K', 'w', 'P', 't', 'x', 'q', 'u', 't'};
   EXPECT_EQ(std::memcmp(info.cid, cid, 16), 0);
   EXPECT_EQ(info.cardinality, 0x7FFFFFFF);
-  EXPECT_EQ(Field(info.category, sizeof info.category), "Audio Module Class");
-  EXPECT_EQ(Field(info.name, sizeof info.name), "Varomindel");
+  EXPECT_EQ(IdentityField(info.category, sizeof info.category), "Audio Module Class");
+  EXPECT_EQ(IdentityField(info.name, sizeof info.name), "Varomindel");
   EXPECT_EQ(info.classFlags, 2u);
-  EXPECT_EQ(Field(info.subCategories, sizeof info.subCategories), "Fx|EQ");
-  EXPECT_EQ(Field(info.vendor, sizeof info.vendor), "");
-  EXPECT_EQ(Field(info.version, sizeof info.version), "1.6.0");
-  EXPECT_EQ(Field(info.sdkVersion, sizeof info.sdkVersion), "VST 3.6.12");
+  EXPECT_EQ(IdentityField(info.subCategories, sizeof info.subCategories), "Fx|EQ");
+  EXPECT_EQ(IdentityField(info.vendor, sizeof info.vendor), "");
+  EXPECT_EQ(IdentityField(info.version, sizeof info.version), "1.6.0");
+  EXPECT_EQ(IdentityField(info.sdkVersion, sizeof info.sdkVersion), "VST 3.6.12");
   EXPECT_TRUE(ZeroAfterText(info.category, sizeof info.category));
   EXPECT_TRUE(ZeroAfterText(info.subCategories, sizeof info.subCategories));
   EXPECT_TRUE(ZeroAfterText(info.sdkVersion, sizeof info.sdkVersion));
 
   const VmdFactoryInfo factory = Vst3FactoryInfo();
-  EXPECT_EQ(Field(factory.vendor, sizeof factory.vendor), "TolvaAudio");
+  EXPECT_EQ(IdentityField(factory.vendor, sizeof factory.vendor), "TolvaAudio");
   EXPECT_EQ(factory.flags, 16);
-  EXPECT_FALSE(Field(factory.url, sizeof factory.url).empty());
-  EXPECT_FALSE(Field(factory.email, sizeof factory.email).empty());
+  EXPECT_FALSE(IdentityField(factory.url, sizeof factory.url).empty());
+  EXPECT_FALSE(IdentityField(factory.email, sizeof factory.email).empty());
 }
 
 TEST(IdentityTest, OneReferenceCountedFactory) {

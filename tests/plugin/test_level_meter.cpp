@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "ChannelSupport.h"
 #include "ProcessRig.h"
 #include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
@@ -25,13 +26,6 @@ void FillSine(ProcessRig& rig, double amplitude, double rate) {
 }
 
 // Restores the process-wide flag whatever a test did to it.
-struct FreezeAllRestorer {
-  const bool before = FreezeAllFlag::IsSet();
-  ~FreezeAllRestorer() {
-    if (FreezeAllFlag::IsSet() != before) FreezeAllFlag::Toggle();
-  }
-};
-
 TEST(LevelMeterInPlugin, BlocksFeedItUnlessBypassedFrozenOrHidden) {
   const FreezeAllRestorer restorer;
   struct Case {

@@ -18,24 +18,25 @@ namespace {
 using ByteVector = std::vector<uint8_t>;
 
 // Builds chunks field by field, without the writer, so that both sides are checked against the layout.
-class Bytes {
+class ChunkBytes {
 public:
-  Bytes& U32(uint32_t v) {
+  ChunkBytes& U32(uint32_t v) {
     for (int s = 0; s < 32; s += 8) data.push_back(static_cast<uint8_t>(v >> s));
     return *this;
   }
-  Bytes& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-  Bytes& F64(double v) {
+  ChunkBytes& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+  ChunkBytes& F64(double v) {
     const uint64_t bits = std::bit_cast<uint64_t>(v);
     for (int s = 0; s < 64; s += 8) data.push_back(static_cast<uint8_t>(bits >> s));
     return *this;
   }
-  Bytes& Raw(const void* p, size_t n) {
+  ChunkBytes& Raw(const void* p, size_t n) {
+    // Byte by byte: a range insert here trips a false stringop-overflow warning in GCC 12.
     const auto* b = static_cast<const uint8_t*>(p);
-    data.insert(data.end(), b, b + n);
+    for (size_t i = 0; i < n; ++i) data.push_back(b[i]);
     return *this;
   }
-  Bytes& Id(uint8_t seed) {
+  ChunkBytes& Id(uint8_t seed) {
     for (int i = 0; i < 16; ++i) data.push_back(static_cast<uint8_t>(seed + i));
     return *this;
   }
@@ -60,7 +61,7 @@ double F64At(const ByteVector& b, size_t off) {
   return std::bit_cast<double>(v);
 }
 
-StateChannelName Name(const char* text) {
+StateChannelName ChannelNameOf(const char* text) {
   StateChannelName name{};
   std::snprintf(name.data(), name.size(), "%s", text);
   return name;
@@ -129,9 +130,9 @@ struct Built {
   int paramsAt;  // where the own part ends
 };
 
-Built Build(const ChunkSpec& s) {
+Built BuildChunk(const ChunkSpec& s) {
   const bool withIds = s.version >= kStateVersionFilterIds;
-  Bytes out;
+  ChunkBytes out;
   out.Raw("ZMSR", 4).U32(s.version).Raw(s.code, 4);
   out.U32(s.declaredFilters.value_or(static_cast<uint32_t>(s.records.size())));
   for (const RawRecord& r : s.records) {
@@ -203,8 +204,8 @@ StateChunk RichState() {
   shelf.frequency = 22049.0;
   shelf.id = MakeId(50);
   s.filters = {band, cut, shelf};
-  s.channelNames[0] = Name("Drums");
-  s.channelNames[3] = Name(std::string(39, 'x').c_str());
+  s.channelNames[0] = ChannelNameOf("Drums");
+  s.channelNames[3] = ChannelNameOf(std::string(39, 'x').c_str());
   s.linkGroups[0].count = 2;
   s.linkGroups[0].inverted = true;
   s.linkGroups[0].ids[0] = MakeId(10);
@@ -247,7 +248,7 @@ TEST(StateChunkWrite, HeaderRecordAndSectionsSitAtTheirOffsets) {
   f.id = MakeId(100);
   f.hasId = true;
   s.filters = {f};
-  s.channelNames[1] = Name("Side");
+  s.channelNames[1] = ChannelNameOf("Side");
   s.linkGroups[0].count = 1;
   s.linkGroups[0].inverted = true;
   s.linkGroups[0].ids[0] = MakeId(100);
@@ -397,7 +398,7 @@ TEST(StateChunkRead, EveryVersionReadsItsOwnLayout) {
     ChunkSpec spec{.version = c.version, .records = {first, second}, .groups = EmptyGroups(), .mappings = 2};
     spec.groups[0] = {2, 2, 1};
     spec.groups[3] = {1, 1, 0};
-    const Built built = Build(spec);
+    const Built built = BuildChunk(spec);
     ASSERT_EQ(built.bytes.size(), c.expectedSize);
 
     // What the plug-in holds before the restore.
@@ -468,13 +469,13 @@ TEST(StateChunkRead, WrongMagicOrStartOutsideTheChunkReturnsStartAndChangesNothi
 TEST(StateChunkRead, CutAtEveryOffsetKeepsWhatCameBeforeTheCut) {
   ChunkSpec spec{.records = {RawRecord{}, RawRecord{}}, .groups = EmptyGroups(), .mappings = 1};
   spec.groups[0] = {2, 2, 1};
-  const Built full = Build(spec);
+  const Built full = BuildChunk(spec);
   for (size_t cut = 0; cut < full.bytes.size(); ++cut) {
     SCOPED_TRACE(cut);
     // An exact-size copy, so that a read past the end is caught by the address sanitizer.
     const ByteVector bytes(full.bytes.begin(), full.bytes.begin() + cut);
     StateChunk state;
-    for (StateChannelName& name : state.channelNames) name = Name("old");
+    for (StateChannelName& name : state.channelNames) name = ChannelNameOf("old");
     const int end = ReadStateChunk(bytes, 0, state);
     if (cut < 4) {
       EXPECT_EQ(end, 0);
@@ -528,7 +529,7 @@ TEST(StateChunkRead, HostileCountsAreBoundedByTheLimitsAndTheBytesPresent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Built built = Build(c.spec);
+    const Built built = BuildChunk(c.spec);
     StateChunk state;
     EXPECT_EQ(ReadStateChunk(built.bytes, 0, state), c.cut ? -1 : built.paramsAt);
     EXPECT_EQ(state.filters.size(), c.filters);
@@ -551,7 +552,7 @@ TEST(StateChunkRead, NamesAndPresetCodeAreAlwaysTerminated) {
                         {{'\xFF', '\x80', 'Z', '.'}, "\xFF\x80Z"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    Bytes b;
+    ChunkBytes b;
     b.Raw("ZMSR", 4).U32(kStateVersion).Raw(c.code, 4).U32(0);
     const std::string full(kStateChannelNameSize * kStateNumChannelNames, 'A');
     b.Raw(full.data(), full.size());
@@ -593,7 +594,7 @@ TEST(StateChunkRead, OutOfRangeEnumsAreClampedAndNonFiniteNumbersReplaced) {
     RawRecord raw;
     c.corrupt(raw);
     StateChunk state;
-    ReadStateChunk(Build({.records = {raw}}).bytes, 0, state);
+    ReadStateChunk(BuildChunk({.records = {raw}}).bytes, 0, state);
     ASSERT_EQ(state.filters.size(), 1u);
     StateFilterRecord expected = AsRead(RawRecord{}, true);
     c.expect(expected);
@@ -606,7 +607,7 @@ TEST(StateChunkRead, OutOfRangeEnumsAreClampedAndNonFiniteNumbersReplaced) {
   raw.quality = inf;
   raw.ripple = -nan;
   StateChunk state;
-  ReadStateChunk(Build({.records = {raw}}).bytes, 0, state);
+  ReadStateChunk(BuildChunk({.records = {raw}}).bytes, 0, state);
   ASSERT_EQ(state.filters.size(), 1u);
   EXPECT_EQ(state.filters[0].frequency, defaults.frequency);
   EXPECT_EQ(state.filters[0].gain, defaults.gain);

@@ -25,7 +25,7 @@ namespace {
 
 using ByteVector = std::vector<uint8_t>;
 
-std::unique_ptr<Varomindel> MakePlug() {
+std::unique_ptr<Varomindel> RestoredPlug() {
   std::unique_ptr<Varomindel> plug(static_cast<Varomindel*>(CreatePluginInstance(PlugInstanceInfo{kAPIVST3, nullptr})));
   plug->RestorePreset(0);
   return plug;
@@ -209,7 +209,7 @@ TEST(StatePluginTest, EveryVersionRestoresWhatItCarriesAndWritesBackStably) {
   for (uint32_t version : versions) {
     const std::string label = "version " + std::to_string(version >> 16) + "." + std::to_string((version >> 8) & 0xFF) +
                               "." + std::to_string(version & 0xFF);
-    auto plug = MakePlug();
+    auto plug = RestoredPlug();
     // Groups and mappings already present: older chunks leave them.
     ChunkContent previous = Sample(*plug);
     previous.filters.clear();
@@ -253,14 +253,14 @@ TEST(StatePluginTest, EveryVersionRestoresWhatItCarriesAndWritesBackStably) {
     if (version == kStateVersion) {
       EXPECT_EQ(written, bytes) << label;
     }
-    auto other = MakePlug();
+    auto other = RestoredPlug();
     ASSERT_EQ(Read(*other, written), static_cast<int>(written.size())) << label;
     EXPECT_EQ(Write(*other), written) << label;
   }
 }
 
 TEST(StatePluginTest, RestorePushesEveryParameterToItsConsumer) {
-  auto plug = MakePlug();
+  auto plug = RestoredPlug();
   const ChunkContent content = Sample(*plug);
   // Values beyond the stored ones are not in the chunk but still reach their consumers again.
   plug->GetParam(kMidiLearnOn)->Set(1.0);
@@ -276,7 +276,7 @@ TEST(StatePluginTest, RestorePushesEveryParameterToItsConsumer) {
 
 TEST(StatePluginTest, AutomationBlocksAreNeverRestoredAndViewSettingsStayUnderUiLock) {
   for (bool uiLock : {false, true}) {
-    auto plug = MakePlug();
+    auto plug = RestoredPlug();
     plug->SetUiLock(uiLock);
     const double widthBefore = plug->GetParam(kDisplayWidth)->Value();
     const double textBefore = plug->GetParam(kTextR)->Value();
@@ -295,7 +295,7 @@ TEST(StatePluginTest, AutomationBlocksAreNeverRestoredAndViewSettingsStayUnderUi
 }
 
 TEST(StatePluginTest, ChunkIsAppendedAndReadFromAnyStart) {
-  auto plug = MakePlug();
+  auto plug = RestoredPlug();
   const ByteVector bytes = Build(Sample(*plug));
   // A preset file: a 256-byte record before the chunk.
   ByteVector file(256 + bytes.size(), 0xAB);
@@ -338,7 +338,7 @@ void ExpectSound(Varomindel& plug, const std::string& label) {
 }
 
 TEST(StatePluginTest, HostileChunksAreRefusedOrReadWithinBounds) {
-  auto base = MakePlug();
+  auto base = RestoredPlug();
   const ChunkContent sample = Sample(*base);
   const ByteVector good = Build(sample);
   const double inf = std::numeric_limits<double>::infinity();
@@ -414,7 +414,7 @@ TEST(StatePluginTest, HostileChunksAreRefusedOrReadWithinBounds) {
   }
 
   for (const Case& c : cases) {
-    auto plug = MakePlug();
+    auto plug = RestoredPlug();
     ASSERT_EQ(Read(*plug, good), static_cast<int>(good.size()));
     const ByteVector before = Write(*plug);
     const int result = Read(*plug, c.bytes, c.start);
@@ -434,7 +434,7 @@ TEST(StatePluginTest, HostileChunksAreRefusedOrReadWithinBounds) {
 }
 
 TEST(StatePluginTest, SurplusMappingsAndGroupsAreDroppedAndNamesTerminated) {
-  auto plug = MakePlug();
+  auto plug = RestoredPlug();
   ChunkContent c = Sample(*plug);
   c.mappings.assign(70, ChunkContent::Mapping{0x10, kPropFrequency, 9});
   c.mappings[49].controller = 49;
@@ -453,7 +453,7 @@ TEST(StatePluginTest, SurplusMappingsAndGroupsAreDroppedAndNamesTerminated) {
   EXPECT_STREQ(plug->PresetCode().data(), "FAB");
   // What it kept is written as a well-formed chunk that reads back the same.
   const ByteVector written = Write(*plug);
-  auto other = MakePlug();
+  auto other = RestoredPlug();
   ASSERT_EQ(Read(*other, written), static_cast<int>(written.size()));
   EXPECT_EQ(Write(*other), written);
 }
@@ -464,7 +464,7 @@ TEST(StatePluginEditor, TypedChannelNamesAreSavedAndARestoreShowsThem) {
   const auto open = [](Varomindel& plug) {
     return std::make_unique<HeadlessEditor>([&plug](const VmdEditorHost* h) { return plug.GetGUI()->OpenEditor(h); });
   };
-  auto typed = MakePlug();
+  auto typed = RestoredPlug();
   auto typedEditor = open(*typed);
   typedEditor->Tick(1);
   typed->Editor().send.name->OnTextEntered("Bass");
@@ -472,7 +472,7 @@ TEST(StatePluginEditor, TypedChannelNamesAreSavedAndARestoreShowsThem) {
   typedEditor->Tick(1);
   const ByteVector bytes = Write(*typed);
 
-  auto restored = MakePlug();
+  auto restored = RestoredPlug();
   auto restoredEditor = open(*restored);
   restoredEditor->Tick(1);
   ASSERT_EQ(Read(*restored, bytes), static_cast<int>(bytes.size()));

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Field = KQTrackControl::Field;
+using TrackField = KQTrackControl::Field;
 
 class TrackWindowTest : public HoverWindowsTest {
  protected:
@@ -25,8 +25,8 @@ class TrackWindowTest : public HoverWindowsTest {
                         on(kSwapLROn), -1, -1, "Mix");
     r.track().ShowBeside(kViewRect, y);
   }
-  IControl* Child(EditorRig& r, Field f) { return r.track().FieldControl(f); }
-  double Tc(EditorRig& r, Field f) { return r.Value(r.track().FirstParam() + f); }
+  IControl* Child(EditorRig& r, TrackField f) { return r.track().FieldControl(f); }
+  double Tc(EditorRig& r, TrackField f) { return r.Value(r.track().FirstParam() + f); }
 
   EditorRig* e = nullptr;
 };
@@ -44,7 +44,7 @@ TEST_F(TrackWindowTest, TheOwnLaneShowsTheMainSettings) {
   EXPECT_EQ(Tc(*e, KQTrackControl::kGain), -6.0);
   EXPECT_EQ(Tc(*e, KQTrackControl::kPan), 20.0);
   const struct {
-    Field field;
+    TrackField field;
     bool on;
   } kSwitches[] = {{KQTrackControl::kMute, true}, {KQTrackControl::kPhase, false}, {KQTrackControl::kMono, true},
                    {KQTrackControl::kSwap, false}};

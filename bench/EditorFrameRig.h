@@ -27,7 +27,7 @@ struct EditorScene {
 inline std::string Describe(const EditorScene& s) {
   std::string text = std::string(s.threeD ? "3D " : "2D ") + std::to_string(s.width) + "x" + std::to_string(s.height);
   if (s.tenLanes) text += ", ten lanes, N = 65536";
-  return text + (s.silence ? ", silence, no filters" : ", three filters");
+  return text + (s.silence ? ", silence, no filters" : ", three filters") + ", 32-bit pixels";
 }
 
 class EditorFrameRig {

@@ -1,59 +1,34 @@
 #pragma once
-// The analyser benchmarks' instances, with the plug-in's data folder in a scratch folder (never the user's), and
-// their side-by-side timing.
+// The analyser benchmarks' instances, with the plug-in's data folder in a scratch folder (never the user's), the
+// audio they are fed, and their side-by-side timing.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/ScratchAppData.h"
+#include "bench/SideBySide.h"
 #include "plugin/Params.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
 
 namespace bench_rig {
 
-// Thread CPU time: on a shared machine the time another process takes the core is not counted.
-inline double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// Times own() and reference() back to back each iteration, alternating the order; prepare() runs untimed
-// before own().
+// Times own() and reference() side by side (SideBySide.h, thread CPU time); prepare() runs untimed before own().
+// Counters: own_ms, <referenceName> and their ratio, from the medians; the labels say what each figure is of.
 template <class Prepare, class Own, class Reference>
 void Interleave(benchmark::State& state, Prepare&& prepare, Own&& own, Reference&& reference,
-                const char* referenceName = "fftw_ms") {
-  double ownSeconds = 0, refSeconds = 0;
-  int64_t count = 0;
-  const auto timed = [](auto&& work, double& seconds) {
-    const double start = ThreadSeconds();
-    work();
-    benchmark::ClobberMemory();
-    seconds += ThreadSeconds() - start;
-  };
-  for (auto _ : state) {
-    prepare();
-    const double before = ownSeconds + refSeconds;
-    if (count % 2) {
-      timed(reference, refSeconds);
-      timed(own, ownSeconds);
-    } else {
-      timed(own, ownSeconds);
-      timed(reference, refSeconds);
-    }
-    state.SetIterationTime(ownSeconds + refSeconds - before);
-    ++count;
-  }
-  state.counters["own_ms"] = 1e3 * ownSeconds / static_cast<double>(count);
-  if (refSeconds > 0) {
-    state.counters[referenceName] = 1e3 * refSeconds / static_cast<double>(count);
-    state.counters["ratio"] = ownSeconds / refSeconds;
-  }
+                const char* referenceName = "fftw_ms", const std::string& ownLabel = "",
+                const std::string& referenceLabel = "") {
+  SideBySide runs({{"own", own, ownLabel, prepare}, {"reference", reference, referenceLabel}});
+  runs.Run(state);
+  state.counters["own_ms"] = 1e3 * runs.Median(0);
+  state.counters[referenceName] = 1e3 * runs.Median(1);
+  if (runs.Median(1) > 0) state.counters["ratio"] = runs.Median(0) / runs.Median(1);
 }
 
 inline std::vector<double> Noise(size_t count, unsigned seed) {
@@ -63,6 +38,35 @@ inline std::vector<double> Noise(size_t count, unsigned seed) {
   for (double& x : v) x = dist(rng);
   return v;
 }
+
+// Four channels of noise (main and side chain) played into a plug-in in blocks of 512 frames, looping over a few
+// seconds of it; amplitude 0 plays silence. Buffers are made here, never while playing.
+class NoiseFeed {
+public:
+  explicit NoiseFeed(unsigned seed, double amplitude = 0.5) {
+    for (unsigned ch = 0; ch < 4; ++ch) {
+      in_[ch] = Noise(kLength, seed + ch);
+      for (double& x : in_[ch]) x *= 2.0 * amplitude;
+    }
+    for (auto& out : out_) out.assign(kBlock, 0.0);
+  }
+  void Play(Varomindel& plug, int frames) {
+    while (frames > 0) {
+      const int n = std::min({frames, kBlock, static_cast<int>(kLength - at_)});
+      double* ins[4] = {&in_[0][at_], &in_[1][at_], &in_[2][at_], &in_[3][at_]};
+      double* outs[2] = {out_[0].data(), out_[1].data()};
+      plug.HostProcess(ins, outs, n);
+      at_ = (at_ + static_cast<size_t>(n)) % kLength;
+      frames -= n;
+    }
+  }
+
+private:
+  static constexpr int kBlock = 512;
+  static constexpr size_t kLength = 3 * 44100;
+  std::vector<double> in_[4], out_[2];
+  size_t at_ = 0;
+};
 
 // A plug-in whose analyser shows `receives` received lanes besides its own, each instance fed N samples of noise.
 struct FrameRig {
@@ -81,14 +85,7 @@ struct FrameRig {
   static void Set(Varomindel& plug, int index, double value) {
     plug.SetParamFromEditor(index, plug.GetParam(index)->ToNormalized(value));
   }
-  static void Feed(Varomindel& plug, int frames) {
-    std::vector<std::vector<double>> in;
-    for (unsigned ch = 0; ch < 4; ++ch) in.push_back(Noise(512, 10 + ch));
-    std::vector<double> out[2] = {std::vector<double>(512), std::vector<double>(512)};
-    double* ins[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
-    double* outs[2] = {out[0].data(), out[1].data()};
-    for (int done = 0; done < frames; done += 512) plug.HostProcess(ins, outs, 512);
-  }
+  static void Feed(Varomindel& plug, int frames) { NoiseFeed(10).Play(plug, frames); }
 
   FrameRig(int fftIndex, int receives, bool twoChannels) {
     receiver = Make();

@@ -9,6 +9,9 @@
 // Starts from a bank's state; every filter acts on both channels, so left adds the flipped offset and right the
 // stored one on every frame, as the bank does.
 struct FairCascade {
+  // The build it runs: the benchmarks' baseline flags, where the compiler has no fused multiply-add to contract to.
+  static constexpr const char* kLabel = "x86-64-v2, no FMA, the engine's operation order";
+
   struct Stage {
     double a1, a2, b0, b1, b2;
     double offL, offR;

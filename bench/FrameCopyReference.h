@@ -1,5 +1,5 @@
 #pragma once
-// The reference of the repaint benchmarks: copying one frame of range(0) x range(1) pixels, what showing a
+// The reference of the repaint and frame benchmarks: copying one frame of w × h 32-bit pixels, what showing a
 // frame costs at least.
 #include <benchmark/benchmark.h>
 
@@ -9,13 +9,22 @@
 
 #include "lice/lice.h"
 
+struct FrameCopy {
+  static constexpr const char* kLabel = "memcpy of one frame, 32-bit pixels";
+  std::vector<LICE_pixel> from, to;
+  FrameCopy(int w, int h) : from(static_cast<size_t>(w) * static_cast<size_t>(h), 0x102030u), to(from.size()) {}
+  void operator()() {
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(LICE_pixel));
+    benchmark::DoNotOptimize(to.data());
+  }
+};
+
+// The copy alone, of range(0) x range(1) pixels.
 inline void BM_FrameCopyReference(benchmark::State& state) {
-  const size_t n = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
-  std::vector<LICE_pixel> a(n, 1), b(n, 2);
+  FrameCopy copy(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), n * sizeof(LICE_pixel));
-    benchmark::DoNotOptimize(b.data());
+    copy();
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n) * 4);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(copy.from.size()) * 4);
 }

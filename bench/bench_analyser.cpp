@@ -3,24 +3,26 @@
 // plug-in's analyser view (ring copies, transforms, columns, levels, smoothing for a 1920-pixel view): the
 // defaults (main lane, N = 16384, 4 transforms) and the worst case the parameters allow (side chain, eight
 // receive slots and the main lane, two channels, N = 65536: 22 transforms), against FFTW doing that frame's
-// transforms with the same per-lane loops. Each iteration times both, alternating which goes first, so a
-// shared machine's load falls on both alike; the counters give both means (thread CPU time) and their ratio.
+// transforms with the same per-lane loops. Both side by side (SideBySide.h), so a shared machine's load falls on
+// both alike; the counters give both medians (thread CPU time) and their ratio, the label each one's precision and
+// width.
 // Suggested run:
 //   taskset -c 3 bench_analyser --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analyser/OscControl.h"
 #include "analyser/SpectrumAnalyser.h"
+#include "dsp/FftKernels.h"
 #include "bench/AnalyserFrameRig.h"
 
 #ifdef VAROMINDEL_HAVE_FFTW
-#include <fftw3.h>
+#include "bench/FftwPlans.h"
 #endif
 
 namespace {
@@ -50,6 +52,8 @@ public:
     }
   }
   FftwLane(const FftwLane&) = delete;
+  const std::vector<double>& Average() const { return average_; }
+  std::string Label() const { return "f64, FFTW " + std::to_string(fftw_plans::WidestCodeletBits(plan_)) + "-bit"; }
   FftwLane& operator=(const FftwLane&) = delete;
 
   enum Form { kLeft, kMono, kLargerOfBoth };
@@ -103,6 +107,12 @@ private:
 };
 #endif
 
+// Our transforms run the widest build the CPU has.
+std::string OwnLabel() {
+  return std::string("f64, our transform ") +
+         (fft_internal::CpuHasAvx512() ? "avx512" : fft_internal::CpuHasAvx2Fma() ? "avx2" : "sse3");
+}
+
 AnalyserSettings LaneSettings(int32_t n) {
   AnalyserSettings settings;
   settings.fftSize = n;
@@ -126,7 +136,16 @@ void BM_Lane(benchmark::State& state) {
   };
 #ifdef VAROMINDEL_HAVE_FFTW
   FftwLane reference(analyser);
-  Interleave(state, prepare, own, [&] { reference.Run(left.data(), right.data(), FftwLane::kMono); });
+  Interleave(state, prepare, own, [&] { reference.Run(left.data(), right.data(), FftwLane::kMono); }, "fftw_ms",
+             OwnLabel(), reference.Label());
+  // Both averaged the same spectrum as many times: the averages agree but for rounding.
+  const double* average = analyser.Average(kInputSpectrum, 2);
+  double err = 0, peak = 0;
+  for (int32_t k = 0; k < n / 2; ++k) {
+    err = std::max(err, std::fabs(average[k] - reference.Average()[static_cast<size_t>(k)]));
+    peak = std::max(peak, std::fabs(average[k]));
+  }
+  CheckReference(state, "fftw", err / peak, 1e-9);
 #else
   Interleave(state, prepare, own, [] {});
 #endif
@@ -144,11 +163,14 @@ void FrameStep(benchmark::State& state, int fftIndex, int receives, bool twoChan
   FftwLane reference(view.Analyser());
   const size_t n = static_cast<size_t>(view.Analyser().FftSize());
   const std::vector<double> left = Noise(n, 3), right = Noise(n, 4);
-  Interleave(state, [] {}, own, [&] {
-    for (int32_t s = 0; s < spectra; ++s) {
-      reference.Run(left.data(), right.data(), twoChannels ? FftwLane::kLeft : FftwLane::kLargerOfBoth);
-    }
-  });
+  Interleave(
+      state, [] {}, own,
+      [&] {
+        for (int32_t s = 0; s < spectra; ++s) {
+          reference.Run(left.data(), right.data(), twoChannels ? FftwLane::kLeft : FftwLane::kLargerOfBoth);
+        }
+      },
+      "fftw_ms", OwnLabel(), reference.Label());
 #else
   Interleave(state, [] {}, own, [] {});
 #endif

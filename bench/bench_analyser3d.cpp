@@ -5,8 +5,8 @@
 //   one      a second plug-in, identical but with "Threading" off (each keeps its own renderer and helpers),
 //   fill     the plain reference: std::fill of the view's pixels and of as many depth values.
 // The frame step (analysis) runs once before; only the picture is timed. Side by side in every iteration, the
-// order rotating. Counters: each variant's median in ms, x_one = one / threads (the threads' speed-up), and
-// x_fill = fill / threads.
+// order rotating, in the process's CPU time (the helpers' work counts). Counters: each variant's median in ms (and
+// in wall time), x_one = one / threads (the threads' speed-up in CPU time), and x_fill = fill / threads.
 // Suggested run: bench_analyser3d --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
@@ -64,16 +64,17 @@ void BM_Analyser3DFrame(benchmark::State& state) {
   std::vector<LICE_pixel> pixels(static_cast<size_t>(width) * height);
   std::vector<int32_t> depth(pixels.size());
   SideBySide sides({
-      {"threads", [&] { threaded.Draw(threadedGraphics); }},
-      {"one", [&] { one.Draw(oneGraphics); }},
+      {"threads", [&] { threaded.Draw(threadedGraphics); }, "32-bit pixels, helper threads"},
+      {"one", [&] { one.Draw(oneGraphics); }, "32-bit pixels, one thread"},
       {"fill",
        [&] {
          std::fill(depth.begin(), depth.end(), 0x7F7F7F7F);
          std::fill(pixels.begin(), pixels.end(), LICE_pixel{0xFF102030});
          benchmark::DoNotOptimize(depth.data());
          benchmark::DoNotOptimize(pixels.data());
-       }},
-  });
+       },
+       "std::fill, 32-bit pixels and depth values"},
+  }, SideBySide::Clock::kProcess);
   // The first frames start the helpers and size the buffers.
   for (int i = 0; i < 3; ++i) {
     threaded.Draw(threadedGraphics);
@@ -81,9 +82,7 @@ void BM_Analyser3DFrame(benchmark::State& state) {
   }
   sides.Run(state);
   state.counters["lanes"] = receives > 0 ? receives + 2 : 1;
-  state.counters["threads_ms"] = 1e3 * sides.Median(0);
-  state.counters["one_ms"] = 1e3 * sides.Median(1);
-  state.counters["fill_ms"] = 1e3 * sides.Median(2);
+  sides.SetTimes(state, "ms", 1e3);
   state.counters["x_one"] = sides.Median(1) / sides.Median(0);
   state.counters["x_fill"] = sides.Median(2) / sides.Median(0);
 }

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
 #include <vector>
 
 #include "analyser/AnalyserCanvas.h"
@@ -18,22 +16,13 @@
 #include "analyser/OscControl.h"
 #include "analyser/ReceivedCurveCache.h"
 #include "bench/AnalyserFrameRig.h"
+#include "bench/FrameCopyReference.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {
 
 using bench_rig::FrameRig;
 using bench_rig::Interleave;
-
-// The plain reference: one frame's pixels copied.
-struct FrameCopy {
-  std::vector<uint32_t> from, to;
-  FrameCopy(int w, int h) : from(static_cast<size_t>(w) * h, 0x102030u), to(from.size()) {}
-  void operator()() {
-    std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(to.data());
-  }
-};
 
 void WholeFrame(benchmark::State& state, int w, int h, int fftIndex, int receives, bool twoChannels) {
   FrameRig rig(fftIndex, receives, twoChannels);
@@ -49,7 +38,7 @@ void WholeFrame(benchmark::State& state, int w, int h, int fftIndex, int receive
         GraphicsCanvas canvas(graphics);
         view.DrawFrame(canvas);
       },
-      copy, "copy_ms");
+      copy, "copy_ms", "f64 analysis, 32-bit pixels", FrameCopy::kLabel);
   state.counters["of_40ms"] = state.counters["own_ms"] / 40.0;
   state.counters["view_w"] = view.GetRECT().W();
 }
@@ -105,12 +94,12 @@ void BM_ReceivedCurve(benchmark::State& state) {
         RemoteCurveValues(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100, left.data(),
                           right.data());
       },
-      copy, "copy_ms");
+      copy, "copy_ms", "f64", FrameCopy::kLabel);
 }
 BENCHMARK(BM_ReceivedCurve)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The per-filter cache against the full recompute and the frame copy, the three in a rotating order each
-// iteration. prepare (untimed) makes the change the cache then takes.
+// The per-filter cache against the full recompute and the frame copy, side by side. prepare (untimed) makes the
+// change the cache then takes.
 template <class Prepare>
 void CachedCurve(benchmark::State& state, Prepare&& prepare, std::vector<ChannelFilter>& filters,
                  const std::vector<double>& frequencies, uint32_t& columnsVersion) {
@@ -119,38 +108,25 @@ void CachedCurve(benchmark::State& state, Prepare&& prepare, std::vector<Channel
   cache.Update(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100, columnsVersion, left.data(),
                right.data());
   FrameCopy copy(1920, 1080);
-  const std::function<void()> variants[3] = {
-      [&] {
-        cache.Update(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100, columnsVersion,
-                     left.data(), right.data());
-      },
-      [&] {
-        RemoteCurveValues(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100, left.data(),
-                          right.data());
-      },
-      [&] { copy(); }};
-  double seconds[3] = {};
-  int64_t count = 0;
-  for (auto _ : state) {
-    prepare();
-    double iteration = 0;
-    for (int k = 0; k < 3; ++k) {
-      const int v = static_cast<int>((count + k) % 3);
-      const double start = bench_rig::ThreadSeconds();
-      variants[v]();
-      benchmark::ClobberMemory();
-      const double t = bench_rig::ThreadSeconds() - start;
-      seconds[v] += t;
-      if (v == 0) iteration = t;
-    }
-    state.SetIterationTime(iteration);
-    ++count;
-  }
-  state.counters["own_ms"] = 1e3 * seconds[0] / static_cast<double>(count);
-  state.counters["full_ms"] = 1e3 * seconds[1] / static_cast<double>(count);
-  state.counters["copy_ms"] = 1e3 * seconds[2] / static_cast<double>(count);
-  state.counters["ratio_full"] = seconds[0] / seconds[1];
-  state.counters["ratio_copy"] = seconds[0] / seconds[2];
+  SideBySide runs({{"own",
+                    [&] {
+                      cache.Update(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100,
+                                   columnsVersion, left.data(), right.data());
+                    },
+                    "f64", prepare},
+                   {"full",
+                    [&] {
+                      RemoteCurveValues(filters.data(), kMaxFilters, frequencies.data(), kCurveColumns, 44100,
+                                        left.data(), right.data());
+                    },
+                    "f64"},
+                   {"copy", copy, FrameCopy::kLabel}});
+  runs.Run(state);
+  state.counters["own_ms"] = 1e3 * runs.Median(0);
+  state.counters["full_ms"] = 1e3 * runs.Median(1);
+  state.counters["copy_ms"] = 1e3 * runs.Median(2);
+  state.counters["ratio_full"] = runs.Median(0) / runs.Median(1);
+  state.counters["ratio_copy"] = runs.Median(0) / runs.Median(2);
   // How far the cached curve lies from a full recompute, in dB (both bands, every column).
   double apart = 0;
   for (int32_t band = 0; band < 2; ++band) {

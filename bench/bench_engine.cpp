@@ -1,11 +1,17 @@
-// The filter engine's recursive path on 512-frame stereo blocks at 48 kHz, each figure beside the fairest plain
-// reference run in the same loop (SideBySide.h): every stage in turn over the whole block, left and right together
-// in one loop, direct form II with the same coefficients, offsets and starting state, so its output is the
-// engine's to the last bit ("err" shows it). "<name>_rtf" is median time over audio time; "x_fair" how many times
-// faster the subject runs than the reference. Arguments: filters x order x band (0 HIGH CUT, 1 BAND; a BAND has
-// order stages, a HIGH CUT half as many); the worst case is 100 x 20 x 1, 2000 stages per channel.
+// The filter engine's recursive path on 512-frame stereo blocks at 48 kHz, each figure beside two plain references
+// run in the same loop (SideBySide.h, thread CPU time), each checked against the subject's output:
+//   fair  every stage in turn over the whole block, left and right together in one loop, direct form II with the
+//         same coefficients, offsets, starting state and operation order, no FMA (FairCascade.h): its output is
+//         the engine's to the last bit, or the benchmark fails;
+//   tdf2  the same loop in transposed direct form II with fused multiply-adds, built for the widest instruction
+//         set the CPU runs (Tdf2Cascade.h): what a careful plain implementation costs. Other rounding: its output
+//         must lie within kTdf2Tolerance of ours, relative to our output's peak.
+// "<name>_rtf" is median CPU time over audio time; "x_<name>" how many times faster the subject runs than that
+// reference; "err_<name>" the largest difference seen (relative to the peak for tdf2). The label gives each
+// figure's precision and instruction set. Arguments: filters x order x band (0 HIGH CUT, 1 BAND; a BAND has order
+// stages, a HIGH CUT half as many); the worst case is 100 x 20 x 1, 2000 stages per channel.
 //   Engine: the whole engine (bank switch logic, flush-to-zero) with the stage-chain build this CPU runs.
-//   EngineCrossfade: both banks during a crossfade, against two references and the mix.
+//   EngineCrossfade: both banks during a crossfade, against two references each and the mix.
 //   Bank: one bank with the chain build given by "path" (0 portable, 1 AVX2, 2 AVX-512).
 //   EngineSilenceAfterSignal: silence after a burst of signal against signal; x_signal near 1 means no subnormal
 //   slow-down.
@@ -21,8 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "FairCascade.h"
-#include "SideBySide.h"
+#include "bench/FairCascade.h"
+#include "bench/SideBySide.h"
+#include "bench/Tdf2Cascade.h"
 #include "dsp/AudioProcessor.h"
 
 namespace {
@@ -68,12 +75,21 @@ struct Signal {
   }
 };
 
-// The largest difference between two outputs.
+// The largest difference between two outputs, and the peak of the first.
 double Difference(const Signal& a, const Signal& b) {
   double e = 0;
   for (int i = 0; i < kBlock; ++i) e = std::max({e, std::fabs(a.l[i] - b.l[i]), std::fabs(a.r[i] - b.r[i])});
   return e;
 }
+double Peak(const Signal& a) {
+  double p = 0;
+  for (int i = 0; i < kBlock; ++i) p = std::max({p, std::fabs(a.l[i]), std::fabs(a.r[i])});
+  return p;
+}
+
+// The transposed form rounds otherwise than the engine; through 2000 stages of order-20 Butterworth sections at
+// 40 Hz (poles next to the unit circle) its output stays within this of the engine's, relative to the peak.
+constexpr double kTdf2Tolerance = 1e-8;
 
 std::unique_ptr<AudioProcessor> SettledEngine(const benchmark::State& state, Signal& s) {
   auto engine = std::make_unique<AudioProcessor>();
@@ -100,61 +116,111 @@ int StagesOf(const FilterBank& bank) {
   return n;
 }
 
-// subject processes one block in place, beside the reference built from bank as it stands now.
-void AgainstFair(benchmark::State& state, const std::string& name, const FilterBank& bank,
-                 const std::function<void(Signal&)>& subject) {
-  Signal own, ref;
+// Both references of one subject: each processes its own copy of the block, refilled before every run.
+struct References {
+  Signal fairOut, tdf2Out;
+  double fairErr = 0, tdf2Err = 0, peak = 0;
+
+  // run(signal, fair) processes one block through a reference of that form.
+  template <class FairRun, class Tdf2Run>
+  std::vector<SideBySide::Variant> Variants(FairRun fair, Tdf2Run tdf2, const std::string& tdf2Label) {
+    return {{"fair",
+             [this, fair] {
+               fairOut.Refill();
+               fair(fairOut);
+             },
+             std::string("f64, ") + FairCascade::kLabel},
+            {"tdf2",
+             [this, tdf2] {
+               tdf2Out.Refill();
+               tdf2(tdf2Out);
+             },
+             "f64, " + tdf2Label}};
+  }
+  void Compare(const Signal& own) {
+    fairErr = std::max(fairErr, Difference(own, fairOut));
+    tdf2Err = std::max(tdf2Err, Difference(own, tdf2Out));
+    peak = std::max(peak, Peak(own));
+  }
+  // fairTolerance: 0 where the fair loop must match to the last bit.
+  void Check(benchmark::State& state, double fairTolerance) const {
+    if (CheckReference(state, "fair", fairErr, fairTolerance))
+      CheckReference(state, "tdf2", tdf2Err / std::max(peak, 1e-300), kTdf2Tolerance);
+  }
+};
+
+// subject processes one block in place, beside the references built from bank as it stands now.
+void AgainstReferences(benchmark::State& state, const std::string& name, const std::string& label,
+                       const FilterBank& bank, const std::function<void(Signal&)>& subject) {
+  Signal own;
   FairCascade fair(bank);
-  double err = 0;
-  SideBySide runs({{name,
-                    [&] {
-                      own.Refill();
-                      subject(own);
-                    }},
-                   {"fair", [&] {
-                      ref.Refill();
-                      fair.Process(kBlock, ref.l.data(), ref.r.data());
-                    }}});
-  runs.Run(state, [&] { err = std::max(err, Difference(own, ref)); });
+  Tdf2Cascade tdf2(bank);
+  References refs;
+  std::vector<SideBySide::Variant> variants = {{name,
+                                                [&] {
+                                                  own.Refill();
+                                                  subject(own);
+                                                },
+                                                label}};
+  for (SideBySide::Variant& v :
+       refs.Variants([&](Signal& s) { fair.Process(kBlock, s.l.data(), s.r.data()); },
+                     [&](Signal& s) { tdf2.Process(kBlock, s.l.data(), s.r.data()); }, tdf2.Label()))
+    variants.push_back(std::move(v));
+  SideBySide runs(std::move(variants));
+  runs.Calibrate();
+  runs.Run(state, [&] { refs.Compare(own); });
   runs.SetCounters(state, kBlockSeconds);
-  state.counters["err"] = err;
   state.counters["stages"] = StagesOf(bank);
+  refs.Check(state, 0.0);
 }
+
+std::string EngineLabel(simd::Path path) { return std::string("f64, stage chain ") + simd::PathName(path) + ", no FMA"; }
 
 void BM_Engine(benchmark::State& state) {
   Signal settle;
   auto engine = SettledEngine(state, settle);
-  AgainstFair(state, "engine", Running(*engine), [&](Signal& s) { engine->ProcessBlock(kBlock, 2, s.Buffers()); });
+  AgainstReferences(state, "engine", EngineLabel(Running(*engine).ChainPath()), Running(*engine),
+                    [&](Signal& s) { engine->ProcessBlock(kBlock, 2, s.Buffers()); });
 }
 
 // Both banks hold the full set and the fade never ends within the run.
 void BM_EngineCrossfade(benchmark::State& state) {
-  Signal own, ref, other;
+  Signal own, otherFair, otherTdf2;
   auto engine = SettledEngine(state, own);
   engine->SetTransitionTime(1e12);
   engine->MarkListChanged();
   own.Refill();
   engine->ProcessBlock(kBlock, 2, own.Buffers());
   FairCascade fairA(engine->BankA()), fairB(engine->BankB());
+  Tdf2Cascade tdf2A(engine->BankA()), tdf2B(engine->BankB());
   const double p = engine->FadePosition();
-  SideBySide runs({{"engine",
-                    [&] {
-                      own.Refill();
-                      engine->ProcessBlock(kBlock, 2, own.Buffers());
-                    }},
-                   {"fair", [&] {
-                      ref.Refill();
-                      other.Refill();
-                      fairA.Process(kBlock, other.l.data(), other.r.data());
-                      fairB.Process(kBlock, ref.l.data(), ref.r.data());
-                      for (int i = 0; i < kBlock; ++i) {
-                        ref.l[i] = (1.0 - p) * ref.l[i] + p * other.l[i];
-                        ref.r[i] = (1.0 - p) * ref.r[i] + p * other.r[i];
-                      }
-                    }}});
-  runs.Run(state);
+  // B into s, A into other, then the mix.
+  const auto mix = [p](Signal& s, Signal& other, auto& a, auto& b) {
+    other.Refill();
+    a.Process(kBlock, other.l.data(), other.r.data());
+    b.Process(kBlock, s.l.data(), s.r.data());
+    for (int i = 0; i < kBlock; ++i) {
+      s.l[i] = (1.0 - p) * s.l[i] + p * other.l[i];
+      s.r[i] = (1.0 - p) * s.r[i] + p * other.r[i];
+    }
+  };
+  References refs;
+  std::vector<SideBySide::Variant> variants = {{"engine",
+                                                [&] {
+                                                  own.Refill();
+                                                  engine->ProcessBlock(kBlock, 2, own.Buffers());
+                                                },
+                                                EngineLabel(engine->BankA().ChainPath())}};
+  for (SideBySide::Variant& v : refs.Variants([&](Signal& s) { mix(s, otherFair, fairA, fairB); },
+                                              [&](Signal& s) { mix(s, otherTdf2, tdf2A, tdf2B); }, tdf2A.Label()))
+    variants.push_back(std::move(v));
+  SideBySide runs(std::move(variants));
+  runs.Calibrate();
+  runs.Run(state, [&] { refs.Compare(own); });
   runs.SetCounters(state, kBlockSeconds);
   state.counters["stages"] = StagesOf(engine->BankA());
+  // The engine mixes the banks in its own order: the fair references match it to rounding, not to the bit.
+  refs.Check(state, 1e-10 * refs.peak);
 }
 
 void BM_Bank(benchmark::State& state) {
@@ -164,7 +230,6 @@ void BM_Bank(benchmark::State& state) {
     state.SkipWithError("this CPU cannot run that build");
     return;
   }
-  state.SetLabel(simd::PathName(path));
   std::vector<std::unique_ptr<Filter>> list;
   for (const Setting& s : Settings(state)) {
     list.push_back(std::make_unique<Filter>());
@@ -173,7 +238,8 @@ void BM_Bank(benchmark::State& state) {
   }
   bank.CopyFilters(list);
   bank.Rebuild();
-  AgainstFair(state, "bank", bank, [&](Signal& s) { bank.ProcessBlock(kBlock, s.l.data(), s.r.data()); });
+  AgainstReferences(state, "bank", EngineLabel(path), bank,
+                    [&](Signal& s) { bank.ProcessBlock(kBlock, s.l.data(), s.r.data()); });
 }
 
 void BM_EngineSilenceAfterSignal(benchmark::State& state) {
@@ -185,11 +251,13 @@ void BM_EngineSilenceAfterSignal(benchmark::State& state) {
                       std::fill(quiet.l.begin(), quiet.l.end(), 0.0);
                       std::fill(quiet.r.begin(), quiet.r.end(), 0.0);
                       silent->ProcessBlock(kBlock, 2, quiet.Buffers());
-                    }},
+                    },
+                    EngineLabel(Running(*silent).ChainPath())},
                    {"signal", [&] {
                       loud.Refill();
                       busy->ProcessBlock(kBlock, 2, loud.Buffers());
                     }}});
+  runs.Calibrate();
   runs.Run(state);
   runs.SetCounters(state, kBlockSeconds);
 }

@@ -1,23 +1,22 @@
 // A 3D analyser frame (depth clear, lights and markers, a floor grid, then per lane one quad and one
-// antialiased curve segment per pixel column, rendered lane by lane) drawn three ways in each iteration, one
-// after the other so that they share the machine's state:
+// antialiased curve segment per pixel column, rendered lane by lane) drawn three ways side by side (SideBySide.h),
+// in the process's CPU time (the helpers' work counts), wall time beside it:
 //   one      the renderer with threading off,
 //   threads  the renderer with threading on: every core, or at most range(3) threads,
 //   fill     the plain reference: std::fill of as many depth values and pixels as the frame writes (the depth
 //            clear over the view, plus one pixel and one depth value per pixel the lanes and grid cover).
-// Reported: milliseconds of each, the speed-up of threads over one, and each against the fill.
+// Reported: milliseconds of each (CPU and wall), the speed-up of threads over one in CPU time, and each against the
+// fill.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
+#include "bench/SideBySide.h"
 #include "lice/lice.h"
 #include "tests/analyser/SpectrumScene.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Scene {
   spectrum_scene::Options options;
@@ -85,34 +84,26 @@ void BM_Renderer3DFrame(benchmark::State& state) {
   DrawScene(one, &layer, scene);
   DrawScene(many, &layer, threaded);
 
-  double tOne = 0, tMany = 0, tFill = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    DrawScene(one, &layer, scene);
-    const auto t1 = Clock::now();
-    DrawScene(many, &layer, threaded);
-    const auto t2 = Clock::now();
-    std::fill(fillDepth.begin(), fillDepth.end(), Renderer3D::kDepthClear);
-    for (int64_t done = 0; done < covered; done += view) {
-      const auto n = static_cast<std::ptrdiff_t>(std::min(view, covered - done));
-      std::fill(fillPixels.begin(), fillPixels.begin() + n, static_cast<LICE_pixel>(done));
-      std::fill(fillDepth.begin(), fillDepth.begin() + n, static_cast<int32_t>(done));
-    }
-    benchmark::DoNotOptimize(fillPixels.data());
-    benchmark::DoNotOptimize(fillDepth.data());
-    benchmark::ClobberMemory();
-    const auto t3 = Clock::now();
-    tOne += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    tMany += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    tFill += std::chrono::duration<double, std::milli>(t3 - t2).count();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["one_ms"] = tOne / n;
-  state.counters["threads_ms"] = tMany / n;
-  state.counters["fill_ms"] = tFill / n;
-  state.counters["speedup"] = tOne / tMany;
-  state.counters["one_vs_fill"] = tOne / tFill;
-  state.counters["threads_vs_fill"] = tMany / tFill;
+  SideBySide runs({{"one", [&] { DrawScene(one, &layer, scene); }, "32-bit pixels, one thread"},
+                   {"threads", [&] { DrawScene(many, &layer, threaded); }, "32-bit pixels, helper threads"},
+                   {"fill",
+                    [&] {
+                      std::fill(fillDepth.begin(), fillDepth.end(), Renderer3D::kDepthClear);
+                      for (int64_t done = 0; done < covered; done += view) {
+                        const auto n = static_cast<std::ptrdiff_t>(std::min(view, covered - done));
+                        std::fill(fillPixels.begin(), fillPixels.begin() + n, static_cast<LICE_pixel>(done));
+                        std::fill(fillDepth.begin(), fillDepth.begin() + n, static_cast<int32_t>(done));
+                      }
+                      benchmark::DoNotOptimize(fillPixels.data());
+                      benchmark::DoNotOptimize(fillDepth.data());
+                    },
+                    "std::fill, 32-bit pixels and depth values"}},
+                  SideBySide::Clock::kProcess);
+  runs.Run(state);
+  runs.SetTimes(state, "ms", 1e3);
+  state.counters["speedup"] = runs.Median(0) / runs.Median(1);
+  state.counters["one_vs_fill"] = runs.Median(0) / runs.Median(2);
+  state.counters["threads_vs_fill"] = runs.Median(1) / runs.Median(2);
   state.counters["covered_px"] = static_cast<double>(covered);
 }
 
@@ -125,6 +116,7 @@ BENCHMARK(BM_Renderer3DFrame)
     ->Args({1920, 1080, 10, 2})
     ->Args({1920, 1080, 10, 4})
     ->Args({5120, 2880, 1, 0})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -278,6 +278,12 @@ bool SdlEditorWindow::Pump() {
   return !mClosed;
 }
 
+void SdlEditorWindow::TickAndPresent() {
+  mEditor->ops->tick(mEditor);
+  FollowEditorSize();
+  if (mDirty) Present();
+}
+
 void SdlEditorWindow::Run() {
   while (Pump()) {
   }

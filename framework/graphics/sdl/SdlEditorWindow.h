@@ -31,6 +31,8 @@ class SdlEditorWindow {
   bool Pump();
   // Pumps until the window is closed.
   void Run();
+  // One timer tick and the presentation it brings, at once: for benchmarks, which drive the frames by hand.
+  void TickAndPresent();
 
   // The editor's key number for an SDL key, 0 for keys it has none for.
   static int32_t KeyFromSdl(int32_t sdlKey);

@@ -95,6 +95,9 @@ function(varomindel_test_executable exe)
   add_executable(${exe} ${ARGN})
   target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # The libraries under test keep the build's optimisation; the test code itself needs little of it and compiles
+  # much faster without.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O1>)
   list(LENGTH ARGN files)
   if(VAROMINDEL_UNITY_TESTS AND files GREATER 1)
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)

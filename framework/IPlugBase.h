@@ -136,6 +136,9 @@ public:
   // A filter the host places in the plug-in's own list; `settings` gets what was applied. The filter's number
   // from 1, or 0 when it was not placed (the base has no filters).
   virtual int PlaceFilter(VmdFilterSettings* settings);
+  // Samples by which the output follows the input in the present settings, reported as latency or not; the base
+  // delays by its latency alone.
+  virtual int GetAudioDelay() const { return GetLatency(); }
 
   // ---- Identity -----------------------------------------------------------------------------------
   const IPlugConfig& Config() const { return mConfig; }

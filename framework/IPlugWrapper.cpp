@@ -94,6 +94,9 @@ void OpSetProcessLevel(VmdPlugin* plugin, int32_t level) {
 int32_t OpAddFilter(VmdPlugin* plugin, VmdFilterSettings* settings) {
   return settings ? Guarded(0, [&] { return W(plugin)->Plug()->PlaceFilter(settings); }) : 0;
 }
+int32_t OpGetAudioDelay(VmdPlugin* plugin) {
+  return Guarded(0, [&] { return W(plugin)->Plug()->GetAudioDelay(); });
+}
 
 VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
   return Guarded(static_cast<VmdEditor*>(nullptr), [&]() -> VmdEditor* {
@@ -108,7 +111,7 @@ const VmdPluginOps kPluginOps = {
     OpSetParamNormalized, OpGetParamDisplay,   OpNormalizedToValue, OpValueToNormalized, OpSetSampleRate,
     OpSetMaxBlockSize,    OpSetProcessing,     OpProcess,           OpGetLatency,       OpGetState,
     OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,   OpAnalyserFrame,
-    OpSetProcessLevel,    OpAddFilter,
+    OpSetProcessLevel,    OpAddFilter,         OpGetAudioDelay,
 };
 
 int KindOf(PlugParam::EParamType type) {

@@ -422,6 +422,10 @@ typedef struct VmdPluginOps {
    * the type or model does not use at their neutral values). Returns the filter's number from 1, or 0 when the
    * list is full or the plug-in has no filter list. */
   int32_t (*addFilter)(VmdPlugin* plugin, VmdFilterSettings* settings);
+  /* Samples by which the output follows the input in the present settings, whether reported as latency or not:
+   * getLatency gives what the host is to compensate, and a setting may delay the audio without reporting it (a
+   * host that bounces tells the user about the difference). */
+  int32_t (*getAudioDelay)(VmdPlugin* plugin);
 } VmdPluginOps;
 
 struct VmdPlugin {

@@ -1,7 +1,9 @@
 #pragma once
-// Audio files through libsndfile: read any format it knows, write WAV (float formats with the extensible header,
-// so that every reader takes them without a warning). Whole files in memory for the short ones (the demo, the
-// session), and a reader and a writer that stream block by block for the rest.
+// Audio files: read any format libsndfile knows, write WAV. Float files of one or two channels get the plain
+// IEEE-float header (format 3 with its fact chunk and nothing else), more channels the extensible one, so that
+// every reader takes them without a warning. Whole files in memory for the short ones (the demo, the session),
+// and a reader and a writer that stream block by block for the rest. Only regular files are read, and a file
+// written replaces its target only once it is complete (FileSafety.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +30,8 @@ bool WriteAudioFile(const std::string& path, const AudioData& audio, SampleForma
 // Reads a file a block at a time.
 class AudioReader {
 public:
-  // Null with `error` set when the file cannot be read or its length is unknown.
+  // Null with `error` set when the file cannot be read or its length is unknown. A WAV file whose data ends before
+  // its header says is read as far as it goes, with a warning on standard error.
   static std::unique_ptr<AudioReader> Open(const std::string& path, std::string* error);
   ~AudioReader();
   AudioReader(const AudioReader&) = delete;
@@ -50,23 +53,39 @@ private:
   std::vector<double> mInterleaved;
 };
 
-// Writes a file a block at a time. Integer formats are clipped at full scale instead of wrapping.
+class FileReplacement;
+
+// Writes a file a block at a time, under a temporary name beside `path` until Close puts it in place. Integer
+// formats are clipped at full scale instead of wrapping.
 class AudioWriter {
 public:
   static std::unique_ptr<AudioWriter> Open(const std::string& path, int sampleRate, int channels, SampleFormat format,
                                            std::string* error);
+  // Without Close the file is not written: its temporary file is removed and the target left as it was.
   ~AudioWriter();
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;
 
   bool Write(const double* const* channels, int frames);
-  // Completes the file; false when anything went wrong since it was opened.
-  bool Close();
+  // Completes the file and renames it over the target; false with `error` set when anything went wrong since it
+  // was opened (the target is then left as it was).
+  bool Close(std::string* error);
 
 private:
-  AudioWriter() = default;
-  void* mFile = nullptr;  // SNDFILE
+  AudioWriter();
+  bool WriteFloat(const double* const* channels, int frames);
+  // The first failure's reason is the one reported.
+  void Failed(const std::string& why);
+
+  std::string mPath;
+  std::unique_ptr<FileReplacement> mFile;
+  void* mSndfile = nullptr;  // SNDFILE, for the formats written through libsndfile
+  int mRate = 0;
   int mChannels = 0;
+  int mFloatBytes = 0;       // 4 or 8 for the plain float header written here, 0 otherwise
+  int64_t mFrames = 0;
   bool mFailed = false;
+  std::string mError;
   std::vector<double> mInterleaved;
+  std::vector<uint8_t> mBytes;
 };

@@ -88,8 +88,10 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
   const int block = std::max(1, options.block);
   const int mainChannels = main.Channels();
   const int sideFileChannels = side ? side->Channels() : 0;
-  const int64_t length = main.Frames();
+  const int64_t inputLength = main.Frames();
+  const int64_t length = inputLength + std::max<int64_t>(0, options.tail);
   *report = BounceReport{};
+  report->tail = length - inputLength;
   report->preRoll = options.raw ? 0 : PreRollFrames(host, rate);
   report->compensated = !options.raw;
 
@@ -99,8 +101,9 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
   for (int ch = 0; ch < mainChannels; ++ch) inputs[ch] = in.pointers[ch];
   for (int ch = 0; ch < sideChainChannels; ++ch) inputs[mainChannels + ch] = sideChain.pointers[ch];
 
-  // Stream positions: the pre-roll, the input from report->preRoll on, then the tail. The output is the stream's
-  // from `first` on, as long as the input; `first` takes the latency once the first block has reported it.
+  // Stream positions: the pre-roll, the input from report->preRoll on, then silence. The output is the stream's
+  // from `first` on, as long as the input and its tail; `first` takes the latency once the first block has
+  // reported it.
   const int64_t inputStart = report->preRoll;
   int64_t first = report->preRoll;
   bool latencyKnown = false;
@@ -114,7 +117,7 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
     in.Clear(n);
     sideFile.Clear(n);
     // The part of this block that the input covers.
-    const int64_t from = std::max(pos, inputStart), to = std::min(pos + n, inputStart + length);
+    const int64_t from = std::max(pos, inputStart), to = std::min(pos + n, inputStart + inputLength);
     if (to > from) {
       const int offset = static_cast<int>(from - pos), count = static_cast<int>(to - from);
       main.Read(in.At(offset).data(), count);
@@ -142,6 +145,7 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
     if (!latencyKnown) {
       // The plug-in reports a latency set up before processing at the start of its first block.
       report->latency = ops.getLatency(plugin);
+      report->delay = host.AudioDelay();
       if (report->compensated) first += std::max(0, report->latency);
       latencyKnown = true;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // An offline run of one instance over an input, as an audio workstation bounces a track: silence before the input
 // (the pre-roll) lets the plug-in's fades from its start settle outside the file, and the output is taken from the
-// latency the plug-in reports on, with the input's tail processed, so that it lines up with the input sample for
-// sample and has its length. Raw, neither happens: the output is the plug-in's from its first block on.
+// latency the plug-in reports on, with the input's tail processed, so that it has the input's length and lines up
+// with it sample for sample unless the plug-in delays the audio by more than it reports (the report tells). A tail
+// of silence after the input keeps what comes out late, or a filter's ring-out. Raw, neither pre-roll nor
+// compensation happens: the output is the plug-in's from its first block on.
 //
 // Everything streams block by block: memory stays the same whatever the input's length.
 #include <cstdint>
@@ -76,6 +78,7 @@ private:
 struct BounceOptions {
   int block = 512;
   bool raw = false;       // no pre-roll, no latency compensation
+  int64_t tail = 0;       // frames of silence processed after the input, and written
   bool progress = false;  // percent and speed on standard error while it runs
   // Timed messages, their times counted from the input's first sample; null for none.
   const std::vector<TimedMidi>* midi = nullptr;
@@ -85,7 +88,12 @@ struct BounceReport {
   int64_t frames = 0;    // written
   int64_t preRoll = 0;   // frames of silence before the input
   int latency = 0;       // reported by the plug-in
+  int delay = 0;         // by which the plug-in's output follows its input, reported or not
   bool compensated = false;
+  int64_t tail = 0;      // frames of silence after the input
+
+  // Samples by which the written output follows the input: what the compensation left of the delay.
+  int64_t Offset() const { return delay - (compensated ? latency : 0); }
   int64_t midiDelivered = 0;  // messages handed to the plug-in
 };
 
@@ -95,6 +103,6 @@ int64_t PreRollFrames(const PluginHost& host, double rate);
 
 // Runs `main` (and the side chain, fitted to `sideChainChannels`: a mono file feeds each, more channels into one are
 // averaged, shorter ones are followed by silence) through the set-up instance at `rate` into `out`, which gets as
-// many frames as `main` has. False with `error` set when the output cannot be written.
+// many frames as `main` has and the tail. False with `error` set when the output cannot be written.
 bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSource& main, AudioSource* side,
             int sideChainChannels, AudioSink& out, BounceReport* report, std::string* error);

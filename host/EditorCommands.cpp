@@ -20,6 +20,7 @@
 #include "host/Bounce.h"
 #include "host/DemoSignal.h"
 #include "host/EditorEvents.h"
+#include "host/FileSafety.h"
 #include "host/HostMessages.h"
 #include "host/InstanceSetup.h"
 #include "host/Json.h"
@@ -250,18 +251,8 @@ bool WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::v
     json.EndObject();
   }
   json.EndArray().EndObject();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    *error = "cannot write " + path;
-    return false;
-  }
   const std::string text = json.Text() + "\n";
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return WriteFileReplacing(path, text.data(), text.size(), error);
 }
 
 // The lines of a text after the first, indented as the first is.
@@ -299,8 +290,46 @@ private:
   int64_t mFrames = 0;
 };
 
+// Silence through the plug-in between the editor's frames, block by block at the editor's pace, as a workstation
+// keeps calling a plug-in's processing while its transport stands still: the filters the editor draws are those
+// the audio uses, built by the processing.
+class SilenceBetweenFrames {
+public:
+  SilenceBetweenFrames(PluginHost& host, double rate, int channels, int block)
+      : mHost(host), mRate(rate), mBlock(block), mBuffers(static_cast<size_t>(channels), std::vector<double>(block)) {
+    for (auto& buffer : mBuffers) mPointers.push_back(buffer.data());
+  }
+
+  // The silence of `ms` milliseconds more.
+  void Run(double ms) {
+    mMs += ms;
+    const int64_t due = std::llround(mMs * 0.001 * mRate);
+    while (mDone < due) {
+      const int n = static_cast<int>(std::min<int64_t>(mBlock, due - mDone));
+      // The plug-in may have written its output into the buffers, which are its input too.
+      for (auto& buffer : mBuffers) std::fill_n(buffer.begin(), n, 0.0);
+      mHost.Ops().process(mHost.Plugin(), nullptr, 0, mPointers.data(), mPointers.data(), n);
+      mDone += n;
+    }
+  }
+
+private:
+  PluginHost& mHost;
+  double mRate;
+  int mBlock;
+  std::vector<std::vector<double>> mBuffers;
+  std::vector<double*> mPointers;
+  double mMs = 0.0;
+  int64_t mDone = 0;
+};
+
 int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   std::string error;
+  RefuseOutputsOverInputs({o.out, o.controls, o.saveState},
+                          {{"the plug-in file", o.instance.plugin.empty() ? defaultPlugin : o.instance.plugin},
+                           {"the state", o.instance.state},
+                           {"the events file", o.events},
+                           {"the input", o.in}});
   std::vector<EditorEvent> events;
   if (!o.events.empty() && !ReadEditorEvents(o.events, &events, &error)) return Fail(error);
   std::unique_ptr<AudioReader> reader;
@@ -311,15 +340,13 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   }
   auto host = OpenInstance(o.instance, defaultPlugin, &error);
   if (!host) return Fail(error);
-  // With audio the instance is set up to process it offline, at the file's rate.
+  // The instance processes offline: the audio of --in at its rate, then silence (stereo at 44.1 kHz without one).
   ProcessLayout layout;
   if (reader) {
     layout.rate = reader->SampleRate();
     layout.mainChannels = reader->Channels();
   }
-  if (const int status = PrepareInstance(*host, o.instance, reader ? &layout : nullptr, &error)) {
-    return FailWith(status, error);
-  }
+  if (const int status = PrepareInstance(*host, o.instance, &layout, &error)) return FailWith(status, error);
   if (!HasEditorCalls(*host)) return Fail(host->Path() + " has no editor calls");
   VmdPlugin* plugin = host->Plugin();
   HeadlessEditor editor([&](const VmdEditorHost* h) { return host->Ops().openEditor(plugin, h); });
@@ -338,10 +365,17 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
     std::printf("Ran %s through the plug-in (%lld frames at %g Hz, %lld editor frames)\n", o.in.c_str(),
                 static_cast<long long>(length), rate, static_cast<long long>(sink.Frames()));
   }
-  PlayEditorEvents(editor, events);
-  RunEditorFrames(editor, o.frames);
+  SilenceBetweenFrames silence(*host, layout.rate, layout.mainChannels, layout.block);
+  EditorEventPlayer player(editor, [&silence](double ms) { silence.Run(ms); });
+  player.Play(events);
+  player.RunFrames(o.frames);
+  if (player.PendingChoices() > 0) {
+    std::printf("No pop-up menu took the last %zu choose line(s)\n", player.PendingChoices());
+  }
   const LICE_MemBitmap& picture = editor.Picture();
-  if (!LICE_WritePNG(o.out, &picture, true)) return Fail("cannot write " + o.out);
+  const std::vector<uint8_t> png = LICE_EncodePNG(&picture, true);
+  if (png.empty()) return Fail("cannot encode the picture as PNG");
+  if (!WriteFileReplacing(o.out, png.data(), png.size(), &error)) return Fail(error);
   std::string tooltip;
   const int32_t tooltipControl = ReadTooltip(editor, &tooltip);
   if (tooltipControl >= 0) std::printf("Tooltip of control %d:\n  %s\n", tooltipControl, Indented(tooltip).c_str());

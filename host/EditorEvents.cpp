@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -72,10 +73,12 @@ bool ParseExtras(const std::vector<std::string>& words, size_t from, bool button
       event->modifiers |= VMD_MOD_ALT;
     } else if (word == "right" && buttonAllowed) {
       event->button = VMD_MOUSE_RIGHT;
+      continue;
     } else {
       *problem = "unexpected \"" + words[i] + "\"";
       return false;
     }
+    event->modifiersNamed = true;
   }
   return true;
 }
@@ -124,6 +127,8 @@ bool ParseLine(const std::string& line, EditorEvent* event, bool* empty, std::st
     switch (p.kind) {
       case EditorEvent::kPress:
       case EditorEvent::kDouble: return ParseExtras(words, 2, true, event, problem);
+      case EditorEvent::kDrag:
+      case EditorEvent::kRelease: return ParseExtras(words, 2, false, event, problem);
       case EditorEvent::kWheel:
         if (words.size() < 3 || !Whole(words[2], -kFar, kFar, &event->notches)) {
           *problem = "wheel wants X Y NOTCHES";
@@ -142,6 +147,14 @@ bool ParseLine(const std::string& line, EditorEvent* event, bool* empty, std::st
     if (!ParseExtras(words, 1, false, event, problem)) return false;
     if ((event->modifiers & VMD_MOD_SHIFT) && event->character >= 'a' && event->character <= 'z') event->character -= 32;
     return true;
+  }
+  if (command == "choose") {
+    event->kind = EditorEvent::kChoose;
+    if (words.empty() || !Whole(words[0], 0, 100000, &event->item)) {
+      *problem = "choose wants a menu item's number from 1, or 0 for nothing chosen";
+      return false;
+    }
+    return nothingAfter(1);
   }
   if (command == "frames") {
     event->kind = EditorEvent::kFrames;
@@ -180,43 +193,81 @@ bool ReadEditorEvents(const std::string& path, std::vector<EditorEvent>* events,
   return ReadTextFile(path, &text, error) && ParseEditorEvents(text, path, events, error);
 }
 
-void PlayEditorEvents(HeadlessEditor& editor, const std::vector<EditorEvent>& events) {
-  int32_t held = VMD_MOUSE_LEFT;
+EditorEventPlayer::EditorEventPlayer(HeadlessEditor& editor, BetweenFrames between)
+    : mEditor(editor), mBetween(std::move(between)) {
+  mEditor.answerMenu = [this](const HeadlessEditor::MenuRequest& menu) { return AnswerMenu(menu); };
+}
+
+EditorEventPlayer::~EditorEventPlayer() { mEditor.answerMenu = nullptr; }
+
+void EditorEventPlayer::Play(const std::vector<EditorEvent>& events) {
   for (const EditorEvent& e : events) {
+    // As a mouse does: the keys held at the press stay held through the drag unless the line says otherwise.
+    const int32_t held = e.modifiersNamed ? e.modifiers : mPressModifiers;
     switch (e.kind) {
       case EditorEvent::kMove:
         // The mouse rests where it was moved to, so the hover time passes: a tooltip shows.
-        editor.MouseMove(e.x, e.y, e.modifiers);
-        editor.Hover();
+        mEditor.MouseMove(e.x, e.y, e.modifiers);
+        mEditor.Hover();
         break;
-      case EditorEvent::kDrag: editor.MouseMove(e.x, e.y, e.modifiers); break;
+      case EditorEvent::kDrag: mEditor.MouseMove(e.x, e.y, held); break;
       case EditorEvent::kPress:
-        held = e.button;
-        editor.MouseDown(e.x, e.y, e.button, e.modifiers);
+        mButton = e.button;
+        mPressModifiers = e.modifiers;
+        mEditor.MouseDown(e.x, e.y, e.button, e.modifiers);
         break;
-      case EditorEvent::kRelease: editor.MouseUp(e.x, e.y, held, e.modifiers); break;
+      case EditorEvent::kRelease:
+        mEditor.MouseUp(e.x, e.y, mButton, held);
+        mPressModifiers = 0;
+        break;
       case EditorEvent::kDouble:
-        editor.MouseDown(e.x, e.y, e.button, e.modifiers);
-        editor.MouseUp(e.x, e.y, e.button, e.modifiers);
-        editor.DoubleClick(e.x, e.y, e.button, e.modifiers);
-        editor.MouseUp(e.x, e.y, e.button, e.modifiers);
+        mEditor.MouseDown(e.x, e.y, e.button, e.modifiers);
+        mEditor.MouseUp(e.x, e.y, e.button, e.modifiers);
+        mEditor.DoubleClick(e.x, e.y, e.button, e.modifiers);
+        mEditor.MouseUp(e.x, e.y, e.button, e.modifiers);
         break;
-      case EditorEvent::kWheel: editor.Wheel(e.x, e.y, 120 * e.notches, e.modifiers); break;
+      case EditorEvent::kWheel: mEditor.Wheel(e.x, e.y, 120 * e.notches, e.modifiers); break;
       case EditorEvent::kKey:
-        editor.KeyDown(e.key, e.modifiers);
-        if (e.character) editor.Char(e.character, e.modifiers);
-        editor.KeyUp(e.key, e.modifiers);
+        mEditor.KeyDown(e.key, e.modifiers);
+        if (e.character) mEditor.Char(e.character, e.modifiers);
+        mEditor.KeyUp(e.key, e.modifiers);
         break;
-      case EditorEvent::kText: editor.Type(e.text.c_str()); break;
-      case EditorEvent::kFrames: RunEditorFrames(editor, e.frames); break;
+      case EditorEvent::kText: mEditor.Type(e.text.c_str()); break;
+      case EditorEvent::kFrames: RunFrames(e.frames); break;
+      case EditorEvent::kChoose: mChoices.push_back(e.item); break;
     }
   }
 }
 
-void RunEditorFrames(HeadlessEditor& editor, int frames) {
-  const int32_t period = std::max(1, editor.Info().timerMs);
+void EditorEventPlayer::RunFrames(int frames) {
+  const int32_t period = std::max(1, mEditor.Info().timerMs);
   for (int i = 0; i < frames; ++i) {
-    editor.AdvanceMs(period);
-    editor.Tick();
+    if (mBetween) mBetween(period);
+    mEditor.AdvanceMs(period);
+    mEditor.Tick();
   }
+}
+
+int32_t EditorEventPlayer::AnswerMenu(const HeadlessEditor::MenuRequest& menu) {
+  std::printf("Pop-up menu beside (%d, %d) - (%d, %d):\n", menu.left, menu.top, menu.right, menu.bottom);
+  for (size_t i = 0; i < menu.items.size(); ++i) {
+    std::printf("  %3zu  %s%s\n", i + 1, menu.items[i].c_str(), static_cast<int32_t>(i) == menu.checked ? "  (ticked)" : "");
+  }
+  const int count = static_cast<int>(menu.items.size());
+  int32_t answer = -1;
+  if (mChoices.empty()) {
+    std::printf("  nothing chosen: no choose was pending\n");
+  } else {
+    const int32_t item = mChoices.front();
+    mChoices.pop_front();
+    if (item == 0) {
+      std::printf("  nothing chosen (choose 0)\n");
+    } else if (item > count) {
+      std::printf("  nothing chosen: choose %d, but the menu has %d item%s\n", item, count, count == 1 ? "" : "s");
+    } else {
+      answer = item - 1;
+      std::printf("  chosen: %d  %s\n", item, menu.items[static_cast<size_t>(answer)].c_str());
+    }
+  }
+  return answer;
 }

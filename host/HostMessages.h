@@ -1,5 +1,6 @@
 #pragma once
-// How every command of the host program reports: a failure (exit status 1) and wrong use (exit status 2).
+// How every command of the host program reports: a failure (exit status 1), wrong use (exit status 2) and a
+// warning that does not stop it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,10 @@
 inline int Fail(const std::string& message) {
   std::fprintf(stderr, "varomindel-host: %s\n", message.c_str());
   return 1;
+}
+
+inline void Warn(const std::string& message) {
+  std::fprintf(stderr, "varomindel-host: warning: %s\n", message.c_str());
 }
 
 // A status from a step that tells wrong use (2) from failure (1): reported and exited as UsageError for 2, returned

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/FilterDescription.h"
+#include "host/HostMessages.h"
 
 const char* const kInstanceOptionsHelp = R"(  --plugin FILE      plug-in file to load (default: Varomindel-vst3.so next to this program; a bare
                      file name is a file in the working folder)
@@ -18,8 +19,6 @@ const char* const kInstanceOptionsHelp = R"(  --plugin FILE      plug-in file to
 )";
 
 namespace {
-
-void Warn(const std::string& text) { std::fprintf(stderr, "varomindel-host: warning: %s\n", text.c_str()); }
 
 int ApplySet(PluginHost& host, const std::string& set, std::string* error) {
   const size_t eq = set.find('=');

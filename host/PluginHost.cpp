@@ -8,15 +8,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <utility>
+
+#include "host/FileSafety.h"
 
 namespace {
 constexpr int kPresetHeaderSize = 256;
 constexpr uint32_t kVst2ChunkVersion = 0x00010000;
 // A state file larger than this is refused before it is read.
-constexpr int64_t kMaxStateFileBytes = 64 * 1024 * 1024;
+constexpr size_t kMaxStateFileBytes = 64 * 1024 * 1024;
 
 bool StartsWith(const std::vector<uint8_t>& bytes, size_t offset, const char* magic) {
   return bytes.size() >= offset + 4 && std::memcmp(bytes.data() + offset, magic, 4) == 0;
@@ -35,7 +36,8 @@ bool ParseNumberText(const std::string& text, double* value) {
   errno = 0;
   char* end = nullptr;
   const double parsed = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(parsed)) return false;
+  // A number too small for a double is still a number (strtod reports it as a range error); one too large is not.
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(parsed) || (errno != 0 && errno != ERANGE)) return false;
   *value = parsed;
   return true;
 }
@@ -55,6 +57,11 @@ std::unique_ptr<PluginHost> PluginHost::Load(const std::string& path, std::strin
   // A bare file name is a file in the working folder, as everywhere else on the command line; the loader would
   // look for it in the system's library folders instead.
   const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
+  // The loader would wait for ever on a FIFO.
+  if (const std::string problem = RegularFileProblem(loadPath); !problem.empty()) {
+    *error = "cannot load " + path + ": " + problem;
+    return nullptr;
+  }
   host->mLibrary = dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!host->mLibrary) {
     *error = "cannot load " + path + ": " + dlerror();
@@ -232,22 +239,10 @@ bool PluginHost::NormalizedFromText(int index, const std::string& text, double* 
 }
 
 bool PluginHost::LoadStateFile(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size <= 0 || size > kMaxStateFileBytes) {
-    *error = path + ": not a state file (size " + std::to_string(size) + ")";
-    return false;
-  }
-  file.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  file.read(reinterpret_cast<char*>(bytes.data()), size);
-  if (!file) {
-    *error = "cannot read " + path;
+  std::vector<uint8_t> bytes;
+  if (!ReadRegularFile(path, kMaxStateFileBytes, &bytes, error)) return false;
+  if (bytes.empty()) {
+    *error = path + ": not a state file (size 0)";
     return false;
   }
   return LoadState(std::move(bytes), path, error);
@@ -273,6 +268,13 @@ bool PluginHost::LoadState(std::vector<uint8_t> bytes, const std::string& source
     return false;
   }
   return true;
+}
+
+int PluginHost::AudioDelay() const {
+  if (!HasOp(offsetof(VmdPluginOps, getAudioDelay), sizeof mPlugin->ops->getAudioDelay)) {
+    return mPlugin->ops->getLatency(mPlugin);
+  }
+  return mPlugin->ops->getAudioDelay(mPlugin);
 }
 
 bool PluginHost::SetProcessLevel(int level) {
@@ -302,14 +304,7 @@ bool PluginHost::SaveStateFile(const std::string& path, int64_t* size, std::stri
     *error = "the plug-in gave no state";
     return false;
   }
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(state), *size);
-  file.close();
-  if (!file) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return WriteFileReplacing(path, state, static_cast<size_t>(*size), error);
 }
 
 void PluginHost::StartTransport(double sampleRate) {

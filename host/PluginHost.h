@@ -47,6 +47,9 @@ public:
   // before the operation was appended lacks it): HasOp(offsetof(VmdPluginOps, op), sizeof Ops().op).
   bool HasOp(size_t offset, size_t size) const;
 
+  // Samples by which the output follows the input in the present settings, reported as latency or not; a plug-in
+  // file without the call is taken at its reported latency.
+  int AudioDelay() const;
   // VMD_PROCESS_REALTIME or VMD_PROCESS_OFFLINE; false when the plug-in file has no such call.
   bool SetProcessLevel(int level);
   // Places a filter in the plug-in's own list (settings then hold what it applied): the filter's number from 1,

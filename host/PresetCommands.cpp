@@ -1,5 +1,8 @@
 #include "host/PresetCommands.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include "host/HostMessages.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
+#include "platform/AppData.h"
 #include "plugin/StateChunk.h"
 
 namespace {
@@ -55,13 +59,59 @@ PresetOptions Parse(int argc, char** argv, const std::string& defaultPlugin) {
   return o;
 }
 
+// A text from a file as it can be shown on a terminal: UTF-8 as it is, every byte that is a control character or
+// not part of a valid UTF-8 character as \xNN.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  const auto escape = [&shown](unsigned char c) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    shown += hex;
+  };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    uint32_t code = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    bool valid = length > 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = code << 6 | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and codes past Unicode's end are no characters; C0, DEL and C1 control the terminal.
+    static constexpr uint32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= kShortest[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
+            code >= 0x20 && !(code >= 0x7F && code <= 0x9F);
+    if (valid) {
+      shown.append(text.substr(i, length));
+      i += length;
+    } else {
+      escape(c);
+      ++i;
+    }
+  }
+  return shown;
+}
+
+// A description for JSON: each line shown, the CR LF between lines kept (JSON escapes them).
+std::string ShownLines(std::string_view text) {
+  std::string shown;
+  for (;;) {
+    const size_t end = text.find("\r\n");
+    shown += Shown(text.substr(0, end));
+    if (end == std::string_view::npos) return shown;
+    shown += "\r\n";
+    text.remove_prefix(end + 2);
+  }
+}
+
 // A description's lines (CR LF between them) on one line, blank lines left out.
 std::string OneLine(std::string_view text) {
   std::string line;
   while (!text.empty()) {
     const size_t end = text.find("\r\n");
     const std::string_view part = text.substr(0, end);
-    if (!part.empty()) line += (line.empty() ? "" : " / ") + std::string(part);
+    if (!part.empty()) line += (line.empty() ? "" : " / ") + Shown(part);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 2);
   }
@@ -184,7 +234,7 @@ Listing ReadListing() {
     StateChunk state;
     const bool isChunk = ReadStateChunk(chunk, 0, state) != 0;
     listing.quickPresets.push_back(
-        {letter, FileSize(path), isChunk ? std::string(state.header.presetCode.data()) : std::string()});
+        {letter, FileSize(path), isChunk ? Shown(state.header.presetCode.data()) : std::string()});
   }
   return listing;
 }
@@ -202,14 +252,14 @@ void ListJson(const FilePath& folder, const Listing& listing) {
       json.BeginObject();
       json.Key("code").String(slot.code);
       json.Key("slotFile").Bool(slot.hasFile);
-      json.Key("name").String(std::string(slot.record.Name()));
-      json.Key("description").String(std::string(slot.record.Description()));
+      json.Key("name").String(Shown(slot.record.Name()));
+      json.Key("description").String(ShownLines(slot.record.Description()));
       json.Key("presets").BeginArray();
       for (const ListedPreset& preset : slot.presets) {
         json.BeginObject();
         json.Key("code").String(preset.code);
-        json.Key("name").String(std::string(preset.record.Name()));
-        json.Key("description").String(std::string(preset.record.Description()));
+        json.Key("name").String(Shown(preset.record.Name()));
+        json.Key("description").String(ShownLines(preset.record.Description()));
         json.EndObject();
       }
       json.EndArray();
@@ -246,10 +296,10 @@ void ListText(const FilePath& folder, const Listing& listing) {
   for (int b = 0; b < 2; ++b) {
     std::printf("%s:%s\n", bankNames[b], listing.banks[b].empty() ? " empty" : "");
     for (const ListedSlot& slot : listing.banks[b]) {
-      std::printf("  %s   %s%s  -  %s\n", slot.code.c_str(), std::string(slot.record.Name()).c_str(),
+      std::printf("  %s   %s%s  -  %s\n", slot.code.c_str(), Shown(slot.record.Name()).c_str(),
                   slot.hasFile ? "" : " (no slot file)", OneLine(slot.record.Description()).c_str());
       for (const ListedPreset& preset : slot.presets) {
-        std::printf("    %s  %s  -  %s\n", preset.code.c_str(), std::string(preset.record.Name()).c_str(),
+        std::printf("    %s  %s  -  %s\n", preset.code.c_str(), Shown(preset.record.Name()).c_str(),
                     OneLine(preset.record.Description()).c_str());
       }
     }
@@ -266,12 +316,33 @@ void ListText(const FilePath& folder, const Listing& listing) {
   }
 }
 
+// Why the preset folder `path` cannot be made: what stops it at the nearest level that exists.
+std::string WhyNoFolder(const std::string& path) {
+  std::string level = path;
+  while (!IsDirectory(FilePath{level}) && level != ParentPath(level)) {
+    if (IsRegularFile(FilePath{level})) return level + " is a file, not a folder";
+    level = ParentPath(level);
+  }
+  if (::access(level.c_str(), W_OK) == 0) return "it cannot be made";
+  return errno == EROFS ? level + " is on a read-only file system" : level + " is not writable (" + std::strerror(errno) + ")";
+}
+
 int List(const PresetOptions& o) {
-  const FilePath folder = PresetFolder();
-  if (folder.Empty()) {
+  const std::string appData = AppDataFolder();
+  if (appData.empty()) {
     return Fail("no preset folder: the application-data folder is unknown (set HOME, XDG_CONFIG_HOME or VAROMINDEL_APPDATA)");
   }
+  const FilePath folder = PresetFolder();
+  if (folder.Empty()) {
+    const std::string wanted = FilePath{appData}.Append("TolvaAudio").Append("Varomindel").Append("Presets").text;
+    return Fail("no preset folder: " + wanted + " does not exist and " + WhyNoFolder(wanted));
+  }
   const Listing listing = ReadListing();
+  if (::access(folder.text.c_str(), W_OK) != 0) {
+    // Listed all the same; the plug-in cannot install or save presets there.
+    Warn("the preset folder " + folder.text + " is " + (errno == EROFS ? "on a read-only file system" : "not writable") +
+         ": the plug-in can read its presets but cannot save any there");
+  }
   if (o.json) {
     ListJson(folder, listing);
   } else {
@@ -369,8 +440,8 @@ void ShowJson(const std::string& path, PresetFileKind kind, const PresetRecord& 
   if (kind != PresetFileKind::kQuickPreset) {
     json.Key("header").BeginObject();
     json.Key("magic").String(Printable(header.magic));
-    json.Key("name").String(std::string(header.Name()));
-    json.Key("description").String(std::string(header.Description()));
+    json.Key("name").String(Shown(header.Name()));
+    json.Key("description").String(ShownLines(header.Description()));
     json.EndObject();
   }
   if (shown) {
@@ -379,7 +450,7 @@ void ShowJson(const std::string& path, PresetFileKind kind, const PresetRecord& 
     json.Key("size").Number(static_cast<double>(chunkSize));
     json.Key("complete").Bool(shown->end > 0 && shown->valuesRead == kStateNumParamValues);
     json.Key("version").String(VersionText(s.header.version));
-    json.Key("presetCode").String(s.header.presetCode.data());
+    json.Key("presetCode").String(Shown(s.header.presetCode.data()));
     json.Key("filters").BeginArray();
     for (size_t i = 0; i < s.filters.size(); ++i) {
       const StateFilterRecord& f = s.filters[i];
@@ -401,7 +472,7 @@ void ShowJson(const std::string& path, PresetFileKind kind, const PresetRecord& 
     }
     json.EndArray();
     json.Key("channelNames").BeginArray();
-    for (const StateChannelName& name : s.channelNames) json.String(name.data());
+    for (const StateChannelName& name : s.channelNames) json.String(Shown(name.data()));
     json.EndArray();
     json.Key("linkGroups").BeginArray();
     for (size_t g = 0; g < s.linkGroups.size(); ++g) {
@@ -452,13 +523,13 @@ void ShowText(const std::string& path, PresetFileKind kind, const PresetRecord& 
                                                                              : "preset file");
   if (kind != PresetFileKind::kQuickPreset) {
     std::printf("Magic:        %s\n", Printable(header.magic).c_str());
-    std::printf("Name:         %s\n", std::string(header.Name()).c_str());
+    std::printf("Name:         %s\n", Shown(header.Name()).c_str());
     std::printf("Description:  %s\n", OneLine(header.Description()).c_str());
   }
   if (!shown) return;
   const StateChunk& s = shown->state;
   std::printf("State chunk:  %zu bytes, version %s, preset code \"%s\"\n", chunkSize,
-              VersionText(s.header.version).c_str(), s.header.presetCode.data());
+              VersionText(s.header.version).c_str(), Shown(s.header.presetCode.data()).c_str());
   if (shown->end < 0 || shown->valuesRead < kStateNumParamValues) {
     std::printf("              ends early: what comes before the cut is shown (and is what a load restores)\n");
   }
@@ -466,7 +537,7 @@ void ShowText(const std::string& path, PresetFileKind kind, const PresetRecord& 
   for (size_t i = 0; i < s.filters.size(); ++i) std::printf("  %3zu  %s\n", i + 1, shown->filterTexts[i].c_str());
   std::string names;
   for (int i = 0; i < kStateNumChannelNames; ++i) {
-    names += std::string(i ? ", " : "") + kChannelNameLabels[i] + " \"" + s.channelNames[i].data() + "\"";
+    names += std::string(i ? ", " : "") + kChannelNameLabels[i] + " \"" + Shown(s.channelNames[i].data()) + "\"";
   }
   std::printf("Channel names: %s\n", names.c_str());
   int groups = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/AudioFile.h"
+#include "host/FileSafety.h"
 #include "host/InstanceSetup.h"
 #include "host/Json.h"
 #include "host/MidiFile.h"
@@ -682,6 +683,17 @@ int RunSession(const std::string& path, bool json, const std::string& midi, cons
   for (Instance& instance : session.instances) {
     if (instance.midi.empty()) instance.midi = midi;
   }
+  std::vector<std::string> outputs;
+  std::vector<std::pair<std::string, std::string>> inputs = {{"the session file", path}};
+  for (const Instance& instance : session.instances) {
+    outputs.push_back(instance.output);
+    const std::string of = " of instance " + instance.name;
+    inputs.insert(inputs.end(), {{"the input" + of, instance.input},
+                                 {"the state" + of, instance.setup.state},
+                                 {"the MIDI file" + of, instance.midi},
+                                 {"the plug-in file" + of, instance.setup.plugin}});
+  }
+  RefuseOutputsOverInputs(outputs, inputs);
   if (!SetUp(session, &error)) return fail();
   Run(session);
   for (const Instance& instance : session.instances) {

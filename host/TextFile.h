@@ -1,18 +1,17 @@
 #pragma once
 // A whole text file read at once, for the host's own file formats (sessions, editor events, MIDI messages).
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// False with `error` saying so when the file cannot be read.
+#include "host/FileSafety.h"
+
+// False with `error` saying so when the file cannot be read (or is no regular file, or larger than any such file
+// would be).
 inline bool ReadTextFile(const std::string& path, std::string* text, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  *text = buffer.str();
+  constexpr size_t kMostBytes = 64 * 1024 * 1024;
+  std::vector<uint8_t> bytes;
+  if (!ReadRegularFile(path, kMostBytes, &bytes, error)) return false;
+  text->assign(bytes.begin(), bytes.end());
   return true;
 }

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Analyse.h"
@@ -21,6 +22,7 @@
 #include "host/DemoFilters.h"
 #include "host/DemoSignal.h"
 #include "host/EditorCommands.h"
+#include "host/FileSafety.h"
 #include "host/FilterDescription.h"
 #include "host/HostMessages.h"
 #include "host/InstanceSetup.h"
@@ -48,13 +50,16 @@ Commands:
       Every parameter the host sees: index, name, kind, minimum, maximum, default, step, shape,
       unit, group, automatable, reported to the host after a preset load, display texts.
   process [SET-UP] [--sidechain FILE] [--midi FILE] [--block N] [--rate HZ] [--format F]
-          [--raw] [--save-state FILE] IN OUT
+          [--raw] [--tail SECONDS] [--save-state FILE] IN OUT
       Bounces the audio file IN (mono or stereo) through the plug-in, offline, block by block,
-      into OUT, a WAV file as long as IN. Like an audio workstation's bounce it first runs a
-      pre-roll of silence (the plug-in's fades from its start settle in it) and shifts the
-      output by the latency the plug-in reports, processing IN's tail, so that OUT lines up
-      with IN sample for sample. --raw does neither: OUT is the plug-in's output from its first
-      block on. Prints what it did; on a terminal a long run shows its progress.
+      into OUT, a WAV file as long as IN and the tail. Like an audio workstation's bounce it
+      first runs a pre-roll of silence (the plug-in's fades from its start settle in it) and
+      shifts the output by the latency the plug-in reports, processing IN's tail, so that OUT
+      lines up with IN sample for sample, unless the plug-in delays the audio by more than it
+      reports (the LINEAR PHASE modes do): then that delay is printed, not compensated, and
+      the end of IN comes out only with a tail long enough. --raw does neither: OUT is the
+      plug-in's output from its first block on. OUT may not be IN or any other file the
+      command reads. Prints what it did; on a terminal a long run shows its progress.
   save-state --out FILE [SET-UP] [--rate HZ]
       Writes the plug-in's state as its interface hands it to a host.
   demo [--out FILE] [--plugin FILE] [--format F]
@@ -79,6 +84,9 @@ Commands:
       (mono or stereo) through the plug-in offline with one editor frame per 40 ms of audio, as
       if it played, plays the mouse and key events of FILE into it (below), runs N more editor
       frames (default 1) and writes the picture as a PNG file; a tooltip on show is printed.
+      Without --in, and after it, the plug-in processes silence between the editor's frames,
+      as a workstation keeps a plug-in processing while its transport is stopped, so the
+      filter curves show the filters as the audio uses them.
       With --controls the tooltip on show and every control of the editor in drawing order with
       its help text:
       {"tooltip":null or {"control":N,"text":"..."},"controls":[{"index":0,"class":"...",
@@ -127,9 +135,11 @@ Other options:
   --block N          frames per block (default 512); the output does not depend on it
   --rate HZ          sample rate given to the plug-in (default 44100; process: the input file's,
                      and a different one is refused, for the host does not resample)
-  --format F         sample format of the output: f32 (default) or f64 (float WAV with the
-                     extensible header), s16 or s24 (integer WAV, clipped at full scale)
+  --format F         sample format of the output: f32 (default) or f64 (float WAV, IEEE float
+                     format with its fact chunk), s16 or s24 (integer WAV, clipped at full scale)
   --raw              process: no pre-roll and no latency compensation
+  --tail SECONDS     process: that much silence processed after IN and written (0 to 3600; default
+                     0), so that a delayed end or a filter's ring-out is kept
   --save-state FILE  the plug-in's state after the run (what automation, the editor or MIDI
                      changed), as save-state writes it
   --width PX         analyse: width of the analyser's view in pixels, 1 to 5120 (default 1000)
@@ -139,8 +149,8 @@ Other options:
                        move X Y                     the mouse to (X, Y), no button held; it
                                                     rests there, so a tooltip shows
                        press X Y [right] [MODS]     a button down (left unless right)
-                       drag X Y                     the mouse to (X, Y) with the button held
-                       release X Y                  the button up
+                       drag X Y [MODS]              the mouse to (X, Y) with the button held
+                       release X Y [MODS]           the button up
                        double X Y [right] [MODS]    a double click (down, up, down, up)
                        wheel X Y NOTCHES [MODS]     the wheel, positive away from the user
                        key NAME [MODS]              a key pressed and released: A..Z, 0..9,
@@ -149,8 +159,14 @@ Other options:
                                                     plus, minus, F1..F12
                        text STRING                  the characters of STRING typed
                        frames N                     N editor frames (ticks of its timer)
-                     MODS are any of shift, ctrl, alt; X and Y are editor pixels; # starts a
-                     comment (a line of its own, or after an event other than text)
+                       choose N                     answers the next pop-up menu the editor
+                                                    opens with its N-th item (1 the first, 0
+                                                    nothing chosen); a menu opened with no
+                                                    choose pending gets nothing chosen. Every
+                                                    menu is printed with its items and answer
+                     MODS are any of shift, ctrl, alt; a drag or release without MODS keeps
+                     those held at the press, as a mouse does; X and Y are editor pixels; #
+                     starts a comment (a line of its own, or after an event other than text)
   -h, --help         this text
 
 Exit status: 0 success, 1 failure, 2 wrong use (an unknown command or option, a missing or bad
@@ -167,6 +183,7 @@ struct Options {
   int block = 512;
   double rate = 0.0;
   bool raw = false;
+  double tail = 0.0;  // seconds
   SampleFormat format = SampleFormat::kFloat32;
   std::string saveState;
   std::string out;
@@ -211,7 +228,7 @@ Options Parse(int argc, char** argv) {
     if (options.command == "session") return {"--json", "--midi"};
     if (options.command == "process") {
       return {"--plugin", "--state", "--set",    "--filter", "--sidechain",  "--midi",
-              "--block",  "--rate",  "--format", "--raw",    "--save-state"};
+              "--block",  "--rate",  "--format", "--raw",    "--save-state", "--tail"};
     }
     if (options.command == "save-state") return {"--plugin", "--state", "--set", "--filter", "--rate", "--out"};
     if (options.command == "analyse") return {"--plugin", "--state", "--set", "--filter", "--width", "--frames", "--json"};
@@ -254,6 +271,12 @@ Options Parse(int argc, char** argv) {
         UsageError(arg + " wants a whole number from 1 to " + std::to_string(most));
       }
       (arg == "--width" ? options.width : options.frames) = static_cast<int>(number);
+    }
+    if (arg == "--tail") {
+      constexpr double kMostSeconds = 3600.0;
+      if (!ParseNumberText(value, &options.tail) || options.tail < 0.0 || options.tail > kMostSeconds) {
+        UsageError("--tail wants seconds from 0 to 3600");
+      }
     }
     if (arg == "--rate") {
       char* end = nullptr;
@@ -512,20 +535,53 @@ int SaveStateAfterwards(const PluginHost& host, const std::string& path) {
 }
 
 void PrintBounce(const BounceReport& report, double rate) {
+  const auto ms = [rate](int64_t frames) { return 1000.0 * static_cast<double>(frames) / rate; };
   if (report.compensated) {
     std::printf("Pre-roll: %lld samples (%.1f ms) of silence before the input\n", static_cast<long long>(report.preRoll),
-                1000.0 * static_cast<double>(report.preRoll) / rate);
-    std::printf("Latency: %d samples, compensated (the output lines up with the input)\n", report.latency);
+                ms(report.preRoll));
   } else {
     std::printf("Raw: no pre-roll, no latency compensation\n");
-    std::printf("Latency: %d samples, not compensated\n", report.latency);
   }
+  const int64_t offset = report.Offset();
+  if (report.compensated && offset == 0) {
+    std::printf("Latency: %d samples, compensated (the output lines up with the input)\n", report.latency);
+  } else {
+    std::printf("Latency: %d samples%s, %scompensated\n", report.latency, report.delay != report.latency ? " reported" : "",
+                report.compensated ? "" : "not ");
+  }
+  if (report.delay != report.latency) {
+    // The plug-in delays the audio by more (or less) than it reports: no host can line that up by itself.
+    const int unreported = report.delay - report.latency;
+    std::printf("Unreported delay: %d samples (%.1f ms), not compensated: the output comes out %lld samples (%.1f ms) "
+                "%s the input\n",
+                unreported, ms(unreported), static_cast<long long>(std::llabs(offset)), ms(std::llabs(offset)),
+                offset >= 0 ? "after" : "before");
+  }
+  if (report.tail > 0) {
+    std::printf("Tail: %lld samples (%.1f ms) of silence after the input, written\n", static_cast<long long>(report.tail),
+                ms(report.tail));
+  }
+  if (offset > report.tail) {
+    const double seconds = std::ceil(static_cast<double>(offset) / rate * 1000.0) / 1000.0;
+    std::printf("The last %lld samples (%.1f ms) of the processed input lie past the output's end; --tail %g keeps "
+                "them\n",
+                static_cast<long long>(offset - report.tail), ms(offset - report.tail), seconds);
+  }
+}
+
+// What a command reads, for the check that it writes over none of it.
+std::vector<std::pair<std::string, std::string>> SetUpInputs(const InstanceOptions& instance) {
+  return {{"the plug-in file", instance.plugin.empty() ? DefaultPluginPath() : instance.plugin},
+          {"the state", instance.state}};
 }
 
 int CommandProcess(const Options& options) {
   std::string error;
   const std::string& inPath = options.positional[0];
   const std::string& outPath = options.positional[1];
+  auto inputs = SetUpInputs(options.instance);
+  inputs.insert(inputs.end(), {{"the input", inPath}, {"the side chain", options.sidechain}, {"the MIDI file", options.midi}});
+  RefuseOutputsOverInputs({outPath, options.saveState}, inputs);
   auto reader = AudioReader::Open(inPath, &error);
   if (!reader) return Fail(error);
   if (reader->Channels() < 1 || reader->Channels() > 2) return Fail(inPath + ": only mono or stereo input");
@@ -564,13 +620,13 @@ int CommandProcess(const Options& options) {
   BounceOptions bounce;
   bounce.block = options.block;
   bounce.raw = options.raw;
+  bounce.tail = std::llround(options.tail * rate);
   bounce.progress = isatty(STDERR_FILENO) != 0;
   bounce.midi = &messages;
   BounceReport report;
-  if (!Bounce(*host, rate, bounce, main, side.get(), layout.sideChainChannels, sink, &report, &error) ||
-      !writer->Close()) {
-    return Fail("cannot write " + outPath);
-  }
+  // A bounce fails only when its output cannot be written; the writer knows why, and leaves the target as it was.
+  const bool bounced = Bounce(*host, rate, bounce, main, side.get(), layout.sideChainChannels, sink, &report, &error);
+  if (!writer->Close(&error) || !bounced) return Fail(error);
   std::printf("Processed %lld frames, %d channel(s) at %g Hz, offline in blocks of %d, through %s (%s).\n",
               static_cast<long long>(report.frames), layout.mainChannels, rate, options.block, host->Path().c_str(),
               InterfaceName(info.api));
@@ -585,6 +641,7 @@ int CommandProcess(const Options& options) {
 }
 
 int CommandSaveState(const Options& options) {
+  RefuseOutputsOverInputs({options.out}, SetUpInputs(options.instance));
   std::string error;
   auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
@@ -635,6 +692,8 @@ double SweepChangeDb(const std::vector<double>& in, const std::vector<double>& o
 }
 
 int CommandDemo(const Options& options) {
+  const std::string path = options.out.empty() ? "demo-output.wav" : options.out;
+  RefuseOutputsOverInputs({path}, SetUpInputs(options.instance));
   constexpr int kRate = 48000;
   constexpr double kSeconds = 3.0;
   constexpr double kAmplitude = 0.25;  // -12 dBFS
@@ -655,7 +714,6 @@ int CommandDemo(const Options& options) {
   MemorySink sink(out);
   BounceReport report;
   if (!Bounce(*host, kRate, BounceOptions{}, source, nullptr, 0, sink, &report, &error)) return Fail(error);
-  const std::string path = options.out.empty() ? "demo-output.wav" : options.out;
   if (!WriteAudioFile(path, out, options.format, &error)) return Fail(error);
 
   const VmdPluginInfo info = host->Info();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/FilterMode.h"
 #include "dsp/FlushDenormals.h"
 #include "gui/KQRmsMeterControl.h"
 #include "plugin/FreezeAllFlag.h"
@@ -16,6 +17,8 @@ void CopyInput(const double* in, double* out, int frames) {
 }
 
 }  // namespace
+
+int Varomindel::GetAudioDelay() const { return GetFilterModeInfo(GetParam(kFilterMode)->Int()).delay; }
 
 void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   const FlushDenormals denormals;

@@ -69,6 +69,8 @@ public:
   bool RunAnalyserFrame(int width, int flags, VmdAnalyserFrame* frame) override;
   // A filter from the host at the end of the list (PlaceFilter.cpp).
   int PlaceFilter(VmdFilterSettings* settings) override;
+  // The filter mode's delay: the linear-phase modes delay the audio as much as the zero-phase ones, unreported.
+  int GetAudioDelay() const override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();

@@ -140,6 +140,7 @@ int32_t HeadlessEditor::CbMenu(void* ctx, const char* const* items, int32_t coun
   req.right = r;
   req.bottom = b;
   self->menus.push_back(std::move(req));
+  if (self->answerMenu) return self->answerMenu(self->menus.back());
   if (self->menuAnswers.empty()) return -1;
   const int32_t answer = self->menuAnswers.front();
   self->menuAnswers.pop_front();

@@ -70,6 +70,8 @@ class HeadlessEditor {
 
   // ---- What the editor asked of its window ---------------------------------------------------------
   std::deque<int32_t> menuAnswers;  // answers of the next pop-up menus; -1 (nothing chosen) when empty
+  // When set, answers every pop-up menu in place of menuAnswers (the item, or -1 for nothing chosen).
+  std::function<int32_t(const MenuRequest&)> answerMenu;
   std::vector<MenuRequest> menus;
   std::vector<PassedKey> passedKeys;
   std::vector<WindowResize> windowResizes;

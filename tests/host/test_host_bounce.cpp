@@ -89,8 +89,9 @@ TEST_F(HostBounceTest, AnImpulseComesOutWhereItWentInUnlessRaw) {
       {"ZERO PHASE HIGH", false, kAt, "Latency: 9216 samples, compensated"},
       {"ZERO PHASE HIGH", true, kAt + 9216, "Latency: 9216 samples, not compensated"},
       {"ZERO PHASE LOW", false, kAt, "Latency: 3072 samples, compensated"},
-      // The linear-phase modes delay the audio by their length and report no latency: nothing to compensate.
-      {"LINEAR PHASE LOW", false, kAt + 3072, "Latency: 0 samples, compensated"},
+      // The linear-phase modes delay the audio by their length and report no latency: the bounce says so.
+      {"LINEAR PHASE LOW", false, kAt + 3072, "Unreported delay: 3072 samples (64.0 ms), not compensated"},
+      {"LINEAR PHASE HIGH", true, kAt + 9216, "Unreported delay: 9216 samples (192.0 ms), not compensated"},
       {"ZERO LATENCY", true, kAt, "Raw: no pre-roll"},
   };
   for (const auto& c : kCases) {
@@ -100,11 +101,55 @@ TEST_F(HostBounceTest, AnImpulseComesOutWhereItWentInUnlessRaw) {
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(Has(run, c.report)) << run.out;
     EXPECT_EQ(Has(run, "Pre-roll: "), !c.raw) << run.out;
+    // The bounce claims alignment only where the impulse lands on its own sample.
+    EXPECT_EQ(Has(run, "lines up"), !c.raw && c.index == kAt) << run.out;
     const std::vector<double> out = Samples(Path("out.wav"));
     ASSERT_EQ(out.size(), 24000u);
     const auto peak = std::max_element(out.begin(), out.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
     EXPECT_EQ(peak - out.begin(), c.index);
     EXPECT_NEAR(*peak, 0.5, 0.001);
+  }
+}
+
+// The linear-phase modes delay the audio without reporting it, so the input's end comes out past the output's end
+// unless a tail of silence is processed after it.
+TEST_F(HostBounceTest, ATailKeepsTheEndThatComesOutLate) {
+  constexpr int kRate = 44100, kFrames = 44100;
+  std::vector<double> tone(kFrames, 0.0);
+  for (int i = kFrames - kRate / 10; i < kFrames; ++i) tone[i] = 0.25 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / kRate);
+  WriteWav(Path("late.wav"), kRate, 1, tone, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  double energyIn = 0.0;
+  for (double v : tone) energyIn += v * v;
+  const struct {
+    const char* options;
+    int frames;        // of the output
+    bool kept;         // the tone's energy is all there
+    const char* note;  // printed
+  } kCases[] = {
+      {"--set 'Filter mode=LINEAR PHASE HIGH'", kFrames, false, "lie past the output's end; --tail 0.209 keeps them"},
+      {"--set 'Filter mode=LINEAR PHASE HIGH' --tail 0.5", kFrames + kRate / 2, true, "Tail: 22050 samples (500.0 ms)"},
+      {"--set 'Filter mode=ZERO PHASE HIGH' --tail 0.25", kFrames + kRate / 4, true, "lines up"},
+      {"--raw --set 'Filter mode=LINEAR PHASE LOW' --tail 1e-1", kFrames + kRate / 10, true, "Tail: 4410 samples"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.options);
+    const HostRun run = Host(std::string("process --format f64 ") + c.options + " '" + Path("late.wav") + "' '" +
+                             Path("out.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run, c.note)) << run.out;
+    const std::vector<double> out = Samples(Path("out.wav"));
+    ASSERT_EQ(out.size(), static_cast<size_t>(c.frames));
+    double energyOut = 0.0;
+    for (double v : out) energyOut += v * v;
+    if (c.kept) {
+      EXPECT_NEAR(energyOut / energyIn, 1.0, 0.01);
+    } else {
+      EXPECT_LT(energyOut / energyIn, 0.01);
+    }
+  }
+  for (const char* tail : {"-1", "x", "3601", "nan"}) {
+    EXPECT_EQ(Host(std::string("process --tail ") + tail + " '" + Path("late.wav") + "' '" + Path("out.wav") + "'").status, 2)
+        << tail;
   }
 }
 
@@ -129,40 +174,79 @@ TEST_F(HostBounceTest, ThePreRollKeepsTheStartOfTheFile) {
   }
 }
 
+// The chunks of a RIFF WAVE file in order, with the fmt chunk's size and format tag.
+struct WaveLayout {
+  std::vector<std::string> chunks;
+  uint32_t fmtSize = 0;
+  uint16_t formatTag = 0;
+};
+
+WaveLayout ReadWaveLayout(const std::vector<uint8_t>& bytes) {
+  WaveLayout layout;
+  const auto le = [&](size_t at, int count) {
+    uint32_t v = 0;
+    for (int i = count - 1; i >= 0; --i) v = v << 8 | bytes[at + i];
+    return v;
+  };
+  for (size_t pos = 12; pos + 8 <= bytes.size();) {
+    const std::string id(bytes.begin() + pos, bytes.begin() + pos + 4);
+    const uint32_t size = le(pos + 4, 4);
+    layout.chunks.push_back(id);
+    if (id == "fmt ") {
+      layout.fmtSize = size;
+      layout.formatTag = static_cast<uint16_t>(le(pos + 8, 2));
+    }
+    pos += 8 + size + (size & 1);
+  }
+  return layout;
+}
+
+// Some readers warn about a float fmt chunk without its size field, others about chunks they do not know (PAD):
+// float files carry the plain IEEE-float header, its fact chunk and their data, nothing else.
 TEST_F(HostBounceTest, EachFormatHasTheHeaderReadersExpect) {
   // 1.5 with the gain protection off reaches the output as it is; an integer file holds it at full scale.
   std::vector<double> samples = {0.25, -0.5, 1.5, -1.5};
   samples.resize(4800, 0.125);
-  WriteWav(Path("in.wav"), 48000, 1, samples, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
   const struct {
     const char* format;
     int sndfile;
     double tolerance;
     const char* text;
+    uint32_t fmtSize;
+    uint16_t formatTag;
+    std::vector<std::string> chunks;
   } kCases[] = {
-      {"f32", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 1e-7, "32-bit float WAV"},
-      {"f64", SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE, 1e-15, "64-bit float WAV"},
-      {"s16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0 / 32768, "16-bit WAV"},
-      {"s24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1.0 / 8388608, "24-bit WAV"},
+      {"f32", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1e-7, "32-bit float WAV", 18, 3, {"fmt ", "fact", "data"}},
+      {"f64", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1e-15, "64-bit float WAV", 18, 3, {"fmt ", "fact", "data"}},
+      {"s16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0 / 32768, "16-bit WAV", 16, 1, {"fmt ", "data"}},
+      {"s24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1.0 / 8388608, "24-bit WAV", 16, 1, {"fmt ", "data"}},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.format);
-    const HostRun run = Host(std::string("process --set 'Gain protection on/off=off' --format ") + c.format + " '" +
-                             Path("in.wav") + "' '" + Path("out.wav") + "'");
-    ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(Has(run, c.text)) << run.out;
-    SF_INFO info;
-    const std::vector<double> out = ReadWav(Path("out.wav"), &info);
-    EXPECT_EQ(info.format, c.sndfile);
-    ASSERT_EQ(out.size(), samples.size());
-    const bool integer = c.format[0] == 's';
-    for (size_t i = 0; i < 8; ++i) {
-      const double expected = integer ? std::clamp(samples[i], -1.0, 1.0) : samples[i];
-      EXPECT_NEAR(out[i], expected, 2 * c.tolerance) << i;
+  for (const int channels : {1, 2}) {
+    std::vector<double> interleaved;
+    for (double v : samples) interleaved.insert(interleaved.end(), static_cast<size_t>(channels), v);
+    WriteWav(Path("in.wav"), 48000, channels, interleaved, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.format) + " x " + std::to_string(channels));
+      const HostRun run = Host(std::string("process --set 'Gain protection on/off=off' --format ") + c.format + " '" +
+                               Path("in.wav") + "' '" + Path("out.wav") + "'");
+      ASSERT_EQ(run.status, 0) << run.out;
+      EXPECT_TRUE(Has(run, c.text)) << run.out;
+      SF_INFO info;
+      const std::vector<double> out = ReadWav(Path("out.wav"), &info);
+      EXPECT_EQ(info.format, c.sndfile);
+      EXPECT_EQ(info.channels, channels);
+      ASSERT_EQ(out.size(), interleaved.size());
+      const bool integer = c.format[0] == 's';
+      for (size_t i = 0; i < 8 * static_cast<size_t>(channels); ++i) {
+        const double expected = integer ? std::clamp(interleaved[i], -1.0, 1.0) : interleaved[i];
+        EXPECT_NEAR(out[i], expected, 2 * c.tolerance) << i;
+      }
+      // No chunk that carries the time of writing (the same audio is the same file), and none a reader skips.
+      const WaveLayout layout = ReadWaveLayout(ReadBytes(Path("out.wav")));
+      EXPECT_EQ(layout.chunks, c.chunks);
+      EXPECT_EQ(layout.fmtSize, c.fmtSize);
+      EXPECT_EQ(layout.formatTag, c.formatTag);
     }
-    // No chunk that carries the time of writing: the same audio is the same file.
-    const std::vector<uint8_t> bytes = ReadBytes(Path("out.wav"));
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("PEAK"), std::string::npos);
   }
 }
 
@@ -246,6 +330,21 @@ TEST_F(HostBounceTest, SettingsThePlugInHoldsOtherwiseAreReported) {
   EXPECT_EQ(other.status, 2);
   EXPECT_TRUE(Has(other, "the host does not resample")) << other.out;
   EXPECT_EQ(Host("process --rate 44100 " + in + " '" + Path("out.wav") + "'").status, 0);
+  // A number too small for a double's normal range is still a number; one beyond its range is none.
+  const struct {
+    const char* option;
+    int status;
+  } kNumbers[] = {
+      {"--set Gain=4.94e-324", 0},
+      {"--set Gain=-1e-400", 0},
+      {"--filter type=BAND,freq=1000,gain=2.2e-310", 0},
+      {"--set Gain=1e400", 2},
+      {"--filter type=BAND,freq=1e999", 2},
+  };
+  for (const auto& c : kNumbers) {
+    const HostRun number = Host(std::string("process ") + c.option + " " + in + " '" + Path("out.wav") + "'");
+    EXPECT_EQ(number.status, c.status) << c.option << "\n" << number.out;
+  }
 }
 
 TEST_F(HostBounceTest, ABareFileNameIsAPlugInFileInTheWorkingFolder) {

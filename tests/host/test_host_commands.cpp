@@ -97,7 +97,7 @@ TEST_F(HostCommandsTest, ProcessWritesAWavOfTheSameShape) {
   EXPECT_EQ(info.frames, 3000);
   EXPECT_EQ(info.channels, 2);
   EXPECT_EQ(info.samplerate, 44100);
-  EXPECT_EQ(info.format, SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
   ASSERT_EQ(out.size(), stereo.size());
 
   // Mono through each interface; with a side chain through the AAX file (one side-chain channel).
@@ -156,7 +156,8 @@ TEST_F(HostCommandsTest, BadInputFailsCleanly) {
   const HostRun help = Host("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* command : {"info", "params", "process", "save-state", "demo", "--sidechain", "--rate", "--filter",
-                              "--raw", "--format", "--events", "--save-state", "press X Y"}) {
+                              "--raw", "--format", "--events", "--save-state", "press X Y", "--tail SECONDS",
+                              "drag X Y [MODS]", "release X Y [MODS]", "choose N"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
 }
@@ -196,7 +197,7 @@ TEST_F(HostCommandsTest, DemoNeedsNoInput) {
   const std::vector<double> out = ReadWav(Path("demo.wav"), &info);
   EXPECT_EQ(info.frames, 3 * 48000);
   EXPECT_EQ(info.channels, 2);
-  EXPECT_EQ(info.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   double peak = 0;
   for (double s : out) peak = std::max(peak, std::fabs(s));
   EXPECT_GT(peak, 0.1);

@@ -182,4 +182,48 @@ TEST_F(HostPresetsTest, WithoutAnApplicationDataFolderNothingIsListedOrWritten) 
   EXPECT_TRUE(fs::is_empty(work));
 }
 
+// A name is shown as it is where it is UTF-8 text; control characters (a terminal would act on them) and bytes that
+// are no UTF-8 are shown as \xNN.
+TEST_F(HostPresetsTest, NamesThatAreNoTextAreShownEscaped) {
+  Instantiate();
+  std::vector<uint8_t> file = ReadFileBytes(Presets() / "FAA.pre");
+  const std::string name = "Bad\x1B[31mname\xFF\xC3\xA9t\xC3";
+  std::fill(file.begin() + 4, file.begin() + 4 + 64, 0);
+  std::copy(name.begin(), name.end(), file.begin() + 4);
+  WriteFileBytes(Presets() / "FAA.pre", file);
+  const struct {
+    const char* command;
+    const char* shown;
+  } kCases[] = {
+      {"presets list", "    FAA  Bad\\x1B[31mname\\xFF\xC3\xA9t\\xC3  -  These are"},
+      {"presets list --json", "\"code\":\"FAA\",\"name\":\"Bad\\\\x1B[31mname\\\\xFF\xC3\xA9t\\\\xC3\""},
+      {"presets show", "Name:         Bad\\x1B[31mname\\xFF\xC3\xA9t\\xC3\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const bool show = std::strcmp(c.command, "presets show") == 0;
+    const HostRun run = Host(std::string(c.command) + (show ? " '" + (Presets() / "FAA.pre").string() + "'" : ""));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(run.out.find('\xFF'), std::string::npos);
+  }
+}
+
+// Where the application-data folder is known but the preset folder cannot be made in it, the listing says what
+// stops it instead of calling the folder unknown.
+TEST_F(HostPresetsTest, AFolderThatCannotBeMadeIsToldApartFromAnUnknownOne) {
+  WriteFileBytes(mScratch / "blocker", std::vector<uint8_t>(4, 0));
+  setenv("VAROMINDEL_APPDATA", (mScratch / "blocker" / "data").c_str(), 1);
+  const HostRun run = Host("presets list");
+  setenv("VAROMINDEL_APPDATA", (mScratch / "appdata").c_str(), 1);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("no preset folder: " + (mScratch / "blocker").string() +
+                         "/data/TolvaAudio/Varomindel/Presets does not exist and " + (mScratch / "blocker").string() +
+                         " is a file, not a folder"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("unknown"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -39,13 +39,11 @@ std::string BandName(const VmdAnalyserSpectrum& spectrum, bool midSide) {
   }
 }
 
-std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
 // The correlation reading of the lane a spectrum belongs to, or null when its meter did not run.
 const VmdAnalyserCorrelation* CorrelationOf(const VmdAnalyserFrame& frame, const VmdAnalyserSpectrum& spectrum) {
   for (int i = 0; i < frame.numCorrelations; ++i) {
     const VmdAnalyserCorrelation& c = frame.correlations[i];
-    if (c.channel == spectrum.channel && Field(c.lane, sizeof c.lane) == Field(spectrum.lane, sizeof spectrum.lane)) {
+    if (c.channel == spectrum.channel && FieldText(c.lane, sizeof c.lane) == FieldText(spectrum.lane, sizeof spectrum.lane)) {
       return &c;
     }
   }
@@ -57,14 +55,14 @@ void PrintJson(const VmdAnalyserFrame& frame, int steps) {
   json.BeginObject();
   json.Key("analysisRate").Number(frame.analysisRate);
   json.Key("fftSize").Number(frame.fftSize);
-  json.Key("window").String(Field(frame.window, sizeof frame.window));
+  json.Key("window").String(FieldText(frame.window, sizeof frame.window));
   json.Key("view").BeginArray().Number(frame.viewStart).Number(frame.viewEnd).EndArray();
   json.Key("frames").Number(steps);
   json.Key("lanes").BeginArray();
   for (int s = 0; s < frame.numSpectra; ++s) {
     const VmdAnalyserSpectrum& spectrum = frame.spectra[s];
     json.BeginObject();
-    json.Key("name").String(Field(spectrum.lane, sizeof spectrum.lane));
+    json.Key("name").String(FieldText(spectrum.lane, sizeof spectrum.lane));
     if (spectrum.channel > 0) json.Key("channel").Number(spectrum.channel);
     json.Key("spectrum").String(spectrum.output ? "output" : "input");
     const std::string band = BandName(spectrum, frame.midSide != 0);
@@ -89,7 +87,7 @@ void PrintText(const VmdAnalyserFrame& frame, const AnalyseRequest& request, con
   std::printf("Analysed %s: %zu channel(s) at %d Hz, %.3f s, %d frame step(s) of 40 ms\n", request.input.c_str(),
               in.channels.size(), in.sampleRate, static_cast<double>(in.Frames()) / in.sampleRate, steps);
   std::printf("FFT size %d, window %s, analysis rate %d Hz\n", frame.fftSize,
-              Field(frame.window, sizeof frame.window).c_str(), frame.analysisRate);
+              FieldText(frame.window, sizeof frame.window).c_str(), frame.analysisRate);
   if (frame.columns > 0) {
     std::printf("View %.2f %% to %.2f %% of the axis, %d pixels: %d columns from %.2f Hz to %.2f Hz\n",
                 frame.viewStart, frame.viewEnd, request.width, frame.columns, frame.frequencies[0],
@@ -100,7 +98,7 @@ void PrintText(const VmdAnalyserFrame& frame, const AnalyseRequest& request, con
     std::printf("Correlation of left and right:");
     for (int i = 0; i < frame.numCorrelations; ++i) {
       const VmdAnalyserCorrelation& c = frame.correlations[i];
-      std::printf("%s %s", i > 0 ? "," : "", Field(c.lane, sizeof c.lane).c_str());
+      std::printf("%s %s", i > 0 ? "," : "", FieldText(c.lane, sizeof c.lane).c_str());
       if (c.channel > 0) std::printf(" (channel %d)", c.channel);
       std::printf(" %.3f", c.value);
     }
@@ -108,7 +106,7 @@ void PrintText(const VmdAnalyserFrame& frame, const AnalyseRequest& request, con
   }
   for (int s = 0; s < frame.numSpectra; ++s) {
     const VmdAnalyserSpectrum& spectrum = frame.spectra[s];
-    std::string title = Field(spectrum.lane, sizeof spectrum.lane);
+    std::string title = FieldText(spectrum.lane, sizeof spectrum.lane);
     if (spectrum.channel > 0) title += " (channel " + std::to_string(spectrum.channel) + ")";
     title += spectrum.output ? ", output" : ", input";
     const std::string band = BandName(spectrum, frame.midSide != 0);

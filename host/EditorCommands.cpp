@@ -86,7 +86,7 @@ long LayoutOptionValue(const LayoutOption& option, const std::string& value) {
   }
 }
 
-EditorOptions Parse(int argc, char** argv) {
+EditorOptions ParseEditorOptions(int argc, char** argv) {
   EditorOptions o;
   o.command = argv[1];
   const bool render = o.command == "render-editor";
@@ -540,6 +540,6 @@ bool IsEditorCommand(const char* command) {
 }
 
 int RunEditorCommand(int argc, char** argv, const std::string& defaultPlugin) {
-  const EditorOptions o = Parse(argc, argv);
+  const EditorOptions o = ParseEditorOptions(argc, argv);
   return o.command == "run" ? Run(o, defaultPlugin) : RenderEditor(o, defaultPlugin);
 }

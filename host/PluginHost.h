@@ -2,6 +2,7 @@
 // One plug-in file loaded the way a host loads it, with one instance and the host's side of the callbacks.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +10,9 @@
 
 #include "framework/PluginEntry.h"
 #include "host/AaxRegistration.h"
+
+// A fixed-size text field of the interface's records, up to its first zero.
+inline std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 class PluginHost {
 public:

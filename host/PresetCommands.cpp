@@ -29,7 +29,7 @@ struct PresetOptions {
   std::string file;
 };
 
-PresetOptions Parse(int argc, char** argv, const std::string& defaultPlugin) {
+PresetOptions ParsePresetOptions(int argc, char** argv, const std::string& defaultPlugin) {
   PresetOptions o;
   if (argc < 3) UsageError("presets wants list or show");
   o.sub = argv[2];
@@ -605,6 +605,6 @@ int Show(const PresetOptions& o) {
 bool IsPresetCommand(const char* command) { return std::strcmp(command, "presets") == 0; }
 
 int RunPresetCommand(int argc, char** argv, const std::string& defaultPlugin) {
-  const PresetOptions o = Parse(argc, argv, defaultPlugin);
+  const PresetOptions o = ParsePresetOptions(argc, argv, defaultPlugin);
   return o.sub == "list" ? List(o) : Show(o);
 }

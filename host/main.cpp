@@ -308,8 +308,6 @@ std::string Hex(const uint8_t* bytes, int size) {
   return text;
 }
 
-std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
 const char* KindName(int kind) {
   switch (kind) {
     case VMD_PARAM_BOOL: return "bool";
@@ -348,15 +346,15 @@ int CommandInfo(const Options& options) {
     json.BeginObject();
     json.Key("file").String(host->Path());
     json.Key("interface").String(InterfaceName(info.api));
-    json.Key("apiShortName").String(Field(info.apiShortName, sizeof info.apiShortName));
-    json.Key("name").String(Field(info.effectName, sizeof info.effectName));
-    json.Key("product").String(Field(info.productName, sizeof info.productName));
-    json.Key("vendor").String(Field(info.vendor, sizeof info.vendor));
+    json.Key("apiShortName").String(FieldText(info.apiShortName, sizeof info.apiShortName));
+    json.Key("name").String(FieldText(info.effectName, sizeof info.effectName));
+    json.Key("product").String(FieldText(info.productName, sizeof info.productName));
+    json.Key("vendor").String(FieldText(info.vendor, sizeof info.vendor));
     json.Key("version").String(VersionText(info.version));
     json.Key("versionNumber").Number(info.version);
     json.Key("uniqueId").String(FourCC(info.uniqueId));
     json.Key("makerCode").String(FourCC(info.makerCode));
-    json.Key("channelConfigurations").String(Field(info.channelConfigs, sizeof info.channelConfigs));
+    json.Key("channelConfigurations").String(FieldText(info.channelConfigs, sizeof info.channelConfigs));
     json.Key("maxInputs").Number(info.maxInputs);
     json.Key("maxOutputs").Number(info.maxOutputs);
     json.Key("busesArePerChannel").Bool(info.busesArePerChannel != 0);
@@ -364,7 +362,7 @@ int CommandInfo(const Options& options) {
       json.Key(d.title).BeginArray();
       for (const VmdBusInfo& bus : Buses(*host, d.direction)) {
         json.BeginObject();
-        json.Key("name").String(Field(bus.name, sizeof bus.name));
+        json.Key("name").String(FieldText(bus.name, sizeof bus.name));
         json.Key("channels").Number(bus.channels);
         json.Key("kind").String(bus.kind == VMD_BUS_AUX ? "aux" : "main");
         json.EndObject();
@@ -384,22 +382,22 @@ int CommandInfo(const Options& options) {
     if (host->HasFactory()) {
       const VmdFactoryInfo& factory = host->FactoryInfo();
       json.Key("factory").BeginObject();
-      json.Key("vendor").String(Field(factory.vendor, sizeof factory.vendor));
-      json.Key("url").String(Field(factory.url, sizeof factory.url));
-      json.Key("email").String(Field(factory.email, sizeof factory.email));
+      json.Key("vendor").String(FieldText(factory.vendor, sizeof factory.vendor));
+      json.Key("url").String(FieldText(factory.url, sizeof factory.url));
+      json.Key("email").String(FieldText(factory.email, sizeof factory.email));
       json.Key("flags").Number(factory.flags);
       json.EndObject();
       const VmdClassInfo2& cls = host->ClassInfo();
       json.Key("class").BeginObject();
       json.Key("cid").String(Hex(cls.cid, 16));
       json.Key("cardinality").Number(cls.cardinality);
-      json.Key("category").String(Field(cls.category, sizeof cls.category));
-      json.Key("name").String(Field(cls.name, sizeof cls.name));
+      json.Key("category").String(FieldText(cls.category, sizeof cls.category));
+      json.Key("name").String(FieldText(cls.name, sizeof cls.name));
       json.Key("classFlags").Number(cls.classFlags);
-      json.Key("subCategories").String(Field(cls.subCategories, sizeof cls.subCategories));
-      json.Key("vendor").String(Field(cls.vendor, sizeof cls.vendor));
-      json.Key("version").String(Field(cls.version, sizeof cls.version));
-      json.Key("sdkVersion").String(Field(cls.sdkVersion, sizeof cls.sdkVersion));
+      json.Key("subCategories").String(FieldText(cls.subCategories, sizeof cls.subCategories));
+      json.Key("vendor").String(FieldText(cls.vendor, sizeof cls.vendor));
+      json.Key("version").String(FieldText(cls.version, sizeof cls.version));
+      json.Key("sdkVersion").String(FieldText(cls.sdkVersion, sizeof cls.sdkVersion));
       json.EndObject();
     }
     if (host->HasAaxRegistration()) WriteAaxRegistration(json.Key("aaxDescription"), host->Aax());
@@ -418,10 +416,10 @@ int CommandInfo(const Options& options) {
   if (host->HasFactory()) {
     const VmdClassInfo2& cls = host->ClassInfo();
     std::printf("Class id:           %s\n", Hex(cls.cid, 16).c_str());
-    std::printf("Class:              %s, %s, sub-categories %s, version %s, SDK %s\n", Field(cls.name, sizeof cls.name).c_str(),
-                Field(cls.category, sizeof cls.category).c_str(), Field(cls.subCategories, sizeof cls.subCategories).c_str(),
-                Field(cls.version, sizeof cls.version).c_str(), Field(cls.sdkVersion, sizeof cls.sdkVersion).c_str());
-    std::printf("Factory vendor:     %s\n", Field(host->FactoryInfo().vendor, sizeof host->FactoryInfo().vendor).c_str());
+    std::printf("Class:              %s, %s, sub-categories %s, version %s, SDK %s\n", FieldText(cls.name, sizeof cls.name).c_str(),
+                FieldText(cls.category, sizeof cls.category).c_str(), FieldText(cls.subCategories, sizeof cls.subCategories).c_str(),
+                FieldText(cls.version, sizeof cls.version).c_str(), FieldText(cls.sdkVersion, sizeof cls.sdkVersion).c_str());
+    std::printf("Factory vendor:     %s\n", FieldText(host->FactoryInfo().vendor, sizeof host->FactoryInfo().vendor).c_str());
   }
   std::printf("Channel configs:    %s\n", info.channelConfigs);
   for (const auto& d : directions) {
@@ -670,7 +668,7 @@ Level Measure(const std::vector<double>& samples) {
   return level;
 }
 
-std::string Dbfs(double amplitude) {
+std::string DbfsNumber(double amplitude) {
   if (amplitude <= 0.0) return "-inf";
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", 20.0 * std::log10(amplitude));
@@ -735,7 +733,7 @@ int CommandDemo(const Options& options) {
     const Level before = Measure(in.channels[ch]);
     const Level after = Measure(out.channels[ch]);
     std::printf("  %s  in: peak %s dBFS, RMS %s dBFS   out: peak %s dBFS, RMS %s dBFS\n", names[ch],
-                Dbfs(before.peak).c_str(), Dbfs(before.rms).c_str(), Dbfs(after.peak).c_str(), Dbfs(after.rms).c_str());
+                DbfsNumber(before.peak).c_str(), DbfsNumber(before.rms).c_str(), DbfsNumber(after.peak).c_str(), DbfsNumber(after.rms).c_str());
   }
   std::printf("Level change along the sweep (RMS out against in, 1/12 decade around each frequency):\n");
   for (double frequency : {40.0, 80.0, 250.0, 1000.0, 4000.0, 8000.0, 16000.0}) {

@@ -96,8 +96,8 @@ function(varomindel_test_executable exe)
   target_link_libraries(${exe} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   # The libraries under test keep the build's optimisation; the test code itself needs little of it and compiles
-  # much faster without.
-  target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O1>)
+  # several times faster without (above all under the sanitizers).
+  target_compile_options(${exe} PRIVATE -Og)
   list(LENGTH ARGN files)
   if(VAROMINDEL_UNITY_TESTS AND files GREATER 1)
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)

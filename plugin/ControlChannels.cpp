@@ -5,8 +5,8 @@
 #include "gui/EditorParams.h"
 #include "gui/SharedChannels.h"
 #include "gui/Utf8Cut.h"
-#include "plugin/Params.h"
-#include "plugin/SendChannel.h"
+#include "vocab/Params.h"
+#include "vocab/SendChannel.h"
 
 static_assert(kDisplayModeParamIdx == kDisplayMode && kMenuMaskParamIdx == kMenuMask && kPanelParamIdx == kPanel);
 static_assert(ReceiveChannelParamIdx(0) == ReceiveSlotParamIndex(1, kReceiveChannelField) &&

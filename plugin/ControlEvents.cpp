@@ -8,8 +8,8 @@
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQPopup.h"
 #include "gui/KQSwitchControls.h"
-#include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
+#include "vocab/EditorTags.h"
 
 class ControlEvents {
 public:

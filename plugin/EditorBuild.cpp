@@ -24,7 +24,7 @@
 #include "gui/KQValueControls.h"
 #include "plugin/EditorBuild.h"
 #include "plugin/HoverWindowAdapters.h"
-#include "plugin/ControlEvents.h"
+#include "vocab/EditorTags.h"
 #include "plugin/Varomindel.h"
 #include "plugin/VaromindelKeyCatcher.h"
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "dsp/Filter.h"
-#include "editor/PresetFiles.h"
-#include "plugin/Params.h"
-#include "plugin/StateChunk.h"
+#include "plugin/ParamTable.h"
+#include "vocab/PresetFiles.h"
+#include "vocab/StateChunk.h"
 
 namespace {
 

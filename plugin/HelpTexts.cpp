@@ -4,8 +4,8 @@
 
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/ControlEvents.h"
-#include "plugin/Params.h"
+#include "vocab/EditorTags.h"
+#include "vocab/Params.h"
 
 namespace {
 

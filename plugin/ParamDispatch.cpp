@@ -10,9 +10,9 @@
 #include "analyser/OscControl.h"
 #include "dsp/FilterMode.h"
 #include "gui/KQRmsMeterControl.h"
-#include "plugin/FreezeAllFlag.h"
 #include "plugin/LinkedEdits.h"
 #include "plugin/Varomindel.h"
+#include "vocab/FreezeAllFlag.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "plugin/Params.h"
+#include "plugin/ParamTable.h"
 
 namespace {
 

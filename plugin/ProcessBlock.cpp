@@ -5,8 +5,8 @@
 #include "dsp/FilterMode.h"
 #include "dsp/FlushDenormals.h"
 #include "gui/KQRmsMeterControl.h"
-#include "plugin/FreezeAllFlag.h"
 #include "plugin/Varomindel.h"
+#include "vocab/FreezeAllFlag.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
+#include "vocab/EditorTags.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor/KQPresetManager.h"
-#include "editor/PresetFiles.h"
 #include "plugin/Varomindel.h"
+#include "vocab/PresetFiles.h"
 
 namespace {
 

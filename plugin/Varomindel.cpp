@@ -6,7 +6,7 @@
 
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
-#include "editor/PresetFiles.h"
+#include "vocab/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
 #include "gui/KQTextInput.h"
@@ -15,6 +15,7 @@
 #include "plugin/HelpTexts.h"
 #include "gui/KQPanels.h"
 #include "plugin/ControlChannels.h"
+#include "plugin/ParamTable.h"
 #include "plugin/PluginIdentity.h"
 
 Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginConfig(instance.api), instance) {

@@ -20,10 +20,10 @@
 #include "plugin/EditorControls.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/GainProtection.h"
-#include "plugin/MidiMapping.h"
-#include "plugin/Params.h"
-#include "plugin/SendChannel.h"
-#include "plugin/StateChunk.h"
+#include "vocab/MidiMapping.h"
+#include "vocab/Params.h"
+#include "vocab/SendChannel.h"
+#include "vocab/StateChunk.h"
 
 class KQAboutBox;
 class FilterInfoAdapter;

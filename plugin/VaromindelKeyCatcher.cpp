@@ -14,7 +14,7 @@
 #include "gui/KQSmallControls.h"
 #include "gui/KQSwitchControls.h"
 #include "gui/KQValueControls.h"
-#include "plugin/Params.h"
+#include "vocab/Params.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
 #include "plugin/EditorBuild.h"
-#include "plugin/ControlEvents.h"
+#include "vocab/EditorTags.h"
 #include "plugin/VaromindelKeyCatcher.h"
 
 namespace {

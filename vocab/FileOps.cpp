@@ -1,4 +1,4 @@
-#include "editor/FileOps.h"
+#include "vocab/FileOps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

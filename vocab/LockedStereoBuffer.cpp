@@ -1,4 +1,4 @@
-#include "analyser/LockedStereoBuffer.h"
+#include "vocab/LockedStereoBuffer.h"
 
 #include <algorithm>
 #include <new>

@@ -8,7 +8,7 @@
 #include <new>
 #include <thread>
 
-#include "analyser/LockedStereoBuffer.h"
+#include "vocab/LockedStereoBuffer.h"
 
 namespace {
 

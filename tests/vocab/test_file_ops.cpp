@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "PresetFolderFixture.h"
-#include "editor/FileOps.h"
+#include "tests/common/PresetFolderFixture.h"
+#include "vocab/FileOps.h"
 
 namespace {
 

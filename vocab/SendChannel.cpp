@@ -1,4 +1,4 @@
-#include "plugin/SendChannel.h"
+#include "vocab/SendChannel.h"
 
 #include <algorithm>
 #include <cstring>

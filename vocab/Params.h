@@ -1,12 +1,8 @@
 #pragma once
-// Fixed parameter indices of the plug-in, their groups, the default colour palette and the parameter table.
+// Fixed parameter indices of the plug-in, their groups and the layout of the default colour palette. The table
+// that declares each parameter is the plug-in's (plugin/ParamTable.h). No state; any thread.
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <vector>
-
-#include "framework/PlugParam.h"
-#include "gui/NoteNames.h"  // NoteToFrequency
 
 // Indices 0..302. Each enumerator carries the parameter's name; repeated groups (automation blocks,
 // receive slots, reserved rows) only name their first index and are reached through the helpers below.
@@ -244,27 +240,6 @@ struct PaletteColor {
 inline constexpr int kPaletteSize = 16;
 using ColorPalette = std::array<PaletteColor, kPaletteSize>;
 
-void InitColorPalette(ColorPalette& palette);
-
 // Colour parameters hold red + 256 * green + 65536 * blue (red in the low byte).
 inline constexpr int kMaxPackedColor = 16777215;
 constexpr int PackColor(const PaletteColor& color) { return color.red + 256 * color.green + 65536 * color.blue; }
-
-// Declares all kNumParams parameters (kind, name, default, range, step, shape, unit, group, texts,
-// automatable flag). The list is grown to kNumParams when it is shorter.
-void DeclareParamTable(std::vector<PlugParam>& params, const ColorPalette& palette);
-
-// The ten parameters of automation block `blockNumber` (1..10) at firstIndex … firstIndex + 9.
-void DeclareAutomationBlock(std::vector<PlugParam>& params, int firstIndex, int blockNumber);
-
-// An enum of 256 values: 0 "NONE", then "1" … "255".
-void InitChannelEnumParam(const char* name, PlugParam& param);
-
-// A colour parameter (int 0..16777215) whose default is the packed palette entry.
-void InitColorParam(const char* name, PlugParam& param, const ColorPalette& palette, int paletteIndex);
-
-// Writes index + 1 in decimal over the last two characters of the zero-terminated name held in a buffer of
-// `capacity` bytes, and returns name. A template ending in "1 " gives "… 2" for index 1. Never writes past
-// the buffer; a name shorter than two characters, or not terminated within the buffer, is left as it is.
-char* SetNameNumberSuffix(char* name, size_t capacity, int index);
-

@@ -1,4 +1,4 @@
-#include "plugin/StateChunk.h"
+#include "vocab/StateChunk.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "plugin/Params.h"
+#include "vocab/FilterTypes.h"
+#include "vocab/Params.h"
 
 static_assert(kStateNumParamValues == kNumStoredParams);
 
@@ -20,12 +21,6 @@ constexpr int32_t kStoredFilterModels = 5;
 constexpr int32_t kStoredFilterChannels = 3;
 constexpr int32_t kStoredMaxFilterOrder = 20;
 constexpr int32_t kStoredMaxAutomationChannel = 10;
-constexpr int32_t kTypeLowShelf = 2, kTypeBand = 5, kTypeNotch = 7;
-
-// LOW SHELF, HIGH SHELF, WEIGHTED SHELF, BAND.
-constexpr bool TypeUsesGain(int32_t type) { return type >= kTypeLowShelf && type <= kTypeBand; }
-// BAND, BAND PASS, NOTCH.
-constexpr bool TypeUsesQuality(int32_t type) { return type >= kTypeBand && type <= kTypeNotch; }
 
 class ByteWriter {
 public:
@@ -103,9 +98,9 @@ void WriteFilterRecord(ByteWriter& out, const StateFilterRecord& f) {
   out.Byte(YesNo(f.enabled));
   out.Byte(YesNo(f.locked));
   out.F64(f.frequency);
-  out.F64(TypeUsesGain(f.type) ? f.gain : 0.0);
+  out.F64(IsGainType(f.type) ? f.gain : 0.0);
   out.I32(f.channel);
-  out.F64(TypeUsesQuality(f.type) ? f.quality : 0.0);
+  out.F64(IsQualityType(f.type) ? f.quality : 0.0);
   out.F64(f.ripple);
   out.I32(f.type);
   out.I32(f.model);

@@ -13,9 +13,9 @@
 #include <memory>
 #include <mutex>
 
-#include "dsp/Filter.h"
-#include "dsp/FilterId.h"
-#include "analyser/LockedStereoBuffer.h"
+#include "vocab/FilterId.h"
+#include "vocab/FilterTypes.h"
+#include "vocab/LockedStereoBuffer.h"
 
 inline constexpr int kNumSendChannels = 256;  // entry 0 is never used
 inline constexpr int kFirstSendChannel = 1;

@@ -1,4 +1,4 @@
-#include "editor/PresetFiles.h"
+#include "vocab/PresetFiles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/StateChunk.h"
+#include "vocab/StateChunk.h"
 
 namespace {
 

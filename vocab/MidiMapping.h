@@ -2,8 +2,8 @@
 // One learned binding of a MIDI controller to a filter property.
 #include <cstdint>
 
-#include "dsp/FilterId.h"
 #include "platform/Guid.h"
+#include "vocab/FilterId.h"
 
 struct MidiMapping {
   uint8_t inUse = 0;

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/FileOps.h"
+#include "vocab/FileOps.h"
 
 enum class PresetBank : char { kUser = 'U', kFactory = 'F' };
 

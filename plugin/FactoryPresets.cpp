@@ -1,3 +1,5 @@
+// The factory files' bytes: each preset's changes over the declared defaults, and its filters, as a preset file.
+// The constructor's thread (see FactoryPresets.h).
 #include "plugin/FactoryPresets.h"
 
 #include <algorithm>

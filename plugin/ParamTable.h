@@ -1,7 +1,7 @@
 #pragma once
 // The parameter table: every parameter's kind, name, default, range, step, shape, unit, group and texts, as the
-// plug-in declares them to the framework, and the default colour palette. The plug-in's constructor (and tests) call
-// these; any thread, no shared state.
+// plug-in declares them to the framework, and the default colour palette. The plug-in's constructor calls these;
+// any thread, no shared state.
 #include <cstddef>
 #include <vector>
 

@@ -1,4 +1,5 @@
 // The audio path of one host block: channel mapping, captures, filter engine, output stage, gain protection.
+// Audio thread, under the framework lock: no allocation, no wait for a channel's lock, no I/O.
 #include <algorithm>
 #include <cmath>
 

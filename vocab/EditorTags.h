@@ -1,7 +1,7 @@
 #pragma once
 // The tags of the editor's controls that report to Varomindel::HandleControlEvent. Controls that only change a
 // parameter carry no tag (-1). Tags 20 to 22 are not dispatched: they let the analyser's and the track window's
-// mouse-leave handling recognise the analyser and the two hover windows.
+// mouse-leave handling recognise the analyser and the two hover windows. Plain numbers; any thread.
 #include <cstdint>
 
 enum EditorTag : int32_t {

@@ -1,5 +1,5 @@
 #pragma once
-// The 16-byte identifier that names a filter across saves, MIDI mappings, link groups and send channels.
+// The 16-byte identifier that names a filter across saves, MIDI mappings, link groups and send channels. Any thread.
 #include <chrono>
 #include <cstdint>
 #include <cstring>

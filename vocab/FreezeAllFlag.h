@@ -1,6 +1,7 @@
 #pragma once
 // The freeze-all switch shared by every instance of this plug-in file in the process: while set, meters and
-// analyser updates stand still everywhere. Each plug-in file keeps its own (its symbols are hidden).
+// analyser updates stand still everywhere. Each plug-in file keeps its own (its symbols are hidden). Any thread:
+// one atomic, never a lock.
 #include <atomic>
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
-// One learned binding of a MIDI controller to a filter property.
+// One learned binding of a MIDI controller to a filter property. Plain records; the plug-in guards its table with
+// the framework lock.
 #include <cstdint>
 
 #include "platform/Guid.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The byte codec of the plug-in's state chunk ("ZMSR"): plain records in, little-endian bytes out, and back.
 // It knows nothing of the engine, the analyser or the framework; the plug-in copies its state into a
-// StateChunk before writing and applies a StateChunk after reading.
+// StateChunk before writing and applies a StateChunk after reading. No state; any thread but the audio thread (the
+// lists it fills allocate).
 //
 // Layout (no padding): magic "ZMSR", u32 version, preset code[4], u32 filter count N, N filter records
 // (94 bytes, 78 before kStateVersionFilterIds), 10 channel names of 40 bytes, link groups (from

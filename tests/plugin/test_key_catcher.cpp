@@ -18,7 +18,7 @@
 #include "gui/KQSmallControls.h"
 #include "gui/KQSwitchControls.h"
 #include "gui/KQValueControls.h"
-#include "plugin/VaromindelKeyCatcher.h"
+#include "plugin/ui/VaromindelKeyCatcher.h"
 #include "vocab/FreezeAllFlag.h"
 
 namespace {

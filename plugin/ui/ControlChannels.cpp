@@ -1,4 +1,5 @@
-#include "plugin/ControlChannels.h"
+// The channel table as the editor's controls read and change it. Editor thread; each call takes a channel's lock.
+#include "plugin/ui/ControlChannels.h"
 
 #include <cstring>
 

@@ -1,4 +1,5 @@
-#include "plugin/HoverWindowAdapters.h"
+// The forwarding of the analyser's window calls to the editor's windows. Editor thread only.
+#include "plugin/ui/HoverWindowAdapters.h"
 
 #include "editor/KQFilterInfo.h"
 #include "editor/KQTrackControl.h"

@@ -1,6 +1,7 @@
 // The filter info and track windows (the editor builder creates them): the "Direct" and "TC" parameters they
 // are bound to, applied by the parameter dispatch to the filter or lane the window shows. An own filter or lane
-// is changed here; a received one gets a request on its channel, which its owner takes at its next block.
+// is changed here; a received one gets a request on its channel, which its owner takes at its next block. The
+// parameters come from the windows only: the editor's thread, with the framework lock held.
 #include <algorithm>
 
 #include "analyser/OscControl.h"
@@ -9,9 +10,9 @@
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQTextInput.h"
 #include "gui/NoteNames.h"
-#include "plugin/HoverWindowAdapters.h"
 #include "plugin/LinkedEdits.h"
 #include "plugin/Varomindel.h"
+#include "plugin/ui/HoverWindowAdapters.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 // The editor's controls that the plug-in reaches after building them: the layout moves them, the control
 // events, the selected filter, the key catcher and the windows read or change them. The graphics object owns
-// every one; the pointers stay valid until the plug-in is destroyed. All null until the editor is built.
+// every one; the pointers stay valid until the plug-in is destroyed. All null until the editor is built. Set on
+// the thread that builds the editor; the controls they point to are touched on the editor's thread only.
 #include <array>
 #include <cstdint>
 

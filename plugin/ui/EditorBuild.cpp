@@ -1,7 +1,7 @@
 // The editor builder: every control and window of the editor, created once in the plug-in's constructor, in
 // a fixed order (the order is the drawing and hit order: the windows come last so they lie on top). The
 // layout moves the controls afterwards; what is created here is their size, their binding, their tag and
-// callback, and the tab page each belongs to.
+// callback, and the tab page each belongs to. The constructor's thread, which is the editor's until its window opens.
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -22,11 +22,11 @@
 #include "gui/KQTextControls.h"
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
-#include "plugin/EditorBuild.h"
-#include "plugin/HoverWindowAdapters.h"
+#include "plugin/ui/EditorBuild.h"
+#include "plugin/ui/HoverWindowAdapters.h"
 #include "vocab/EditorTags.h"
 #include "plugin/Varomindel.h"
-#include "plugin/VaromindelKeyCatcher.h"
+#include "plugin/ui/VaromindelKeyCatcher.h"
 
 // The background's place in the list: it holds the background bitmap and draws nothing (the look's
 // background colour is what the editor shows behind its controls).

@@ -1,4 +1,6 @@
-#include "plugin/HelpTexts.h"
+// The help text table and its assignment to the editor's controls. Any thread for the texts; the builder's thread
+// for the assignment.
+#include "plugin/ui/HelpTexts.h"
 
 #include <array>
 

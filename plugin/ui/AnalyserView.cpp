@@ -1,5 +1,6 @@
 // The plug-in's side of the analyser view: what it reads of the channels other instances own, and its frame
-// step for a host without a window.
+// step for a host without a window. The view reads on the editor's thread (each read takes a channel's lock);
+// the frame step runs on the host's thread, never the audio thread.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The key table and what each shortcut does. Editor thread only.
-#include "plugin/VaromindelKeyCatcher.h"
+#include "plugin/ui/VaromindelKeyCatcher.h"
 
 #include <algorithm>
 #include <cmath>

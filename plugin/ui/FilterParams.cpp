@@ -1,5 +1,5 @@
 // The dispatch's cases for the editor's filter row ("Current …"). They come from the editor only (the route drops
-// the host and restores) and run with the framework lock held.
+// the host and restores) and run on the editor's thread with the framework lock held.
 #include <algorithm>
 #include <cmath>
 

@@ -5,9 +5,9 @@
 
 #include "gui/EditorParams.h"
 #include "gui/SharedChannels.h"
-#include "gui/Utf8Cut.h"
 #include "vocab/Params.h"
 #include "vocab/SendChannel.h"
+#include "vocab/Utf8Cut.h"
 
 static_assert(kDisplayModeParamIdx == kDisplayMode && kMenuMaskParamIdx == kMenuMask && kPanelParamIdx == kPanel);
 static_assert(ReceiveChannelParamIdx(0) == ReceiveSlotParamIndex(1, kReceiveChannelField) &&

@@ -1,6 +1,7 @@
 #pragma once
 // Cutting texts to a byte or character limit without splitting a UTF-8 sequence: a split sequence would make
-// the whole text invalid UTF-8, and the text drawing would then show every byte as a character of its own.
+// the whole text invalid UTF-8, and the text drawing would then show every byte as a character of its own. The
+// fixed-size text fields of the records and the editor's text inputs both cut this way. No state; any thread.
 #include <cstddef>
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "analyser/LockedStereoBuffer.h"
+#include "vocab/LockedStereoBuffer.h"
 
 class AnalyserCapture {
 public:

@@ -9,7 +9,7 @@
 #include "framework/IPlugBase.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/NoteNames.h"
-#include "plugin/Params.h"
+#include "vocab/Params.h"
 
 namespace {
 

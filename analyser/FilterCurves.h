@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "framework/graphics/GraphicsTypes.h"
-#include "plugin/SendChannel.h"
+#include "vocab/SendChannel.h"
 
 class FilterBank;
 

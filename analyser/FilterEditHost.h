@@ -9,7 +9,7 @@
 #include "analyser/FilterLinkStore.h"
 #include "dsp/Filter.h"
 #include "framework/graphics/GraphicsTypes.h"
-#include "plugin/SendChannel.h"
+#include "vocab/SendChannel.h"
 
 // One edit of a filter handed on to the other members of its link group. Frequencies move by ratio between filters
 // of the same place (own, or one received channel) and by value across places.

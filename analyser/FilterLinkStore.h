@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "dsp/FilterId.h"
+#include "vocab/FilterId.h"
 
 struct FilterLinkGroup {
   static constexpr int32_t kCapacity = 10;

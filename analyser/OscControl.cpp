@@ -8,8 +8,8 @@
 #include "framework/graphics/IGraphics.h"
 #include "gui/GuiLook.h"
 #include "gui/KQTextInput.h"
-#include "plugin/FreezeAllFlag.h"
-#include "plugin/Params.h"
+#include "vocab/FreezeAllFlag.h"
+#include "vocab/Params.h"
 
 std::array<bool, kNumAnalyserLanes> VisibleLanes(const std::array<LaneSwitches, kNumAnalyserLanes>& lanes) {
   const bool anySolo = std::any_of(lanes.begin(), lanes.end(), [](const LaneSwitches& l) { return l.solo; });

@@ -35,8 +35,8 @@
 #include "dsp/Filter.h"
 #include "framework/graphics/IControl.h"
 #include "gui/ViewRange.h"
-#include "plugin/ControlEvents.h"
-#include "plugin/MidiMapping.h"
+#include "vocab/EditorTags.h"
+#include "vocab/MidiMapping.h"
 
 class AudioProcessor;
 class GuiLook;

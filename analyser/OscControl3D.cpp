@@ -13,7 +13,7 @@
 #include "framework/IPlugBase.h"
 #include "gui/GuiLook.h"
 #include "gui/KQSmallControls.h"
-#include "plugin/Params.h"
+#include "vocab/Params.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "gui/GuiLook.h"
 #include "gui/KQTextInput.h"
 #include "gui/NoteNames.h"
-#include "plugin/FreezeAllFlag.h"
-#include "plugin/Params.h"
+#include "vocab/FreezeAllFlag.h"
+#include "vocab/Params.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // waiting for its owner's audio thread longer than one copy.
 #include <cstdint>
 
-#include "plugin/SendChannel.h"
+#include "vocab/SendChannel.h"
 
 struct ReceivedChannelState {
   uint32_t claimCount = 0;  // changes whenever another owner claims the channel

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plugin/SendChannel.h"
+#include "vocab/SendChannel.h"
 
 class ReceivedCurveCache {
 public:

@@ -12,9 +12,9 @@
 
 #include "bench/ScratchAppData.h"
 #include "bench/SideBySide.h"
-#include "plugin/Params.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
+#include "vocab/Params.h"
 
 namespace bench_rig {
 

@@ -17,7 +17,7 @@
 #include "gui/KQValueControls.h"
 #include "gui/NoteNames.h"
 #include "lice/lice_resources.h"
-#include "plugin/MidiMapping.h"
+#include "vocab/MidiMapping.h"
 
 namespace {
 

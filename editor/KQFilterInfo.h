@@ -12,8 +12,8 @@
 // while holding the analyser mutex.
 #include <cstdint>
 
-#include "dsp/FilterId.h"
 #include "gui/KQWindow.h"
+#include "vocab/FilterId.h"
 
 class Filter;
 class KQBitmapControl;

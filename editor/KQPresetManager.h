@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "editor/PresetFiles.h"
 #include "editor/PresetManagerLink.h"
 #include "gui/KQWindow.h"
+#include "vocab/PresetFiles.h"
 
 class KQFaderControl;
 class KQMultiTextControl;

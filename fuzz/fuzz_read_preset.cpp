@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "editor/PresetFiles.h"
 #include "fuzz/FuzzSeeds.h"
-#include "plugin/StateChunk.h"
+#include "vocab/PresetFiles.h"
+#include "vocab/StateChunk.h"
 
 namespace {
 

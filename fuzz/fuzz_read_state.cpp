@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSeeds.h"
-#include "plugin/StateChunk.h"
+#include "vocab/StateChunk.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gui/KQPointerOver.h"
 #include "gui/NoteNames.h"
 #include "gui/SharedChannels.h"
-#include "gui/Utf8Cut.h"
+#include "vocab/Utf8Cut.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dsp/Filter.h"
+#include "vocab/FilterTypes.h"
 
 const char* const kFilterDescriptionHelp = R"(Filter (--filter KEY=VALUE,KEY=VALUE...; type and freq are needed):
   type     LOW CUT, HIGH CUT, LOW SHELF, HIGH SHELF, WEIGHTED SHELF, BAND, BAND PASS, NOTCH

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/PresetFiles.h"
 #include "host/FilterDescription.h"
 #include "host/HostMessages.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
 #include "platform/AppData.h"
-#include "plugin/StateChunk.h"
+#include "vocab/PresetFiles.h"
+#include "vocab/StateChunk.h"
 
 namespace {
 

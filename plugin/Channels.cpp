@@ -1,6 +1,8 @@
 // The plug-in's side of the send/receive channels: choosing, claiming and releasing the channel it owns,
 // publishing its filter list there, taking the requests that receiving instances leave, and what a receiving
-// instance reads.
+// instance reads. Claiming and releasing allocate and wait for a channel's lock: the editor's thread, a restore or
+// the destructor, never the audio thread. What runs on the owner's audio thread (a publication after a bank
+// switch, the requests, the sent audio) only tries that lock.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,3 +1,5 @@
+// The factory files' bytes: each preset's changes over the declared defaults, and its filters, as a preset file.
+// The constructor's thread (see FactoryPresets.h).
 #include "plugin/FactoryPresets.h"
 
 #include <algorithm>
@@ -5,9 +7,9 @@
 #include <string_view>
 
 #include "dsp/Filter.h"
-#include "editor/PresetFiles.h"
-#include "plugin/Params.h"
-#include "plugin/StateChunk.h"
+#include "plugin/ParamTable.h"
+#include "vocab/PresetFiles.h"
+#include "vocab/StateChunk.h"
 
 namespace {
 

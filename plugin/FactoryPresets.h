@@ -1,7 +1,8 @@
 #pragma once
 // The 46 factory files the plug-in carries: six slot files (FA.slo … FF.slo) and 40 preset files, whose state
 // chunks (version 1.2.1) hold the declared parameter defaults with each preset's own changes, and filters in
-// slots D, E and F.
+// slots D, E and F. The plug-in's constructor installs them (the host's thread that creates the instance); they
+// touch the disk, so never the audio thread.
 #include <cstdint>
 #include <string>
 #include <vector>

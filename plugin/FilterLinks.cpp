@@ -1,6 +1,7 @@
 // Link groups from the plug-in's side: an edit of one filter handed on to the other members of its group, a deleted
 // filter's group dissolved, and the analyser's edits of filters that other instances own, left in their channels as
-// requests. Every call runs with the framework lock held, which also guards the link store.
+// requests. Every call runs with the framework lock held, which also guards the link store: on the editor's thread
+// (the analyser's edits, the filter info window) or the audio thread (controllers, automation).
 #include <algorithm>
 #include <array>
 #include <mutex>

@@ -1,3 +1,4 @@
+// The limiter's per-frame work. Audio thread: no lock, no allocation.
 #include "plugin/GainProtection.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #pragma once
 // The output limiter's settings and running state: a peak above the level ramps the gain down over the
-// attack time, holds it, then ramps it back over the release time. One per plug-in object.
+// attack time, holds it, then ramps it back over the release time. One per plug-in object. The audio thread
+// processes with it (no lock, no allocation); the parameter dispatch sets it under the framework lock.
 #include <cstdint>
 
 struct GainProtection {

@@ -1,5 +1,7 @@
 // Varomindel::HandleParamChange: every parameter change, from the editor, the host or a restore, is routed by
 // index group to one handler that pushes the value to its consumer. Who may change what is part of the route.
+// Threads: the editor's (its controls), the audio thread (host automation) or the thread that restores a state,
+// entered with the framework lock held (a route that touches only editor objects lets it go at once).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,9 +12,9 @@
 #include "analyser/OscControl.h"
 #include "dsp/FilterMode.h"
 #include "gui/KQRmsMeterControl.h"
-#include "plugin/FreezeAllFlag.h"
 #include "plugin/LinkedEdits.h"
 #include "plugin/Varomindel.h"
+#include "vocab/FreezeAllFlag.h"
 
 namespace {
 

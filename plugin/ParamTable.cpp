@@ -1,10 +1,11 @@
+// The parameter table's rows and their declaration. The plug-in's constructor; any thread, no shared state.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
 
-#include "plugin/Params.h"
+#include "plugin/ParamTable.h"
 
 namespace {
 

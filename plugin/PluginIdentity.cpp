@@ -1,3 +1,4 @@
+// The framework configuration and the creation procedure. Any host thread but the audio thread.
 #include "plugin/PluginIdentity.h"
 
 #include <memory>

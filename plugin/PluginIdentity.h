@@ -1,5 +1,6 @@
 #pragma once
-// Who the plug-in is: the framework configuration, the instance creation procedure and the VST3 factory.
+// Who the plug-in is: the framework configuration, the instance creation procedure and the VST3 factory. The
+// host's threads that load the file and create instances.
 #include <cstdint>
 
 #include "framework/IPlugBase.h"

@@ -1,12 +1,13 @@
 // The audio path of one host block: channel mapping, captures, filter engine, output stage, gain protection.
+// Audio thread, under the framework lock: no allocation, no wait for a channel's lock, no I/O.
 #include <algorithm>
 #include <cmath>
 
 #include "dsp/FilterMode.h"
 #include "dsp/FlushDenormals.h"
 #include "gui/KQRmsMeterControl.h"
-#include "plugin/FreezeAllFlag.h"
 #include "plugin/Varomindel.h"
+#include "vocab/FreezeAllFlag.h"
 
 namespace {
 

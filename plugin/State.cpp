@@ -1,13 +1,14 @@
 // The plug-in's side of the "ZMSR" state chunk: what it copies into the codec and takes back out of it, and which
-// parameters a restore applies and a preset load reports.
+// parameters a restore applies and a preset load reports. The host's thread that gets or sets the state, or the
+// editor's when the preset manager loads one; never the audio thread.
 #include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "editor/KQPresetManager.h"
-#include "editor/PresetFiles.h"
 #include "plugin/Varomindel.h"
+#include "vocab/PresetFiles.h"
 
 namespace {
 

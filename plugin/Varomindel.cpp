@@ -1,3 +1,6 @@
+// The plug-in object's life and the editor's frame: construction (the host's thread that creates the instance;
+// it also builds the editor), destruction, the sample rate, and the editor's open, resize, frame and look (editor
+// thread; from any other thread the look and the layout wait for the editor's next frame).
 #include "plugin/Varomindel.h"
 
 #include <algorithm>
@@ -6,15 +9,16 @@
 
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
-#include "editor/PresetFiles.h"
+#include "vocab/PresetFiles.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
 #include "gui/KQTextInput.h"
-#include "plugin/HoverWindowAdapters.h"
+#include "plugin/ui/HoverWindowAdapters.h"
 #include "plugin/FactoryPresets.h"
-#include "plugin/HelpTexts.h"
+#include "plugin/ui/HelpTexts.h"
 #include "gui/KQPanels.h"
-#include "plugin/ControlChannels.h"
+#include "plugin/ui/ControlChannels.h"
+#include "plugin/ParamTable.h"
 #include "plugin/PluginIdentity.h"
 
 Varomindel::Varomindel(const PlugInstanceInfo& instance) : IPlugBase(MakePluginConfig(instance.api), instance) {

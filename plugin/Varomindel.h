@@ -1,5 +1,6 @@
 #pragma once
-// The plug-in class: one object per plug-in instance, driven by the format wrapper through IPlugBase.
+// The plug-in class: one object per plug-in instance, driven by the format wrapper through IPlugBase. Its audio
+// side is defined in this folder, its editor side in ui/; each member says which thread calls it.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -17,13 +18,13 @@
 #include "framework/graphics/IControl.h"
 #include "gui/GuiLook.h"
 #include "platform/Guid.h"
-#include "plugin/EditorControls.h"
-#include "plugin/EditorLayout.h"
 #include "plugin/GainProtection.h"
-#include "plugin/MidiMapping.h"
-#include "plugin/Params.h"
-#include "plugin/SendChannel.h"
-#include "plugin/StateChunk.h"
+#include "plugin/ui/EditorControls.h"
+#include "plugin/ui/EditorLayout.h"
+#include "vocab/MidiMapping.h"
+#include "vocab/Params.h"
+#include "vocab/SendChannel.h"
+#include "vocab/StateChunk.h"
 
 class KQAboutBox;
 class FilterInfoAdapter;

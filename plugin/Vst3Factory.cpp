@@ -1,3 +1,4 @@
+// The VST3 factory of this plug-in file. Any host thread but the audio thread; the factory is guarded by a lock.
 #include <cstring>
 #include <mutex>
 

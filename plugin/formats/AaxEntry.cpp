@@ -1,5 +1,6 @@
 // Entry points of the AAX plug-in file. A registration describes the effect to the host's collection;
-// instances come from the class factory or from the creation procedure of that description.
+// instances come from the class factory or from the creation procedure of that description. The host's loading
+// thread.
 #include <cstring>
 #include <mutex>
 

@@ -1,4 +1,4 @@
-// Entry points of the VST2 plug-in file: one instance per call.
+// Entry points of the VST2 plug-in file: one instance per call. The host's loading thread.
 #include "framework/IPlugVST.h"
 #include "framework/PluginEntry.h"
 #include "plugin/PluginIdentity.h"

@@ -1,4 +1,4 @@
-// Entry points of the VST3 plug-in file besides GetPluginFactory.
+// Entry points of the VST3 plug-in file besides GetPluginFactory. The host's loading thread.
 #include "framework/PluginEntry.h"
 #include "plugin/PluginIdentity.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PictureRig.h"
-#include "plugin/FreezeAllFlag.h"
+#include "vocab/FreezeAllFlag.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "PictureRig.h"
 #include "analyser/OscControl.h"
-#include "plugin/FreezeAllFlag.h"
 #include "tests/plugin/ChannelSupport.h"
 #include "tests/plugin/ProcessRig.h"
+#include "vocab/FreezeAllFlag.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dsp/Filter.h"
-#include "dsp/FilterId.h"
+#include "vocab/FilterId.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "PresetFolderFixture.h"
 #include "editor/KQPresetManager.h"
 #include "framework/ChunkBuffer.h"
 #include "framework/PlugParam.h"
@@ -21,9 +20,10 @@
 #include "gui/KQPopup.h"
 #include "gui/KQTextControls.h"
 #include "gui/KQTextInput.h"
-#include "tests/common/EditorSheet.h"
-#include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
+#include "tests/common/EditorSheet.h"
+#include "tests/common/PresetFolderFixture.h"
+#include "vocab/EditorTags.h"
 
 // Counts what the plug-in reports to its host.
 class ReportingHost : public IPlugHostLink {

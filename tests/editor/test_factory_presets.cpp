@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "PresetFolderFixture.h"
-#include "editor/PresetFiles.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
+#include "tests/common/PresetFolderFixture.h"
+#include "vocab/PresetFiles.h"
 
 namespace {
 

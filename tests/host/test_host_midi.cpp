@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "HostProgram.h"
-#include "plugin/StateChunk.h"
+#include "vocab/StateChunk.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // units, and the process-wide channel records.
 #include <gtest/gtest.h>
 
-#include "plugin/FreezeAllFlag.h"
-#include "plugin/SendChannel.h"
 #include "plugin/Varomindel.h"
+#include "vocab/FreezeAllFlag.h"
+#include "vocab/SendChannel.h"
 
 // Puts the process-wide freeze-all flag back as the test found it.
 struct FreezeAllRestorer {

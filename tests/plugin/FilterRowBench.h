@@ -13,8 +13,8 @@
 #include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
+#include "vocab/EditorTags.h"
 
 class FilterRowBench : public ::testing::Test {
  protected:

@@ -19,8 +19,8 @@
 #include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/FreezeAllFlag.h"
-#include "plugin/StateChunk.h"
+#include "vocab/FreezeAllFlag.h"
+#include "vocab/StateChunk.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "RedirectAppData.h"
 #include "ChannelSupport.h"
-#include "plugin/FreezeAllFlag.h"
+#include "vocab/FreezeAllFlag.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
 

@@ -10,7 +10,7 @@
 #include "editor/KQFilterInfo.h"
 #include "editor/KQTrackControl.h"
 #include "gui/KQTextInput.h"
-#include "plugin/EditorControls.h"
+#include "plugin/ui/EditorControls.h"
 #include "gui/NoteNames.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include "gui/KQTextControls.h"
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
-#include "plugin/EditorBuild.h"
-#include "plugin/ControlEvents.h"
-#include "plugin/VaromindelKeyCatcher.h"
+#include "plugin/ui/EditorBuild.h"
+#include "vocab/EditorTags.h"
+#include "plugin/ui/VaromindelKeyCatcher.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQSwitchControls.h"
-#include "plugin/ControlEvents.h"
 #include "plugin/Varomindel.h"
+#include "vocab/EditorTags.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
 #include "gui/NoteNames.h"
-#include "plugin/StateChunk.h"
+#include "vocab/StateChunk.h"
 
 namespace {
 

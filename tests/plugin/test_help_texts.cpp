@@ -13,9 +13,9 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsWin.h"
-#include "plugin/ControlEvents.h"
-#include "plugin/EditorBuild.h"
-#include "plugin/HelpTexts.h"
+#include "plugin/ui/EditorBuild.h"
+#include "plugin/ui/HelpTexts.h"
+#include "vocab/EditorTags.h"
 
 namespace {
 

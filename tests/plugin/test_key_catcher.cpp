@@ -18,8 +18,8 @@
 #include "gui/KQSmallControls.h"
 #include "gui/KQSwitchControls.h"
 #include "gui/KQValueControls.h"
-#include "plugin/FreezeAllFlag.h"
-#include "plugin/VaromindelKeyCatcher.h"
+#include "plugin/ui/VaromindelKeyCatcher.h"
+#include "vocab/FreezeAllFlag.h"
 
 namespace {
 

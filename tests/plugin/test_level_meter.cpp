@@ -14,7 +14,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQPopup.h"
 #include "gui/KQRmsMeterControl.h"
-#include "plugin/FreezeAllFlag.h"
+#include "vocab/FreezeAllFlag.h"
 
 namespace {
 

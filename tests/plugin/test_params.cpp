@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/Params.h"
+#include "gui/NoteNames.h"
+#include "plugin/ParamTable.h"
 
 namespace {
 

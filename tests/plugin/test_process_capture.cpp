@@ -5,7 +5,7 @@
 
 #include "ProcessRig.h"
 #include "analyser/AnalyserCapture.h"
-#include "analyser/LockedStereoBuffer.h"
+#include "vocab/LockedStereoBuffer.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQTextInput.h"
-#include "plugin/EditorControls.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/Varomindel.h"
+#include "plugin/ui/EditorControls.h"
 
 namespace {
 

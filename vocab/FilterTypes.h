@@ -1,0 +1,63 @@
+#pragma once
+// The words a filter's settings are spoken in: its types, models, modes, channels, the property offsets of
+// automation blocks and MIDI mappings, the limits of each setting, and which types carry a gain or a quality.
+// The engine, the plug-in, the editor and the host all read these; nothing here has state. Any thread.
+#include <cstdint>
+
+enum EFilterType : int32_t {
+  kLowCut = 0,
+  kHighCut,
+  kLowShelf,
+  kHighShelf,
+  kWeightedShelf,
+  kBand,
+  kBandPass,
+  kNotch,
+  kNumFilterTypes
+};
+
+enum EFilterModel : int32_t { kButterworth = 0, kChebyshev1, kChebyshev2, kBessel, kLegendre, kNumFilterModels };
+
+// Recursive stages (0) or FIR convolution at three lengths, uncompensated (1-3) or reported as latency (4-6).
+enum EFilterMode : int32_t {
+  kZeroLatency = 0,
+  kLinearPhaseLow,
+  kLinearPhaseMedium,
+  kLinearPhaseHigh,
+  kZeroPhaseLow,
+  kZeroPhaseMedium,
+  kZeroPhaseHigh,
+  kNumFilterModes
+};
+
+// Left (or mid), right (or side), or both.
+enum EFilterChannel : int32_t { kLeftMid = 0, kRightSide, kBothChannels };
+
+// A filter setting's offset inside an automation block and inside a MIDI mapping.
+enum FilterProperty : int32_t {
+  kPropEnabled = 0,
+  kPropFrequency,
+  kPropGain,
+  kPropChannel,
+  kPropQuality,
+  kPropRipple,
+  kPropType,
+  kPropModel,
+  kPropOrder,
+  kPropDummy,
+  kNumFilterProperties
+};
+
+constexpr int kMaxFilters = 100;
+constexpr int kMaxFilterOrder = 20;
+constexpr int kMaxStages = 20;
+
+constexpr double kMinFilterFrequency = 10.0;
+constexpr double kMinGain = -60.0, kMaxGain = 36.0;
+constexpr double kMinQuality = 0.01, kMaxQuality = 1000.0;
+constexpr double kMinRipple = 0.1, kMaxRipple = 60.0;
+
+// The three shelves and BAND carry a gain.
+inline bool IsGainType(int type) { return type >= kLowShelf && type <= kBand; }
+// BAND, BAND PASS and NOTCH carry a quality.
+inline bool IsQualityType(int type) { return type >= kBand && type <= kNotch; }

@@ -70,7 +70,10 @@ TEST(ThreadedDisplayEditingTest, LinkGroupsAreSharedByFramesGesturesAndAutomatio
   const Filter& first = *plug.Engine().GetFilter(0);
   const Filter& second = *plug.Engine().GetFilter(1);
   const double firstBefore = first.frequency, secondBefore = second.frequency;
-  rig.Set(AutomationParamIndex(1, kPropFrequency), firstBefore * 1.5);
+  // The drags may have left the second filter near the top of its range, where a rise would be clamped: then the
+  // check goes down instead.
+  const double factor = secondBefore * 1.5 < second.sampleRate * 0.5 - 1.0 ? 1.5 : 1.0 / 1.5;
+  rig.Set(AutomationParamIndex(1, kPropFrequency), firstBefore * factor);
   ASSERT_NE(first.frequency, firstBefore);
   EXPECT_NEAR(second.frequency / secondBefore, first.frequency / firstBefore, 1e-9);
 }

@@ -45,6 +45,19 @@ class DisplayEditingTest : public FilterRowBench {
     editor->MouseUp(x, y, VMD_MOUSE_LEFT, keys);
   }
   double ZoomWidth() const { return Value(kSpectrumRight) - Value(kSpectrumLeft); }
+  // The sender publishes one BAND (order 2, 1 kHz, Q 2) on `channel`, which this instance receives in its first
+  // slot and shows in a lane of its own.
+  void ReceiveBand(ProcessRig& sender, int channel, double gain, bool locked) {
+    Edit(*sender.plug, kChannelSend, channel);
+    {
+      IPlugBase::LockGuard lock(sender.plug->Mutex());
+      sender.plug->Engine().AddFilter(true, 2, kButterworth, kBand, kBothChannels, 1000.0, 2.0, gain, 0.1, locked, 0);
+    }
+    sender.Settle();
+    Edit(*plug, ReceiveSlotParamIndex(1, kReceiveChannelField), channel);
+    Edit(*plug, kParallelOn, 1);
+    Frames(3);
+  }
 };
 
 TEST_F(DisplayEditingTest, ADoubleClickOnEmptySpaceAddsABandFilterHeldToTwelveDecibels) {
@@ -397,15 +410,7 @@ TEST_F(DisplayEditingTest, TheTrackWindowShowsTheLaneUnderThePointersLabel) {
 // Two instances in one process: the receiver drags and double clicks a filter that the sender publishes.
 TEST_F(DisplayEditingTest, AnEditOfAReceivedFilterArrivesAtItsOwnerAsARequest) {
   ProcessRig sender;
-  Edit(*sender.plug, kChannelSend, 43);
-  {
-    IPlugBase::LockGuard lock(sender.plug->Mutex());
-    sender.plug->Engine().AddFilter(true, 2, kButterworth, kBand, kBothChannels, 1000.0, 2.0, 3.0, 0.1, false, 0);
-  }
-  sender.Settle();
-  Edit(*plug, ReceiveSlotParamIndex(1, kReceiveChannelField), 43);
-  Edit(*plug, kParallelOn, 1);
-  Frames(3);
+  ReceiveBand(sender, 43, 3.0, false);
   ASSERT_EQ(View().ReceivedHandleCount(), 1);
   const Rect r = View().ReceivedHandles()[0].rect;
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
@@ -431,6 +436,40 @@ TEST_F(DisplayEditingTest, AnEditOfAReceivedFilterArrivesAtItsOwnerAsARequest) {
   EXPECT_DOUBLE_EQ(owned.gain, 0.0);
   EXPECT_EQ(plug->Engine().FilterCount(), 0);
   Edit(*sender.plug, kChannelSend, 0);
+}
+
+// A filter its owner locked stays as it is, whether the receiver drags it, double clicks it or turns the wheel on
+// it with Shift; an unlocked one moves.
+TEST_F(DisplayEditingTest, AReceivedLockedFilterIsLeftAsItsOwnerLockedIt) {
+  const struct {
+    const char* action;
+    bool locked;
+    bool moves;
+  } kCases[] = {
+      {"drag", false, true}, {"drag", true, false}, {"double", true, false}, {"shift wheel", true, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.action) + (c.locked ? ", locked" : ", unlocked"));
+    ProcessRig sender;
+    ReceiveBand(sender, 44, 6.0, c.locked);
+    ASSERT_EQ(View().ReceivedHandleCount(), 1);
+    const Rect r = View().ReceivedHandles()[0].rect;
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    const std::string action = c.action;
+    if (action == "drag") {
+      Drag(x, y, x + 80, y - 40);
+    } else if (action == "double") {
+      DoubleClick(x, y);
+    } else {
+      editor->Wheel(x, y, 120 * 5, VMD_MOD_SHIFT);
+    }
+    sender.Process(64);
+    const Filter& owned = *sender.plug->Engine().GetFilter(0);
+    EXPECT_EQ(owned.frequency != 1000.0 || owned.gain != 6.0 || owned.quality != 2.0, c.moves);
+    Edit(*plug, ReceiveSlotParamIndex(1, kReceiveChannelField), 0);
+    Edit(*sender.plug, kChannelSend, 0);
+    Frames(2);
+  }
 }
 
 }  // namespace

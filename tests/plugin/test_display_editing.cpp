@@ -9,6 +9,8 @@
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
 #include "editor/KQTrackControl.h"
+#include "gui/KQPickers.h"
+#include "gui/KQPopup.h"
 #include "gui/KQTextInput.h"
 #include "plugin/EditorControls.h"
 #include "gui/NoteNames.h"
@@ -469,6 +471,66 @@ TEST_F(DisplayEditingTest, AReceivedLockedFilterIsLeftAsItsOwnerLockedIt) {
     Edit(*plug, ReceiveSlotParamIndex(1, kReceiveChannelField), 0);
     Edit(*sender.plug, kChannelSend, 0);
     Frames(2);
+  }
+}
+
+// The first click of a double click closes what it pressed: the about box's OK, the filter info window's trash, the
+// type picker's check mark. The second click then leaves the analyser and the controls beneath as they are, so a
+// double click there changes what a single click changes and no more.
+TEST_F(DisplayEditingTest, ADoubleClickThroughAClosingWindowLeavesWhatLiesBeneath) {
+  enum Opener { kAbout, kTrash, kPicker };
+  const struct {
+    const char* what;
+    Opener opener;
+  } kCases[] = {{"about box OK", kAbout}, {"filter info trash", kTrash}, {"type picker check mark", kPicker}};
+  // Opens the window and answers the point its closing control is pressed at.
+  const auto open = [&](Opener opener, int& x, int& y) {
+    const auto centre = [&](const IControl* c) {
+      x = (c->GetRECT().left + c->GetRECT().right) / 2;
+      y = (c->GetRECT().top + c->GetRECT().bottom) / 2;
+    };
+    if (opener == kAbout) {
+      plug->AboutBox()->ShowAbout();
+      centre(plug->AboutBox()->OkButton());
+    } else if (opener == kTrash) {
+      {
+        IPlugBase::LockGuard lock(plug->Mutex());
+        plug->FilterInfo()->ShowOwnFilter(1, *plug->Engine().GetFilter(0), "Mix");
+      }
+      plug->FilterInfo()->ShowBeside(Rect(200, 100, 230, 130), ViewRect(), 0.8);
+      centre(plug->FilterInfo()->FieldControl(KQFilterInfo::kDelete));
+    } else {
+      const IControl* type = Row(kCurrentType);
+      editor->Click((type->GetRECT().left + type->GetRECT().right) / 2, (type->GetRECT().top + type->GetRECT().bottom) / 2);
+      const Rect picker = plug->Editor().bitmapPicker->GetRECT();
+      x = picker.right - 12;  // the check mark fills the lower part of the button column
+      y = picker.bottom - 25;
+    }
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    int counts[2] = {}, modes[2] = {};
+    for (int clicks = 1; clicks <= 2; ++clicks) {
+      Restart();
+      AddFilter();
+      plug->SelectFilter(1);
+      EditRow(kFilterMode, 2);
+      Frames();
+      int x = 0, y = 0;
+      open(c.opener, x, y);
+      Frames();
+      if (clicks == 1) {
+        editor->Click(x, y);
+      } else {
+        DoubleClick(x, y);
+      }
+      Frames();
+      counts[clicks - 1] = plug->Engine().FilterCount();
+      modes[clicks - 1] = static_cast<int>(Value(kFilterMode));
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+    EXPECT_EQ(modes[1], modes[0]);
+    EXPECT_EQ(modes[0], 2);
   }
 }
 

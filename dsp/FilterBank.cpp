@@ -336,11 +336,11 @@ void FilterBank::ProcessRecursiveBlock(int frames, double* left, double* right) 
 }
 
 bool FilterBank::StateFinite() const {
+  // Only infinities and NaNs: a stage inside the chain may run far above what its output comes down to. Read from
+  // the pass's own copy of the states it wrote back, both lanes side by side in one run of memory.
   const Chain& ch = *chain_;
-  // Only infinities and NaNs: a stage inside the chain may run far above what its output comes down to.
-  for (const Chain::StateRef& st : ch.states)
-    if (!AllFinite(st.lane[0], 2) || !AllFinite(st.lane[1], 2)) return false;
-  return true;
+  return AllFinite(reinterpret_cast<const double*>(ch.w1.data()), 2 * ch.slots) &&
+         AllFinite(reinterpret_cast<const double*>(ch.w2.data()), 2 * ch.slots);
 }
 
 void FilterBank::ClearChainState() {

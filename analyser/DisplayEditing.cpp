@@ -307,6 +307,8 @@ void OscControl::DragHandle(const MouseMod& mod) {
   }
   if (a.draggedRecord >= receivedCount_) return;
   const ReceivedHandle r = receivedHandles_[static_cast<size_t>(a.draggedRecord)];
+  // A locked filter stays where it is, whoever publishes it.
+  if (r.locked) return;
   int32_t gx = a.dragCurrentX, gy = a.dragCurrentY;
   double unused = 0.0;
   PointToFrequencyGain(r.band, true, gx, gy, unused, gain);
@@ -318,6 +320,7 @@ void OscControl::DragHandle(const MouseMod& mod) {
   edit.gain = gain;
   edit.refresh = true;
   const bool asked = editHost_->EditReceivedFilter(r.channelNumber, r.index, r.identifier, [&](ChannelFilter& f) {
+    if (f.locked) return false;
     edit.oldFrequency = f.frequency;
     if (!mod.S) f.frequency = frequency;
     if (!mod.A && IsGainType(f.type)) f.gain = gain;

@@ -74,6 +74,11 @@ void OscControl::OnFrameTick(int32_t fps) {
   }
   // The framework lock first and alone: the analyser mutex is never held while waiting for it.
   TakeFilterSnapshot();
+  {
+    const IGraphics* graphics = GetGUI();
+    std::lock_guard<std::mutex> lock(mutex_);
+    frameEditorHeight_ = graphics ? graphics->Height() : mRECT.bottom;
+  }
   AnalyseFrame(mRECT.W());
   // The hover window follows a dragged handle and shows a filter a double click added.
   if (a.handleDrag || a.hoverRefresh) UpdateHoverInfo(a.dragCurrentX, a.dragCurrentY);
@@ -341,9 +346,7 @@ void OscControl::UpdateMeters(bool meterEveryLane) {
     for (LaneMeterState& meter : meters_) SetMeterRates(meter, rate);
     meterRate_ = rate;
   }
-  const IGraphics* graphics = GetGUI();
-  const int32_t editorHeight = graphics ? graphics->Height() : mRECT.bottom;
-  const bool shown = ParamOn(kCorrelator) && editorHeight >= 350;
+  const bool shown = ParamOn(kCorrelator) && frameEditorHeight_ >= 350;
   const bool parallel = ParamOn(kParallelOn);
   const bool frozen = ParamOn(kFreeze) || FreezeAllFlag::IsSet();
   const int32_t captured = capture_.LastCaptureWritePos();

@@ -422,6 +422,9 @@ private:
   // Correlation meters, one per lane, and the rate their coefficients are for.
   std::array<LaneMeterState, kNumAnalyserLanes> meters_{};
   int32_t meterRate_ = 0;
+  // The editor's height as the editor's own frame step saw it (it decides whether the meters show); host frame
+  // steps on other threads read it here instead of from the window, which the editor thread resizes.
+  int32_t frameEditorHeight_ = 0;
   std::vector<double> meterLeft_, meterRight_;
 
   // Filter curves per column: AmplitudeToLevel(|H|) × 0.5 for channel 0 and 1, with what they were computed for.

@@ -450,7 +450,11 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
   // The line's half width inside the lane, its ends a pixel inside the view.
   const double upper = lane.top + 1.5, lower = lane.bottom - 1.5;
   const AnalyserInteraction& a = interaction_;
-  const bool hoverHere = a.hoverOn && a.hoverY >= lane.top && a.hoverY < lane.bottom;
+  // The circle marks the curve of the band under the pointer only; the shared middle row is the upper band's,
+  // as it is for a drag.
+  const BandRows rows = GainBand(lane, band);
+  const int32_t hoverTop = band == 1 ? rows.top + 1 : lane.top, hoverBottom = band == 0 ? rows.bottom + 1 : lane.bottom;
+  const bool hoverHere = a.hoverOn && a.hoverY >= hoverTop && a.hoverY < hoverBottom;
   LICE_IBitmap* layer = canvas.Layer();
   const Rect clip(g.left, lane.top, g.right, lane.bottom);
   for (int32_t pass = band == 2 ? 0 : band; pass <= (band == 2 ? 1 : band); ++pass) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/NonFinite.h"
+
 namespace {
 
 using biquad_chain::SlotCoefs;
@@ -253,10 +255,14 @@ void FilterBank::ProcessBlock(int frames, double* left, double* right) {
     if (firMode_) ProcessFirBlock(frames, left, right, false);
     return;
   }
-  if (firMode_)
+  if (firMode_) {
     ProcessFirBlock(frames, left, right, true);
-  else
+    // A kernel asked for a response beyond what the audio path carries: silence, and a history that starts again.
+    const bool silenced = SilenceUncarried(left, frames);
+    if ((right && SilenceUncarried(right, frames)) || silenced) fir_->Clear();
+  } else {
     ProcessRecursiveBlock(frames, left, right);
+  }
 }
 
 void FilterBank::ProcessRecursiveBlock(int frames, double* left, double* right) {
@@ -322,6 +328,25 @@ void FilterBank::ProcessRecursiveBlock(int frames, double* left, double* right) 
       if (stereo)
         for (int i = 0; i < n; ++i) r[i] = ch.buf[i][1];
     }
+    // A response of thousands of dB is what was asked for, but a sample the audio path cannot carry is not, and a
+    // state beyond what a double holds would stay for good: such samples become silence and the chain starts again.
+    const bool silenced = SilenceUncarried(l, n);
+    if ((stereo && SilenceUncarried(r, n)) || silenced || !StateFinite()) ClearChainState();
+  }
+}
+
+bool FilterBank::StateFinite() const {
+  // Only infinities and NaNs: a stage inside the chain may run far above what its output comes down to. Read from
+  // the pass's own copy of the states it wrote back, both lanes side by side in one run of memory.
+  const Chain& ch = *chain_;
+  return AllFinite(reinterpret_cast<const double*>(ch.w1.data()), 2 * ch.slots) &&
+         AllFinite(reinterpret_cast<const double*>(ch.w2.data()), 2 * ch.slots);
+}
+
+void FilterBank::ClearChainState() {
+  for (const Chain::StateRef& st : chain_->states) {
+    st.lane[0][0] = st.lane[0][1] = 0.0;
+    st.lane[1][0] = st.lane[1][1] = 0.0;
   }
 }
 

@@ -82,6 +82,9 @@ private:
 
   void PrepareChain();
   void ProcessRecursiveBlock(int frames, double* left, double* right);
+  // Whether every stage of the chain holds a finite state (no infinity, no NaN); the clear zeroes them all.
+  bool StateFinite() const;
+  void ClearChainState();
   void ProcessFirBlock(int frames, double* left, double* right, bool produce);
   double ProcessRecursiveSample(int channel, double x);
   double ProcessFirSample(int channel, double x);

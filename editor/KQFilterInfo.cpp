@@ -74,7 +74,9 @@ KQFilterInfo::KQFilterInfo(IPlugBase* plug, const Rect& rect, const TextStyle& s
   mFrequencyBox = box(kFrequency, 37, "Hz", kFrequencyBoxTag);
   mFrequencyBox->SetWheelSteps(0.005, 1.0, true);
   mNoteField = new KQNoteInputControl(plug, Rect(L + 3, T + 51, R - 3, T + 63), param(kNote), style, look,
-                                      kNoteTextLength, -1, "");
+                                      kNoteTextLength, kNoteTextLength, "");
+  // A note can be typed too (a right or double click opens the entry box).
+  mNoteField->SetEntryDisabled(false);
   AddChild(mNoteField);
   mGainBox = box(kGain, 65, "dB", kGainBoxTag);
   mGainBox->SetWheelSteps(1.0, 0.1, false);

@@ -52,7 +52,8 @@ class KQFilterInfo : public KQWindow {
   };
   // The callback tags of the three boxes that carry a MIDI binding.
   enum BoxTag : int32_t { kFrequencyBoxTag = 0, kGainBoxTag = 1, kQualityBoxTag = 2 };
-  static constexpr int32_t kNoteTextLength = 16;
+  // The note field's room with its terminator, and the characters it shows.
+  static constexpr int32_t kNoteTextLength = 9;
 
   // mappings: the plug-in's table of kNumMidiMappings entries, read and edited by the window. Closed, without
   // title bar and close box.

@@ -34,17 +34,6 @@ int ScrollOffset(const KQFaderControl* fader) {
   return std::clamp(static_cast<int>(std::floor((1.0 - v) * kScrollRange)), 0, kScrollRange);
 }
 
-// Descriptions keep the files' CR LF between lines; the entry box gives bare line feeds.
-std::string WithCrLf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // Why a preset file gave no state; `missing` where there was none to read.
 const char* ReadFailure(PresetFileStatus status, const char* missing) {
   switch (status) {
@@ -130,9 +119,13 @@ void KQPresetManager::BuildChildren(const TextStyle& style) {
 
   const int descTop = y0 + 9 * kRowPitch + 21, descBottom = y0 + 9 * kRowPitch + 63;
   auto makeDescription = [&](int x1, int x2, int32_t tag) {
+    // The field keeps what the header's description field holds (line breaks as CR LF, UTF-8 bytes), and the
+    // entry takes at most kDescriptionLength characters.
     auto* d = AddTagged(new KQTextInputControl(plug, Rect(x1, descTop, x2, descBottom), -1, left, mLook,
-                                               kDescriptionLength + 1, -1, "-"),
+                                               static_cast<int32_t>(PresetRecord::kDescriptionSize), -1, "-"),
                         tag);
+    d->SetTextEntryLength(kDescriptionLength);
+    d->SetCrLfLineBreaks(true);
     d->SetMultiline(true);
     d->DisableHostMenu();
     return d;
@@ -523,11 +516,11 @@ void KQPresetManager::OnControlEvent(int32_t tag, ECallbackEvent event, int32_t 
   switch (tag) {
     case kPmTagSlotDescription:
       if (const int slot = SelectedSlot(); slot >= 0) {
-        EditRecord(true, slot, true, WithCrLf(mSlotDescription->GetText()));
+        EditRecord(true, slot, true, mSlotDescription->GetText());
       }
       break;
     case kPmTagPresetDescription:
-      mEditRecord.SetDescription(WithCrLf(mPresetDescription->GetText()));
+      mEditRecord.SetDescription(mPresetDescription->GetText());
       if (const int preset = SelectedPreset(); preset >= 0) EditRecord(false, preset, true, mEditRecord.Description());
       break;
     case kPmTagSlotScroll:

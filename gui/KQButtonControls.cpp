@@ -38,6 +38,12 @@ void KQButtonControl::OnFrameTick(int32_t fps) {
   }
 }
 
+void KQButtonControl::OnMouseDrag(int32_t x, int32_t y, int32_t, int32_t, const MouseMod&) {
+  // The button holds the mouse while pressed, so it hears no pointer-out: a drag off it stands for one.
+  if (IsHit(x, y)) return;
+  if (mOver || mPressed) OnMouseOut();
+}
+
 void KQButtonControl::OnMouseOver(int32_t, int32_t, const MouseMod&) {
   mOver = 1;
   MarkDirty(false);

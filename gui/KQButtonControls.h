@@ -28,6 +28,8 @@ class KQButtonControl : public IControl {
   void OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) override;
   // Leaving the button stops the hold timing; the release still reports kClicked.
   void OnMouseOut() override;
+  // A drag out of the button while it holds the mouse leaves it as a pointer-out does.
+  void OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const MouseMod& mod) override;
   // Counts the press's frame ticks; kHeld (at 0, 0) once the hold time is reached.
   void OnFrameTick(int32_t fps) override;
   bool Draw(IGraphics* g) override;

@@ -26,6 +26,19 @@ void CopyBounded(char* buf, std::size_t capacity, const char* text, std::size_t 
   std::memset(buf + n, 0, capacity - n);
 }
 
+// The text as the field stores it: with CR LF between lines when asked (the entry box gives bare line feeds).
+std::string StoredForm(const char* text, bool crLf) {
+  const std::string t = text ? text : "";
+  if (!crLf) return t;
+  std::string out;
+  for (char c : t) {
+    if (c == '\r') continue;
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 // The channel number a parameter holds; 0 for none.
 int ChannelOf(const IPlugBase* plug, int32_t paramIdx) {
   const PlugParam* p = plug ? plug->GetParam(paramIdx) : nullptr;
@@ -70,7 +83,10 @@ void KQTextInputControl::OpenEntry() {
   if (!g) return;
   Rect box = mRECT;
   if (box.H() < 20) box.bottom = box.top + 20;
-  g->CreateTextEntry(this, mText, box, mTextBuf, nullptr, mMultiline);
+  // The box edits bare line feeds; the entered text gets its CR LF back.
+  std::string shown = mTextBuf;
+  if (mCrLf) shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+  g->CreateTextEntry(this, mText, box, shown.c_str(), nullptr, mMultiline);
   SetPendingRedraw();
 }
 
@@ -112,8 +128,16 @@ void KQTextInputControl::StoreChannelName() {
   if (channel > 0 && channels) channels->WriteName(channel, mTextBuf);
 }
 
+bool KQTextInputControl::KeepsEntryText(const std::string& text) const {
+  return StoredForm(text.c_str(), mCrLf).size() <= static_cast<std::size_t>(mMaxLength - 1);
+}
+
 void KQTextInputControl::OnTextEntered(const char* text) {
-  CopyBounded(mTextBuf, sizeof mTextBuf, text, static_cast<std::size_t>(mMaxLength - 1));
+  const std::string stored = StoredForm(text, mCrLf);
+  std::size_t keep = Utf8CutBytes(stored.c_str(), stored.size(), static_cast<std::size_t>(mMaxLength - 1));
+  // A line break is kept whole or not at all.
+  if (mCrLf && keep > 0 && keep < stored.size() && stored[keep - 1] == '\r') --keep;
+  CopyBounded(mTextBuf, sizeof mTextBuf, stored.substr(0, keep).c_str(), keep);
   StoreChannelName();
   MarkDirty(false);
   Notify(kValueChanged, 0, 0);

@@ -2,6 +2,7 @@
 // The editable text field (channel names, the preset manager's rows and descriptions) and the note field of
 // the filter info window. Everything here runs on the editor's thread.
 #include <cstdint>
+#include <string>
 
 #include "framework/graphics/IControl.h"
 
@@ -29,9 +30,13 @@ class KQTextInputControl : public IControl {
   void OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) override;
   void OnMouseOut() override;
   bool Draw(IGraphics* g) override;
-  // Keeps the text (cut to maxLength - 1 bytes), names the channel, reports kValueChanged at (0, 0) and
-  // flips the bound parameter between 0 and 1 so the plug-in sees the field's page change.
+  // Keeps the text (cut to maxLength - 1 bytes, never inside a character), names the channel, reports
+  // kValueChanged at (0, 0) and flips the bound parameter between 0 and 1 so the plug-in sees the field's page
+  // change.
   void OnTextEntered(const char* text) override;
+  // True while the stored form of the text (UTF-8 bytes, line breaks as CR LF when the field stores them so)
+  // fits in maxLength - 1 bytes, so the entry box never shows more than the field keeps.
+  bool KeepsEntryText(const std::string& text) const override;
 
   // The entry box over the field (at least 20 pixels tall) with the current text; nothing while read-only or
   // while value entry is disabled.
@@ -48,6 +53,8 @@ class KQTextInputControl : public IControl {
   void SetSelected(bool selected);
   void SetSelectable(bool selectable) { mSelectable = selectable; }
   void SetMultiline(bool multiline) { mMultiline = multiline; }
+  // Entered line breaks are stored as CR LF, as preset files keep them.
+  void SetCrLfLineBreaks(bool on) { mCrLf = on; }
   void SetDoubleClickOpensEntry(bool on) { mDoubleClickOpensEntry = on; }
   void SetClickOpensEntry(bool on) { mClickOpensEntry = on; }
   void SetReadOnly(bool readOnly) { mReadOnly = readOnly; }
@@ -64,6 +71,7 @@ class KQTextInputControl : public IControl {
   bool mSelected = false;
   bool mSelectable = false;
   bool mMultiline = false;
+  bool mCrLf = false;
   bool mDoubleClickOpensEntry = true;
   bool mClickOpensEntry = true;
   int32_t mChannelParamIdx;

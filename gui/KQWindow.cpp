@@ -91,14 +91,24 @@ double KQWindow::SetOpacity(double value) {
 
 // ---- Hit regions ------------------------------------------------------------------------------------------
 
+int KQWindow::CloseBoxRight() const {
+  // A window wider than the editor (or its limits) sticks out to the right: its close box then sits at the right
+  // edge of what shows, so the window can always be closed with the mouse.
+  const IGraphics* g = GetGUI();
+  int right = g ? g->Width() : mRECT.right;
+  if (useLimitRect) right = std::min(right, limitRect.right);
+  return std::clamp(right, mRECT.left + kCloseBoxWidth, mRECT.right);
+}
+
 bool KQWindow::InCloseBox(int x, int y) const {
-  return !closeBoxHidden && x >= mRECT.right - kCloseBoxWidth && x <= mRECT.right && y >= mRECT.top &&
+  const int right = CloseBoxRight();
+  return !closeBoxHidden && x >= right - kCloseBoxWidth && x <= right && y >= mRECT.top &&
          y < mRECT.top + TitleBarHeight();
 }
 
 bool KQWindow::InTitleArea(int x, int y) const {
   // Never the close box's pixels, whether it is shown or not.
-  return !titleBarHidden && x >= mRECT.left && x < mRECT.right - kCloseBoxWidth && y >= mRECT.top &&
+  return !titleBarHidden && x >= mRECT.left && x < CloseBoxRight() - kCloseBoxWidth && y >= mRECT.top &&
          y < mRECT.top + TitleBarHeight();
 }
 
@@ -247,26 +257,33 @@ bool KQWindow::Draw(IGraphics* g) {
 
   const Blend add(kBlendAdd, 0.8f);
   const Color grey(255, 25, 25, 25);
+  // Where the close box goes; R itself unless the window sticks out of the editor.
+  const int boxR = CloseBoxRight();
   if (!titleBarHidden) {
     mText.color = main;
     Rect r(L, T + 2, R, T + 2 + size);
     g->DrawText(mText, title.c_str(), r);
-    const int end = closeBoxHidden ? R - 1 : R - kCloseBoxWidth;
+    const int end = closeBoxHidden ? R - 1 : boxR - kCloseBoxWidth;
     g->DrawLine(main, static_cast<float>(L), static_cast<float>(titleBottom), static_cast<float>(end),
                 static_cast<float>(titleBottom));
     const int times = mDragging ? 3 : (mHoverTitle ? 2 : 1);
     for (int i = 0; i < times; ++i) g->FillRect(grey, Rect(L + 1, T + 1, end, titleBottom), &add);
   }
   if (!closeBoxHidden) {
-    const float x = static_cast<float>(R - kCloseBoxWidth);
+    const float x = static_cast<float>(boxR - kCloseBoxWidth);
     g->DrawLine(main, x, static_cast<float>(T), x, static_cast<float>(titleBottom));
-    g->DrawLine(main, static_cast<float>(R - 19), static_cast<float>(titleBottom), static_cast<float>(R - 1),
+    g->DrawLine(main, static_cast<float>(boxR - 19), static_cast<float>(titleBottom), static_cast<float>(boxR - 1),
                 static_cast<float>(titleBottom));
+    if (boxR < R) {
+      // Over a title bar that runs on past the editor: the box is walled off on its right too.
+      const float xr = static_cast<float>(boxR - 1);
+      g->DrawLine(main, xr, static_cast<float>(T), xr, static_cast<float>(titleBottom));
+    }
     mText.color = main;
-    Rect r(R - kCloseBoxWidth, T + 2, R, T + 2 + size);
+    Rect r(boxR - kCloseBoxWidth, T + 2, boxR, T + 2 + size);
     g->DrawText(mText, "X", r);
     const int times = mHoverClose ? 2 : 1;
-    for (int i = 0; i < times; ++i) g->FillRect(grey, Rect(R - 19, T + 1, R - 1, titleBottom), &add);
+    for (int i = 0; i < times; ++i) g->FillRect(grey, Rect(boxR - 19, T + 1, boxR - 1, titleBottom), &add);
   }
   // Index-based: a child may add or hide others while it draws.
   for (int i = 0; i < NChildren(); ++i) {

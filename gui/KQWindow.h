@@ -66,6 +66,8 @@ class KQWindow : public IControl {
   double opacity = 0.9;
 
  protected:
+  // The close box's right edge: the window's, or the editor's (the limit's) where the window sticks out past it.
+  int CloseBoxRight() const;
   bool InCloseBox(int x, int y) const;
   bool InTitleArea(int x, int y) const;
   // Last to first: the first child that is shown, not greyed (or hovered while greyed, with `hover`) and hit.

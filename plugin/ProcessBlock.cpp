@@ -5,6 +5,7 @@
 
 #include "dsp/FilterMode.h"
 #include "dsp/FlushDenormals.h"
+#include "dsp/NonFinite.h"
 #include "gui/KQRmsMeterControl.h"
 #include "plugin/Varomindel.h"
 #include "vocab/FreezeAllFlag.h"
@@ -64,6 +65,9 @@ void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   const bool switched = mEngine->ProcessBlock(nFrames, nMain, mainOuts);
   if (!mBypass && switched) PublishFilterList();
   mPost->ProcessBlock(nFrames, nMain, mainOuts);
+  // The banks silence what the audio path cannot carry; the output gain could still lift a huge sample past it.
+  SilenceUncarried(left, nFrames);
+  if (right) SilenceUncarried(right, nFrames);
   if (mBypass) return;
 
   mGainProtection->Process(nFrames, left, right);

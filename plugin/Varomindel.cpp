@@ -159,6 +159,25 @@ void Varomindel::OnEditorFrame() {
   if (mResizePosted.exchange(false, std::memory_order_acq_rel)) ResizeEditorToParams();
   if (TakeMidiBindingsChanged() && mFilterInfo) mFilterInfo->ShowMidiBindings();
   SyncChannelNames();
+  FollowInfoWindowFilter();
+}
+
+void Varomindel::FollowInfoWindowFilter() {
+  KQFilterInfo* window = mFilterInfo;
+  if (!window || !window->IsShown() || window->Received()) return;
+  LockGuard lock(Mutex());
+  const Filter* there = mEngine->GetFilter(window->OwnFilterNumber() - 1);
+  if (there && there->identifier == window->Identifier()) return;
+  // A load, a restore, a delete elsewhere or a receiver's request changed the list under the window: it follows
+  // its filter to its new place, and closes, pinned or not, when the filter is gone.
+  for (int i = 0; i < mEngine->FilterCount(); ++i) {
+    const Filter* f = mEngine->GetFilter(i);
+    if (f->identifier == window->Identifier()) {
+      window->ShowOwnFilter(i + 1, *f, nullptr);
+      return;
+    }
+  }
+  window->Close();
 }
 
 void Varomindel::SyncChannelNames() {

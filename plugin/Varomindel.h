@@ -224,6 +224,8 @@ private:
   // The channel names and the editor's ten name inputs agree: restored names go into the inputs, typed ones into
   // the names the state keeps. Editor thread.
   void SyncChannelNames();
+  // Keeps the filter info window on the own filter it shows when the list changed under it.
+  void FollowInfoWindowFilter();
   // What the analyser view reads of the channels other instances own (AnalyserView.cpp).
   static ReceivedChannels* AnalyserChannels();
   // Hands the analyser view the filter engine, the MIDI mappings, the receive slots and its editing host; once,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/Utf8Cut.h"
 #include "platform/AppData.h"
 
 namespace {
@@ -10,10 +11,13 @@ namespace {
 constexpr size_t kHeaderSize = PresetRecord::kSize;
 constexpr size_t kMinQuickPresetSize = 5;
 
-// Copies at most field size - 1 bytes of `text` (up to its first zero) and zeros the rest.
+// Copies at most field size - 1 bytes of `text` (up to its first zero) and zeros the rest. A longer text is cut
+// before a character or a CR LF line break, never inside one.
 template <size_t N>
 void SetField(std::array<char, N>& field, std::string_view text) {
-  const size_t length = std::min({text.size(), N - 1, text.find('\0')});
+  text = text.substr(0, text.find('\0'));
+  size_t length = Utf8CutBytes(text.data(), text.size(), N - 1);
+  if (length < text.size() && length > 0 && text[length - 1] == '\r' && text[length] == '\n') --length;
   field.fill(0);
   std::memcpy(field.data(), text.data(), length);
 }

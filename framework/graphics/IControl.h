@@ -54,6 +54,8 @@ class IControl {
   virtual void SetValueFromParam(double value);
   virtual void SetValueFromUser(double value);
   virtual void OnTextEntered(const char* text);
+  // Whether the control keeps `text` whole when it is entered; the entry box takes no character past that.
+  virtual bool KeepsEntryText(const std::string&) const { return true; }
   virtual void Hide(bool hide);
   virtual void GreyOut(bool grey);
   virtual bool IsHit(int32_t x, int32_t y) const { return mTargetRECT.Contains(x, y); }

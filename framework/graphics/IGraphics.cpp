@@ -172,10 +172,12 @@ int32_t IGraphics::HitControl(int32_t x, int32_t y, bool greyedHover) const {
 
 void IGraphics::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
   mCaptured = -1;
+  mPressed = -1;
+  mSwallowRelease = false;
   mMouseX = mMouseY = -1;
   const int32_t idx = HitControl(x, y);
   if (idx < 0 || BlockedBySolo(idx)) return;
-  mCaptured = idx;
+  mCaptured = mPressed = idx;
   mMouseX = x;
   mMouseY = y;
   IControl* c = GetControl(idx);
@@ -195,10 +197,17 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
 }
 
 void IGraphics::OnMouseUp(int32_t x, int32_t y, const MouseMod& mod) {
-  const int32_t idx = mCaptured >= 0 ? mCaptured : HitControl(x, y);
+  const bool captured = mCaptured >= 0;
+  const int32_t idx = captured ? mCaptured : HitControl(x, y);
   mCaptured = -1;
   mMouseX = -1;
-  if (idx < 0 || BlockedBySolo(idx)) return;
+  if (mSwallowRelease) {
+    mSwallowRelease = false;
+    return;
+  }
+  // The release ends the press its control took, even when that press opened a modal window: the solo filter
+  // only keeps new input away from the rest of the editor.
+  if (idx < 0 || (!captured && BlockedBySolo(idx))) return;
   IControl* c = GetControl(idx);
   c->OnMouseUp(x, y, mod);
   // Only a gesture that began on a press is ended.
@@ -243,11 +252,20 @@ void IGraphics::OnMouseOut() {
 
 bool IGraphics::OnMouseDoubleClick(int32_t x, int32_t y, const MouseMod& mod) {
   mCaptured = -1;
+  // The first click closed what it pressed (a window's OK, a picker's check mark, a deleting icon): the second
+  // one belongs to that click and must not act on whatever lay beneath. Its release goes nowhere either.
+  const IControl* first = GetControl(mPressed);
+  if (mPressed >= 0 && (!first || first->IsHidden())) {
+    mPressed = -1;
+    mSwallowRelease = true;
+    return false;
+  }
   const int32_t idx = HitControl(x, y);
+  mPressed = -1;
   if (idx < 0 || BlockedBySolo(idx)) return false;
   IControl* c = GetControl(idx);
   if (c->GetDblAsSingleClick()) {
-    mCaptured = idx;
+    mCaptured = mPressed = idx;
     mMouseX = x;
     mMouseY = y;
     c->OnMouseDown(x, y, mod);

@@ -184,6 +184,10 @@ class IGraphics : public IEditorGraphics {
   int32_t mSoloControl = 0;
 
   int32_t mCaptured = -1;
+  // The control that took the last press, kept past its release so the double click that follows can tell
+  // whether that control has closed since.
+  int32_t mPressed = -1;
+  bool mSwallowRelease = false;
   int32_t mHovered = -1;
   int32_t mMouseX = -1, mMouseY = -1;
   // The parameter whose host edit gesture is open, so a release ends only a gesture that began.

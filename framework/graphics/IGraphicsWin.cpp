@@ -640,6 +640,9 @@ void IGraphicsWin::EntryInsert(const std::string& utf8) {
   const size_t a = std::min(mEntry.anchor, mEntry.caret), b = std::max(mEntry.anchor, mEntry.caret);
   const size_t after = CountChars(mEntry.text) - CountChars(mEntry.text.substr(a, b - a)) + CountChars(utf8);
   if (after > static_cast<size_t>(mEntry.limit)) return;
+  std::string candidate = mEntry.text;
+  candidate.replace(a, b - a, utf8);
+  if (mEntry.control && !mEntry.control->KeepsEntryText(candidate)) return;
   EntryDeleteSelection();
   mEntry.text.insert(mEntry.caret, utf8);
   mEntry.caret += utf8.size();

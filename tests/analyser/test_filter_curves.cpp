@@ -166,6 +166,36 @@ TEST_F(FilterPictureTest, CurveColoursPerBand) {
   EXPECT_TRUE(CurveColours().empty());
 }
 
+// The hover circle sits on the curve of the band under the pointer only: in two-channel display the upper band's
+// curve (green) or the lower band's (red), in one lane both channels' curves.
+TEST_F(FilterPictureTest, TheHoverCircleMarksTheCurveOfTheBandUnderThePointer) {
+  p.rig.AddFilter(kBand, 1000.0, 6.0);
+  p.SwitchBanks();
+  Edit(*p.rig.plug, kSendColor, 0x204080);
+  const Color green(255, 100, 255, 100), red(255, 255, 100, 100), main(255, 128, 64, 32);
+  const struct {
+    const char* where;
+    bool twoChannels;
+    int y;
+    int green, red, main;
+  } kCases[] = {
+      {"upper band", true, 60, 1, 0, 0},
+      {"lower band", true, 340, 0, 1, 0},
+      {"one lane", false, 200, 0, 0, 2},
+  };
+  for (const auto& c : kCases) {
+    Edit(*p.rig.plug, kTwoChannelsOn, c.twoChannels ? 1 : 0);
+    p.view.OnMouseOver(500, c.y, MouseMod());
+    const std::vector<DrawCall> circles = p.Frame().Of("circle");
+    const auto count = [&](const Color& colour) {
+      return std::count_if(circles.begin(), circles.end(), [&](const DrawCall& d) { return d.colour == colour; });
+    };
+    EXPECT_EQ(count(green), c.green) << c.where;
+    EXPECT_EQ(count(red), c.red) << c.where;
+    EXPECT_EQ(count(main), c.main) << c.where;
+  }
+}
+
 TEST_F(FilterPictureTest, TheCurveFollowsTheBankAndTheView) {
   p.rig.AddFilter(kBand, 1000.0, 12.0, 1.0);
   p.SwitchBanks();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "PictureRig.h"
@@ -37,8 +38,11 @@ TEST(ThreadedAnalyserPictureTest, FramesDrawWhileFiltersComeAndGo) {
     VmdAnalyserFrame frame{};
     while (!stop.load()) p.rig.plug->RunAnalyserFrame(300, 0, &frame);
   });
+  // At least 30 frames race with the other threads; then frames go on until a handle was drawn, however slowly a
+  // sanitizer lets the audio thread add filters (the bound only stops a test that hangs).
   int64_t handles = 0;
-  for (int frame = 0; frame < 30; ++frame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (int frame = 0; frame < 30 || (handles == 0 && std::chrono::steady_clock::now() < deadline); ++frame) {
     p.view.OnMouseOver(frame * 13 % 1000, frame * 7 % 400, MouseMod());
     handles += static_cast<int64_t>(p.Frame().Of("bitmap").size());
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -279,6 +280,48 @@ TEST(Bank, CopyTruncatesTheRateAndFollowsTheList) {
 }
 
 // Copy, rebuild and processing of the largest filter set allocate nothing once the bank exists.
+// A hundred bands at their top gain ask for a response of thousands of dB. However large the samples grow, none that
+// leaves the bank is infinite, not a number, or beyond what a host's 32-bit float sample holds (it would turn
+// infinite there), and the recursive bank goes on producing sound rather than falling silent for good.
+TEST(Bank, AResponseOfThousandsOfDecibelsNeverGivesASampleAHostCannotCarry) {
+  // The recursive chain starts again from a cleared state, which takes a while to grow past the limit; a FIR
+  // kernel of that response lifts every sample of the noise past it at once.
+  const struct {
+    const char* name;
+    bool fir, midSide, stereo, sounds;
+  } kCases[] = {
+      {"recursive", false, false, true, true},
+      {"recursive, mid/side", false, true, true, true},
+      {"recursive, mono", false, false, false, true},
+      {"FIR", true, false, true, false},
+  };
+  const UserList list = MakeList(std::vector<Spec>(100, Spec{kBand, kButterworth, 4, 1000.0, kMaxGain, 8.0}));
+  for (const auto& c : kCases) {
+    FilterBank bank;
+    bank.SetFirMode(c.fir);
+    Build(bank, list, 0, c.midSide);
+    std::vector<double> left = Noise(48000, 7), right = Noise(48000, 8);
+    for (int done = 0; done < 48000; done += 1000) {
+      bank.ProcessBlock(1000, left.data() + done, c.stereo ? right.data() + done : nullptr);
+    }
+    int uncarried = 0, sounding = 0, lastSounding = -1;
+    for (int i = 0; i < 48000; ++i) {
+      for (double x : {left[i], c.stereo ? right[i] : 0.0}) {
+        if (!(std::fabs(x) <= std::numeric_limits<float>::max())) ++uncarried;
+        if (std::isfinite(x) && x != 0.0) {
+          ++sounding;
+          lastSounding = i;
+        }
+      }
+    }
+    EXPECT_EQ(uncarried, 0) << c.name;
+    if (c.sounds) {
+      EXPECT_GT(sounding, 0) << c.name;
+      EXPECT_GE(lastSounding, 47000) << c.name << ": sound again after a silenced stretch";
+    }
+  }
+}
+
 TEST(Bank, FullSetAllocatesNothing) {
   const CountAllocations counting(CountAllocations::kEveryThread);
   std::vector<Spec> specs;

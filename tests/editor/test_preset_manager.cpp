@@ -3,6 +3,7 @@
 // failure (which leave the plug-in's state as it was), UI LOCK, the lists and their scrolling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -142,6 +143,54 @@ TEST_F(PresetManagerTest, NamesAndDescriptionsRewriteOnlyTheHeaders) {
   EXPECT_STREQ(pm->SlotRow(2)->GetText(), "Keys");
   EXPECT_STREQ(pm->PresetRow(0)->GetText(), "Snare");
   EXPECT_STREQ(pm->PresetDescription()->GetText(), "Tight");
+}
+
+// A description is stored with CR LF between its lines and UTF-8 characters whole, in the header's 187 bytes: the
+// entry takes no more than that, so the field shows exactly what the file keeps.
+TEST_F(PresetManagerTest, ADescriptionKeepsAllItShowsAndNeverSplitsACharacter) {
+  const auto repeat = [](const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string typed;  // \r is the Enter key, a new line in the box
+    std::string stored;
+  } kCases[] = {
+      {"forty short lines", repeat("ab\r", 40), repeat("ab\r\n", 40)},
+      {"more lines than the header holds", repeat("line\r", 46), repeat("line\r\n", 31) + "l"},
+      {"a character across the header's end", repeat("x\r", 10) + std::string(156, 'a') + "\xC3\xA9",
+       repeat("x\r\n", 10) + std::string(156, 'a')},
+      {"185 characters in 187 bytes", std::string(183, 'a') + "\r\xC3\xA9", std::string(183, 'a') + "\r\n\xC3\xA9"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Enter(pm->SlotDescription(), c.typed.c_str());
+    EXPECT_EQ(DescriptionIn(ReadFileBytes(User("UA.slo"))), c.stored);
+    EXPECT_EQ(std::string(pm->SlotDescription()->GetText()), c.stored);
+  }
+}
+
+// However small the editor, the open window can be closed with the mouse: its close box lies at the right end of
+// the title bar that shows, inside the editor.
+TEST_F(PresetManagerTest, AtEveryEditorSizeAClickOnTheCloseBoxClosesTheWindow) {
+  const struct {
+    int width, height;
+  } kSizes[] = {{320, 240}, {400, 280}, {444, 324}, {470, 330}, {1024, 600}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    ASSERT_TRUE(editor->SetSize(size.width, size.height));
+    editor->Tick();
+    OpenManager();
+    const Rect r = pm->GetRECT();
+    const int right = std::min(r.right, size.width);
+    const int x = right - KQWindow::kCloseBoxWidth / 2, y = r.top + 5;
+    ASSERT_LT(x, size.width);
+    ASSERT_LT(y, size.height);
+    editor->Click(x, y);
+    EXPECT_FALSE(pm->IsShown());
+  }
 }
 
 TEST_F(PresetManagerTest, DeletingAsksFirstAndOnlyYesDeletes) {

@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 class PresetRowTest : public PresetBench {
  protected:
   IControl* Quick(char letter) const { return Tagged(kTagQuickPresetA + (letter - 'A')); }
-  // Held past the hold time; released at once, so the confirmation still takes the release.
+  // Held past the hold time and released at once, while the confirmation is still open.
   void HoldQuick(char letter) {
     HoldOn(Quick(letter), 1.0);
     ASSERT_EQ(TakeMessage(), "Saved successfully.");
@@ -43,7 +43,7 @@ TEST_F(PresetRowTest, AHeldButtonSavesTheBareStateAndAClickLoadsIt) {
   const Bytes state = State();
   HoldQuick('D');
   EXPECT_EQ(ReadFileBytes(QuickFile('D')), state);
-  EXPECT_EQ(Memory(), "-D") << "the release went to the confirmation";
+  EXPECT_EQ(Memory(), "DD") << "the release reached the button under the confirmation and loaded D again";
 
   SetGain(2.0);
   ClickQuick('D');
@@ -56,6 +56,34 @@ TEST_F(PresetRowTest, AHeldButtonSavesTheBareStateAndAClickLoadsIt) {
   EXPECT_EQ(Memory(), "FF");
 }
 
+// Moving off a held button stops its timing: the press dragged away saves nothing and goes to no end of the list;
+// its release is still a click.
+TEST_F(PresetRowTest, AHoldDraggedOffItsButtonIsOnlyAClick) {
+  ASSERT_EQ(pm->CurrentCode(), "FAA");
+  const struct {
+    const char* what;
+    int32_t tag;
+    const char* code;  // the current code afterwards: a click steps one preset, a hold goes to the last
+    const char* message;
+  } kCases[] = {{"quick preset A", kTagQuickPresetA, "FAA", "Preset not found !"},
+                {"next preset", kTagNextPreset, "FAB", ""}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const IControl* button = Tagged(c.tag);
+    editor->MouseDown(CentreX(button), CentreY(button));
+    editor->MouseMove(CentreX(button) + 40, CentreY(button) + 60);
+    const int fps = plug->GetGUI()->FPS();
+    for (int i = 0; i < 40 * fps / 25; ++i) {
+      editor->AdvanceMs(1000.0 / fps);
+      editor->Tick();
+    }
+    editor->MouseUp(CentreX(button) + 40, CentreY(button) + 60);
+    EXPECT_FALSE(fs::exists(QuickFile('A')));
+    EXPECT_EQ(pm->CurrentCode(), c.code);
+    EXPECT_EQ(TakeMessage(), c.message) << "the click on A loads, and finds nothing";
+  }
+}
+
 TEST_F(PresetRowTest, AMiddleClickNeverSavesOrLoads) {
   HoldOn(Quick('B'), 1.5, VMD_MOUSE_MIDDLE);
   EXPECT_FALSE(fs::exists(QuickFile('B')));
@@ -66,14 +94,18 @@ TEST_F(PresetRowTest, AMiddleClickNeverSavesOrLoads) {
 TEST_F(PresetRowTest, CompareLoadsTheOlderOrNewerOfTheLastTwoAndKeepsTheMemory) {
   // Before two quick presets, A/B does nothing.
   SetGain(-1.0);
-  HoldQuick('C');
-  ChooseCompare(0);
   ChooseCompare(1);
+  ChooseCompare(0);
+  EXPECT_EQ(Gain(), -1.0);
   EXPECT_FALSE(popup->IsShown());
-  EXPECT_EQ(Memory(), "-C");
+  EXPECT_EQ(Memory(), "--");
 
+  // A hold saves and its release loads the letter again: holding C, then E, leaves E twice.
+  HoldQuick('C');
+  EXPECT_EQ(Memory(), "CC");
   SetGain(-5.0);
   HoldQuick('E');
+  EXPECT_EQ(Memory(), "EE");
   SetGain(0.0);
   ClickQuick('C');
   ClickQuick('E');

@@ -3,6 +3,7 @@
 // the headless back-end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ class ProbeControl : public IControl {
   void OnMouseDown(int x, int y, const MouseMod& m) override {
     log.push_back("down " + std::to_string(x) + "," + std::to_string(y) + (m.R ? " R" : "") + (m.L ? " L" : ""));
     IControl::OnMouseDown(x, y, m);
+    if (onDown) onDown();
   }
   void OnMouseUp(int x, int y, const MouseMod&) override {
     log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
@@ -101,6 +103,8 @@ class ProbeControl : public IControl {
   void OnTextEntered(const char* text) override { entered.push_back(text); }
 
   Color color;
+  // Runs after a press was logged (a control that closes itself on the press, for one).
+  std::function<void()> onDown;
   bool takesKeys = false;
   int draws = 0, overs = 0, outs = 0, ticks = 0;
   std::vector<std::string> log;

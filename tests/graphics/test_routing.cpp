@@ -75,6 +75,56 @@ TEST_F(Routing, DoubleClickGoesAsAPressWhenTheControlAsksForIt) {
             (std::vector<std::string>{"down 105,20 L", "up 105,20", "down 105,20 L", "drag 108,20 3,0", "up 108,20"}));
 }
 
+// A double click's first press can close the control it went to (a window's OK, a picker's check mark); the
+// second click and its release then belong to that closed control and reach nothing else.
+TEST_F(Routing, ADoubleClickWhoseFirstPressClosedItsControlReachesNothingBeneath) {
+  const struct {
+    const char* what;
+    bool closesOnPress;
+    bool asClick;  // the pressed control takes double clicks as presses
+    std::vector<std::string> top, beneath;
+  } cases[] = {
+      {"stays open", false, false, {"down 20,20 L", "up 20,20", "dbl 20,20", "up 20,20"}, {}},
+      {"stays open, double as press", false, true, {"down 20,20 L", "up 20,20", "down 20,20 L", "up 20,20"}, {}},
+      {"closes on the press", true, false, {"down 20,20 L", "up 20,20"}, {}},
+      {"closes on the press, double as press", true, true, {"down 20,20 L", "up 20,20"}, {}},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    Open();
+    ProbeControl* beneath = Add(Rect(10, 10, 50, 50));
+    ProbeControl* top = Add(Rect(10, 10, 50, 50));
+    top->SetDblAsSingleClick(c.asClick);
+    top->onDown = [&] {
+      if (c.closesOnPress) top->Hide(true);
+    };
+    editor->Click(20, 20);
+    editor->DoubleClick(20, 20);
+    editor->MouseUp(20, 20);
+    EXPECT_EQ(top->log, c.top) << c.what;
+    EXPECT_EQ(beneath->log, c.beneath) << c.what;
+    EXPECT_TRUE(background->log.empty()) << c.what;
+    // The next press is an ordinary one again.
+    editor->Click(20, 20);
+    EXPECT_EQ(beneath->log.size(), c.closesOnPress ? 2u : 0u) << c.what;
+  }
+}
+
+// A press that opens a modal window (a confirmation shown while a button is held) still ends at its own control;
+// a press on the blocked rest of the editor starts nothing and ends nothing.
+TEST_F(Routing, AReleaseEndsThePressItsControlTookEvenAfterAModalWindowOpened) {
+  ProbeControl* held = Add(Rect(10, 10, 50, 50));
+  ProbeControl* modal = Add(Rect(200, 100, 300, 200));
+  editor->MouseDown(20, 20);
+  g->SetSoloControl(modal);
+  editor->MouseUp(20, 20);
+  EXPECT_EQ(held->log, (std::vector<std::string>{"down 20,20 L", "up 20,20"}));
+  held->log.clear();
+  editor->Click(20, 20);
+  EXPECT_TRUE(held->log.empty());
+  EXPECT_TRUE(modal->log.empty());
+}
+
 TEST_F(Routing, AMiddlePressCapturesNothingAndStartsNothing) {
   ProbeControl* c = Add(Rect(10, 10, 50, 50));
   editor->MouseDown(20, 20, VMD_MOUSE_MIDDLE);

@@ -3,6 +3,9 @@
 // arrows and the corner tick.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ControlEvents.h"
 #include "GuiFixture.h"
 #include "PictureChecks.h"
@@ -76,17 +79,29 @@ TEST_F(Buttons, ALongPressIsHeldOnItsTickThenClicksOnRelease) {
   }
 }
 
-TEST_F(Buttons, APressThatLeavesTheButtonIsNotTimedButItsReleaseClicks) {
-  button->SetHoldTime(1.0);
-  editor->MouseDown(110, 105);
-  // While a button is down the window routes moves as drags, so the leave is the control's own.
-  button->OnMouseOut();
-  EXPECT_FALSE(button->Pressed());
-  editor->Tick(60);
-  EXPECT_TRUE(log.events.empty());
-  editor->MouseUp(400, 300);
-  ASSERT_EQ(log.events.size(), 1u);
-  EXPECT_EQ(log.events[0].event, IControl::kClicked);
+TEST_F(Buttons, APressDraggedOffTheButtonIsNotTimedButItsReleaseClicks) {
+  // While the button is down the window routes moves to it as drags.
+  const struct {
+    const char* how;
+    std::vector<std::pair<int, int>> moves;
+    int held;
+  } cases[] = {
+      {"moved within", {{125, 112}, {101, 101}}, 1},
+      {"dragged off", {{140, 105}}, 0},
+      {"dragged off the bottom edge", {{110, 115}}, 0},
+      {"dragged off and back", {{300, 200}, {110, 105}}, 0},
+  };
+  for (const auto& c : cases) {
+    Reopen(25);
+    button->SetHoldTime(1.0);
+    editor->MouseDown(110, 105);
+    for (const auto& [x, y] : c.moves) editor->MouseMove(x, y);
+    EXPECT_EQ(button->Pressed(), c.held == 1) << c.how;
+    editor->Tick(60);
+    EXPECT_EQ(log.Count(IControl::kHeld), c.held) << c.how;
+    editor->MouseUp(400, 300);
+    EXPECT_EQ(log.Count(IControl::kClicked), 1) << c.how;
+  }
 }
 
 TEST_F(Buttons, FillsFrameAndCaptionDimWhileGreyed) {

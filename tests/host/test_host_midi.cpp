@@ -2,9 +2,11 @@
 // file names, in a bounce and in a session where a receiver moves the filter of the instance it receives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,21 @@ protected:
     return ReadWav(Path(name), &info);
   }
 
-  // The plug-in's default state, with one BAND filter (1 kHz, +12 dB, Q 1) when `withFilter`, and controller 7
-  // bound to that filter's frequency when `withBinding`.
-  void WriteState(const std::string& name, bool withFilter, bool withBinding) const {
+  // A BAND at 1 kHz whose identifier is `idByte` in every byte.
+  static StateFilterRecord Band(double gain, double quality, uint8_t idByte) {
+    StateFilterRecord band;
+    band.type = 5;  // BAND
+    band.frequency = 1000.0;
+    band.gain = gain;
+    band.quality = quality;
+    band.ripple = 0.1;
+    band.id.fill(idByte);
+    band.hasId = true;
+    return band;
+  }
+
+  // The plug-in's default state as `change` leaves it.
+  void WriteChangedState(const std::string& name, const std::function<void(StateChunk&)>& change) const {
     if (!std::filesystem::exists(Path("default.bin"))) {
       ASSERT_EQ(Host("save-state --out '" + Path("default.bin") + "'").status, 0);
     }
@@ -49,24 +63,21 @@ protected:
     StateChunk state;
     const int values = ReadStateChunk(defaults, 0, state);
     ASSERT_GT(values, 0);
-    StateId id;
-    id.fill(0x5A);
-    if (withFilter) {
-      StateFilterRecord band;
-      band.type = 5;  // BAND
-      band.frequency = 1000.0;
-      band.gain = 12.0;
-      band.quality = 1.0;
-      band.ripple = 0.1;
-      band.id = id;
-      band.hasId = true;
-      state.filters = {band};
-    }
-    if (withBinding) state.midiMappings[0] = StateMidiMapping{true, 0, id, 1, kController};
+    change(state);
     std::vector<uint8_t> bytes;
     WriteStateChunk(state, bytes);
     bytes.insert(bytes.end(), defaults.begin() + values, defaults.end());
     WriteBytes(Path(name), bytes);
+  }
+
+  // The plug-in's default state, with one BAND filter (1 kHz, +12 dB, Q 1) when `withFilter`, and controller 7
+  // bound to that filter's frequency when `withBinding`.
+  void WriteState(const std::string& name, bool withFilter, bool withBinding) const {
+    WriteChangedState(name, [&](StateChunk& state) {
+      const StateFilterRecord band = Band(12.0, 1.0, 0x5A);
+      if (withFilter) state.filters = {band};
+      if (withBinding) state.midiMappings[0] = StateMidiMapping{true, 0, band.id, 1, kController};
+    });
   }
 
   // The first frame at which two interleaved stereo outputs differ; -1 when they do not.
@@ -142,6 +153,37 @@ TEST_F(HostMidiTest, AReceiversControllerMovesTheFilterOfTheInstanceItReceives) 
   const long first = FirstDifference(ReadOutput("plain-owner.wav"), ReadOutput("moved-owner.wav"));
   EXPECT_GT(first, 4410);
   EXPECT_LE(first, 4608 + 1);
+}
+
+// One learned controller moves every filter of its automation channel at once: a hundred bands at 1 kHz jump to
+// their top gain and ask for thousands of dB. However large the samples that brings, none that leaves the plug-in
+// is infinite or not a number, nor turns infinite in the 32-bit float file the bounce writes, with the gain
+// protection off and on.
+TEST_F(HostMidiTest, AControllerThatAsksForThousandsOfDecibelsNeverGivesANonFiniteSample) {
+  WriteNoise("in.wav");
+  WriteChangedState("burst.bin", [](StateChunk& state) {
+    for (int i = 0; i < 100; ++i) {
+      StateFilterRecord band = Band(0.0, 2.0, static_cast<uint8_t>(i + 1));
+      band.order = 1;
+      band.automationChannel = 1;
+      state.filters.push_back(band);
+    }
+    state.midiMappings[0] = StateMidiMapping{true, 0, state.filters[0].id, 2, kController};
+  });
+  WriteText("cues.txt", "0.1 0xB0 7 127\n");
+  for (const char* protection : {"off", "on"}) {
+    SCOPED_TRACE(std::string("gain protection ") + protection);
+    const HostRun run = Host("process --state '" + Path("burst.bin") + "' --set 'Midi on/off=on' " +
+                             "--set 'Gain protection on/off=" + protection + "' --midi '" + Path("cues.txt") + "' '" +
+                             Path("in.wav") + "' '" + Path("out.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_NE(run.out.find("1 delivered"), std::string::npos) << run.out;
+    const std::vector<double> out = ReadOutput("out.wav");
+    ASSERT_EQ(out.size(), static_cast<size_t>(kFrames) * 2);
+    long nonFinite = 0;
+    for (double x : out) nonFinite += std::isfinite(x) ? 0 : 1;
+    EXPECT_EQ(nonFinite, 0);
+  }
 }
 
 }  // namespace

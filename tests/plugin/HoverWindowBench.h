@@ -23,7 +23,8 @@ inline int MidY(const IControl* c) { return (c->GetRECT().top + c->GetRECT().bot
 
 // One instance, its editor open.
 struct EditorRig {
-  EditorRig() : editor([this](const VmdEditorHost* h) { return plug().GetGUI()->OpenEditor(h); }) {}
+  explicit EditorRig(EAPI api = kAPIVST3)
+      : rig(44100.0, api), editor([this](const VmdEditorHost* h) { return plug().GetGUI()->OpenEditor(h); }) {}
   Varomindel& plug() { return *rig.plug; }
   KQFilterInfo& info() { return *plug().FilterInfo(); }
   KQTrackControl& track() { return *plug().TrackControl(); }
@@ -53,8 +54,8 @@ class HoverWindowsTest : public ::testing::Test {
     rigs_.clear();
     ExpectEveryChannelFree();
   }
-  EditorRig& Make() {
-    rigs_.push_back(std::make_unique<EditorRig>());
+  EditorRig& Make(EAPI api = kAPIVST3) {
+    rigs_.push_back(std::make_unique<EditorRig>(api));
     EXPECT_TRUE(rigs_.back()->editor.IsOpen());
     return *rigs_.back();
   }

@@ -9,6 +9,8 @@
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
 #include "editor/KQTrackControl.h"
+#include "gui/KQPickers.h"
+#include "gui/KQPopup.h"
 #include "gui/KQTextInput.h"
 #include "plugin/ui/EditorControls.h"
 #include "gui/NoteNames.h"
@@ -45,6 +47,19 @@ class DisplayEditingTest : public FilterRowBench {
     editor->MouseUp(x, y, VMD_MOUSE_LEFT, keys);
   }
   double ZoomWidth() const { return Value(kSpectrumRight) - Value(kSpectrumLeft); }
+  // The sender publishes one BAND (order 2, 1 kHz, Q 2) on `channel`, which this instance receives in its first
+  // slot and shows in a lane of its own.
+  void ReceiveBand(ProcessRig& sender, int channel, double gain, bool locked) {
+    Edit(*sender.plug, kChannelSend, channel);
+    {
+      IPlugBase::LockGuard lock(sender.plug->Mutex());
+      sender.plug->Engine().AddFilter(true, 2, kButterworth, kBand, kBothChannels, 1000.0, 2.0, gain, 0.1, locked, 0);
+    }
+    sender.Settle();
+    Edit(*plug, ReceiveSlotParamIndex(1, kReceiveChannelField), channel);
+    Edit(*plug, kParallelOn, 1);
+    Frames(3);
+  }
 };
 
 TEST_F(DisplayEditingTest, ADoubleClickOnEmptySpaceAddsABandFilterHeldToTwelveDecibels) {
@@ -397,15 +412,7 @@ TEST_F(DisplayEditingTest, TheTrackWindowShowsTheLaneUnderThePointersLabel) {
 // Two instances in one process: the receiver drags and double clicks a filter that the sender publishes.
 TEST_F(DisplayEditingTest, AnEditOfAReceivedFilterArrivesAtItsOwnerAsARequest) {
   ProcessRig sender;
-  Edit(*sender.plug, kChannelSend, 43);
-  {
-    IPlugBase::LockGuard lock(sender.plug->Mutex());
-    sender.plug->Engine().AddFilter(true, 2, kButterworth, kBand, kBothChannels, 1000.0, 2.0, 3.0, 0.1, false, 0);
-  }
-  sender.Settle();
-  Edit(*plug, ReceiveSlotParamIndex(1, kReceiveChannelField), 43);
-  Edit(*plug, kParallelOn, 1);
-  Frames(3);
+  ReceiveBand(sender, 43, 3.0, false);
   ASSERT_EQ(View().ReceivedHandleCount(), 1);
   const Rect r = View().ReceivedHandles()[0].rect;
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
@@ -431,6 +438,100 @@ TEST_F(DisplayEditingTest, AnEditOfAReceivedFilterArrivesAtItsOwnerAsARequest) {
   EXPECT_DOUBLE_EQ(owned.gain, 0.0);
   EXPECT_EQ(plug->Engine().FilterCount(), 0);
   Edit(*sender.plug, kChannelSend, 0);
+}
+
+// A filter its owner locked stays as it is, whether the receiver drags it, double clicks it or turns the wheel on
+// it with Shift; an unlocked one moves.
+TEST_F(DisplayEditingTest, AReceivedLockedFilterIsLeftAsItsOwnerLockedIt) {
+  const struct {
+    const char* action;
+    bool locked;
+    bool moves;
+  } kCases[] = {
+      {"drag", false, true}, {"drag", true, false}, {"double", true, false}, {"shift wheel", true, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.action) + (c.locked ? ", locked" : ", unlocked"));
+    ProcessRig sender;
+    ReceiveBand(sender, 44, 6.0, c.locked);
+    ASSERT_EQ(View().ReceivedHandleCount(), 1);
+    const Rect r = View().ReceivedHandles()[0].rect;
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    const std::string action = c.action;
+    if (action == "drag") {
+      Drag(x, y, x + 80, y - 40);
+    } else if (action == "double") {
+      DoubleClick(x, y);
+    } else {
+      editor->Wheel(x, y, 120 * 5, VMD_MOD_SHIFT);
+    }
+    sender.Process(64);
+    const Filter& owned = *sender.plug->Engine().GetFilter(0);
+    EXPECT_EQ(owned.frequency != 1000.0 || owned.gain != 6.0 || owned.quality != 2.0, c.moves);
+    Edit(*plug, ReceiveSlotParamIndex(1, kReceiveChannelField), 0);
+    Edit(*sender.plug, kChannelSend, 0);
+    Frames(2);
+  }
+}
+
+// The first click of a double click closes what it pressed: the about box's OK, the filter info window's trash, the
+// type picker's check mark. The second click then leaves the analyser and the controls beneath as they are, so a
+// double click there changes what a single click changes and no more.
+TEST_F(DisplayEditingTest, ADoubleClickThroughAClosingWindowLeavesWhatLiesBeneath) {
+  enum Opener { kAbout, kTrash, kPicker };
+  const struct {
+    const char* what;
+    Opener opener;
+  } kCases[] = {{"about box OK", kAbout}, {"filter info trash", kTrash}, {"type picker check mark", kPicker}};
+  // Opens the window and answers the point its closing control is pressed at.
+  const auto open = [&](Opener opener, int& x, int& y) {
+    const auto centre = [&](const IControl* c) {
+      x = (c->GetRECT().left + c->GetRECT().right) / 2;
+      y = (c->GetRECT().top + c->GetRECT().bottom) / 2;
+    };
+    if (opener == kAbout) {
+      plug->AboutBox()->ShowAbout();
+      centre(plug->AboutBox()->OkButton());
+    } else if (opener == kTrash) {
+      {
+        IPlugBase::LockGuard lock(plug->Mutex());
+        plug->FilterInfo()->ShowOwnFilter(1, *plug->Engine().GetFilter(0), "Mix");
+      }
+      plug->FilterInfo()->ShowBeside(Rect(200, 100, 230, 130), ViewRect(), 0.8);
+      centre(plug->FilterInfo()->FieldControl(KQFilterInfo::kDelete));
+    } else {
+      const IControl* type = Row(kCurrentType);
+      editor->Click((type->GetRECT().left + type->GetRECT().right) / 2, (type->GetRECT().top + type->GetRECT().bottom) / 2);
+      const Rect picker = plug->Editor().bitmapPicker->GetRECT();
+      x = picker.right - 12;  // the check mark fills the lower part of the button column
+      y = picker.bottom - 25;
+    }
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    int counts[2] = {}, modes[2] = {};
+    for (int clicks = 1; clicks <= 2; ++clicks) {
+      Restart();
+      AddFilter();
+      plug->SelectFilter(1);
+      EditRow(kFilterMode, 2);
+      Frames();
+      int x = 0, y = 0;
+      open(c.opener, x, y);
+      Frames();
+      if (clicks == 1) {
+        editor->Click(x, y);
+      } else {
+        DoubleClick(x, y);
+      }
+      Frames();
+      counts[clicks - 1] = plug->Engine().FilterCount();
+      modes[clicks - 1] = static_cast<int>(Value(kFilterMode));
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+    EXPECT_EQ(modes[1], modes[0]);
+    EXPECT_EQ(modes[0], 2);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "HoverWindowBench.h"
 #include "framework/PlugParam.h"
+#include "framework/graphics/IGraphicsWin.h"
 #include "gui/KQOnOffControl.h"
 #include "gui/KQSmallControls.h"
 #include "gui/KQTextControls.h"
@@ -349,6 +350,80 @@ TEST_F(FilterInfoTest, AFilterThatLeftTheListIsNotEditedThroughItsOldNumber) {
   EXPECT_EQ(e->plug().Engine().FilterCount(), 1);
   EXPECT_EQ(e->FilterAt(0).type, kHighCut);
   EXPECT_EQ(e->Value(kModifiedParam), modified);
+}
+
+// A preset load or a host restore replaces the list under an open (even a pinned) window: the window follows its
+// filter to its new place, and closes when the filter is gone, instead of showing a filter that no longer exists.
+TEST_F(FilterInfoTest, AWindowFollowsItsFilterThroughARestoreAndClosesWhenItIsGone) {
+  const StateFilterList before = {Band(100.0, 3.0, 1.0, 0x11), Band(200.0, -3.0, 1.0, 0x22)};
+  const struct {
+    const char* what;
+    int shown;
+    bool pinned;
+    StateFilterList after;
+    int number;  // where the window shows its filter afterwards; 0: closed
+  } kCases[] = {
+      {"the same list", 2, true, before, 2},
+      {"its filter moved up", 2, true, {Band(200.0, -3.0, 1.0, 0x22)}, 1},
+      {"its filter is gone", 1, true, {Band(200.0, -3.0, 1.0, 0x22)}, 0},
+      {"its filter is gone, not pinned", 1, false, {Band(200.0, -3.0, 1.0, 0x22)}, 0},
+      {"a list of other filters", 1, true, {Band(100.0, 3.0, 1.0, 0x33)}, 0},
+      {"no filters", 2, true, {}, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    RestoreState(e->plug(), before, {});
+    e->editor.Tick();
+    e->ShowOwn(c.shown);
+    if (c.pinned) Info().TogglePinned();
+    const FilterId id = e->FilterAt(c.shown - 1).identifier;
+    RestoreState(e->plug(), c.after, {});
+    e->editor.Tick();
+    EXPECT_EQ(Info().IsShown(), c.number > 0);
+    if (c.number > 0) {
+      EXPECT_EQ(Info().OwnFilterNumber(), c.number);
+      EXPECT_TRUE(Info().Identifier() == id);
+      EXPECT_DOUBLE_EQ(Direct(KQFilterInfo::kFrequency), e->FilterAt(c.number - 1).frequency);
+    }
+    Info().Close();
+  }
+}
+
+// The note field takes a typed note: a double click opens its entry box, and so does a right click where the
+// host's own menu does not take the right button (it does on a bound field in VST3).
+TEST_F(FilterInfoTest, ANoteIsTypedIntoTheNoteFieldsEntryBox) {
+  const struct {
+    const char* how;
+    EAPI api;
+    bool doubleClick;
+    const char* typed;
+    double hz;
+  } kCases[] = {
+      {"right click, AAX", kAPIAAX, false, "A4", 440.0},
+      {"double click, VST3", kAPIVST3, true, "c5", NoteToFrequency(5, 0, 0)},
+      {"double click, VST2", kAPIVST2, true, "g2", NoteToFrequency(2, 7, 0)},
+      {"right click, more than the field keeps", kAPIAAX, false, "D#3+12ct and more", NoteToFrequency(3, 3, 12)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.how);
+    EditorRig& r = Make(c.api);
+    r.rig.AddFilter(kBand, 445.0, 6.0, 1.5, 2);
+    r.ShowOwn(1);
+    const IControl* note = r.info().FieldControl(KQFilterInfo::kNote);
+    if (c.doubleClick) {
+      r.editor.Click(MidX(note), MidY(note));
+      r.editor.DoubleClick(MidX(note), MidY(note));
+      r.editor.MouseUp(MidX(note), MidY(note));
+    } else {
+      r.editor.Click(MidX(note), MidY(note), VMD_MOUSE_RIGHT);
+    }
+    ASSERT_TRUE(r.plug().GetGUI()->GetWindow()->EntryOpen());
+    r.editor.Type(c.typed);
+    r.editor.Char(13);
+    r.editor.Tick();
+    EXPECT_DOUBLE_EQ(r.FilterAt(0).frequency, c.hz);
+    EXPECT_LE(std::strlen(r.info().NoteText()), 8u);
+  }
 }
 
 TEST_F(FilterInfoTest, ClosedItEditsNothing) {

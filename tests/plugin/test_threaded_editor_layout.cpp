@@ -2,6 +2,8 @@
 // for the editor's next frame: the controls are moved and the window resized on the editor's thread only.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -62,6 +64,34 @@ TEST(EditorLayoutFromOtherThreads, TheEditorOpensAtTheStoredSize) {
   EXPECT_EQ(editor.Info().width, 1280);
   EXPECT_EQ(editor.Info().height, 720);
   EXPECT_EQ(plug->Editor().resize->GetRECT(), Rect(1260, 700, 1280, 720));
+  editor.Close();
+}
+
+// A host's analyser frames (as `analyse` runs them) on their own thread while the editor is resized on its thread:
+// the frames decide on the correlation meters from the height the editor's own frame took, never from the window
+// while it changes.
+TEST(EditorLayoutFromOtherThreads, HostAnalyserFramesRunWhileTheEditorIsResized) {
+  auto plug = std::make_unique<Varomindel>(PlugInstanceInfo{kAPIVST3, nullptr});
+  HeadlessEditor editor([&](const VmdEditorHost* h) { return plug->GetGUI()->OpenEditor(h); });
+  ASSERT_TRUE(editor.IsOpen());
+  Edit(*plug, kCorrelator, 1);
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> frames{0};
+  std::thread host([&] {
+    VmdAnalyserFrame frame{};
+    while (!stop.load()) {
+      if (plug->RunAnalyserFrame(300, 0, &frame)) ++frames;
+    }
+  });
+  // At least 40 resizes, and on until the host ran a frame (the bound only stops a test that hangs).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (int i = 0; i < 40 || (frames.load() == 0 && std::chrono::steady_clock::now() < deadline); ++i) {
+    ASSERT_TRUE(editor.SetSize(700 + 10 * (i % 3), i % 2 ? 340 : 420));
+    editor.Tick();
+  }
+  stop = true;
+  host.join();
+  EXPECT_GT(frames.load(), 0);
   editor.Close();
 }
 

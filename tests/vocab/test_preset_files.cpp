@@ -87,6 +87,28 @@ TEST(PresetRecordTest, TextsLongerThanTheirFieldKeepRoomForTheTerminator) {
   EXPECT_EQ(HeaderBytes(record), RecordBytes("PRSS", std::string(63, 'n'), std::string(187, 'd')));
 }
 
+// A text that does not fit is cut before the character or the line break that would cross the field's end.
+TEST(PresetRecordTest, ACutNeverSplitsACharacterOrALineBreak) {
+  const std::string a185(185, 'a'), a186(186, 'a');
+  const struct {
+    const char* what;
+    std::string text, kept;
+  } kCases[] = {
+      {"two bytes that just fit", a185 + "\xC3\xA9", a185 + "\xC3\xA9"},
+      {"two bytes across the end", a186 + "\xC3\xA9", a186},
+      {"three bytes across the end", a185 + "\xE2\x82\xAC", a185},
+      {"a line break across the end", a186 + "\r\nb", a186},
+      {"a line break that just fits", a185 + "\r\nb", a185 + "\r\n"},
+  };
+  for (const auto& c : kCases) {
+    PresetRecord record = PresetRecord::Preset();
+    record.SetDescription(c.text);
+    EXPECT_EQ(record.Description(), c.kept) << c.what;
+    record.SetName(std::string(62, 'n') + "\xC3\xA9");
+    EXPECT_EQ(record.Name(), std::string(62, 'n')) << c.what;
+  }
+}
+
 TEST(PresetRecordTest, ARecordReadFromAFileIsTerminatedAndCleanedButKeepsItsMagic) {
   // No terminator anywhere: the name must not run into the description, nor the description past the record.
   std::vector<uint8_t> raw(256, 'x');

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gui/Utf8Cut.h"
 #include "platform/AppData.h"
+#include "vocab/Utf8Cut.h"
 
 namespace {
 

@@ -355,7 +355,7 @@ TEST_F(FilterInfoTest, AFilterThatLeftTheListIsNotEditedThroughItsOldNumber) {
 // A preset load or a host restore replaces the list under an open (even a pinned) window: the window follows its
 // filter to its new place, and closes when the filter is gone, instead of showing a filter that no longer exists.
 TEST_F(FilterInfoTest, AWindowFollowsItsFilterThroughARestoreAndClosesWhenItIsGone) {
-  const StateFilterList before = {Band(100.0, 3.0, 1.0, 0x11), Band(200.0, -3.0, 1.0, 0x22)};
+  const StateFilterList before = {InfoBand(100.0, 3.0, 1.0, 0x11), InfoBand(200.0, -3.0, 1.0, 0x22)};
   const struct {
     const char* what;
     int shown;
@@ -364,10 +364,10 @@ TEST_F(FilterInfoTest, AWindowFollowsItsFilterThroughARestoreAndClosesWhenItIsGo
     int number;  // where the window shows its filter afterwards; 0: closed
   } kCases[] = {
       {"the same list", 2, true, before, 2},
-      {"its filter moved up", 2, true, {Band(200.0, -3.0, 1.0, 0x22)}, 1},
-      {"its filter is gone", 1, true, {Band(200.0, -3.0, 1.0, 0x22)}, 0},
-      {"its filter is gone, not pinned", 1, false, {Band(200.0, -3.0, 1.0, 0x22)}, 0},
-      {"a list of other filters", 1, true, {Band(100.0, 3.0, 1.0, 0x33)}, 0},
+      {"its filter moved up", 2, true, {InfoBand(200.0, -3.0, 1.0, 0x22)}, 1},
+      {"its filter is gone", 1, true, {InfoBand(200.0, -3.0, 1.0, 0x22)}, 0},
+      {"its filter is gone, not pinned", 1, false, {InfoBand(200.0, -3.0, 1.0, 0x22)}, 0},
+      {"a list of other filters", 1, true, {InfoBand(100.0, 3.0, 1.0, 0x33)}, 0},
       {"no filters", 2, true, {}, 0},
   };
   for (const auto& c : kCases) {

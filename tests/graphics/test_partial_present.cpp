@@ -2,7 +2,9 @@
 // them, and a host that copies only the changed rectangles ending up with the same pixels as a full repaint.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -286,6 +288,27 @@ TEST_F(PartialPresent, OnlyTheChangedRectanglesAreCopiedAndNothingWhenNothingCha
   // Between the two, nothing was drawn.
   EXPECT_EQ(g->LastUpdateRects().Count(), 2);
   EXPECT_EQ(reaching->draws, reachingDraws);
+}
+
+TEST_F(PartialPresent, AnOlderPluginWithoutPaintChangedIsPaintedWholeEveryTime) {
+  editor.reset();
+  std::unique_ptr<OlderEditorTable> older;
+  editor = std::make_unique<HeadlessEditor>([&](const VmdEditorHost* h) {
+    older = std::make_unique<OlderEditorTable>(g->OpenEditor(h));
+    return &older->editor;
+  });
+  OlderEditorTable::callsPastTheEnd = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    Recolour(left, Color(255, frame, 2, 3));
+    editor->Tick();
+    editor->Picture();
+    ASSERT_EQ(editor->copied.size(), 1u) << frame;
+    EXPECT_EQ(std::make_tuple(editor->copied[0].right, editor->copied[0].bottom), std::make_tuple(400, 300)) << frame;
+    EXPECT_EQ(editor->PixelAt(20, 20), LICE_RGBA(frame, 2, 3, 255)) << frame;
+  }
+  EXPECT_EQ(OlderEditorTable::callsPastTheEnd, 0);
+  // Closed through the older table while it still exists.
+  editor.reset();
 }
 
 TEST_F(PartialPresent, PaintChangedAnswersForBadArgumentsAndNewBuffers) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "GraphicsFixture.h"
@@ -245,6 +246,28 @@ TEST_F(SdlWindow, PresentingOnlyTheChangesKeepsTheWindowEqualToThePicture) {
     EXPECT_EQ(window->LastPresentedRects() > 0, s.shownAnew) << s.what;
     EXPECT_EQ(ShownAgainstPicture(*window, g), "") << s.what;
   }
+}
+
+TEST_F(SdlWindow, AnOlderPluginWithoutPaintChangedIsShownWholeEveryTime) {
+  window.reset();
+  std::unique_ptr<OlderEditorTable> older;
+  std::string error;
+  window = SdlEditorWindow::Open("test", [&](const VmdEditorHost* h) {
+    older = std::make_unique<OlderEditorTable>(g->OpenEditor(h));
+    return &older->editor;
+  }, &error);
+  ASSERT_TRUE(window) << error;
+  OlderEditorTable::callsPastTheEnd = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    knob->color = Color(255, frame, 2, 3);
+    knob->MarkDirty(false);
+    window->TickAndPresent();
+    EXPECT_EQ(window->LastPresentedRects(), 1) << frame;
+    EXPECT_EQ(ShownAgainstPicture(*window, g), "") << frame;
+  }
+  EXPECT_EQ(OlderEditorTable::callsPastTheEnd, 0);
+  // Closed through the older table while it still exists.
+  window.reset();
 }
 
 }  // namespace

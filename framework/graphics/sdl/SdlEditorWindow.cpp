@@ -247,9 +247,11 @@ int32_t SdlEditorWindow::ChangedRects(int32_t width, int32_t height, SDL_Rect* r
                                       int32_t* stride) {
   const VmdEditorOps* ops = mEditor->ops;
   VmdEditorRect changed[VMD_EDITOR_MAX_CHANGED_RECTS];
-  int32_t n = 1;
+  int32_t n = 0;
   // An older plug-in without paintChanged has its picture shown whole every time.
-  if (ops->structSize >= offsetof(VmdEditorOps, paintChanged) + sizeof ops->paintChanged && ops->paintChanged) {
+  const bool partial =
+      ops->structSize >= offsetof(VmdEditorOps, paintChanged) + sizeof ops->paintChanged && ops->paintChanged;
+  if (partial) {
     // Asked even when all is sent, so that the plug-in's record of what changed starts anew.
     n = ops->paintChanged(mEditor, nullptr, width, height, 0, changed, VMD_EDITOR_MAX_CHANGED_RECTS);
     if (n < 0 || (n == 0 && !mWhole)) return n;
@@ -259,7 +261,7 @@ int32_t SdlEditorWindow::ChangedRects(int32_t width, int32_t height, SDL_Rect* r
   if (!*pixels || w <= 0 || h <= 0) return -1;
   w = std::min(w, width);
   h = std::min(h, height);
-  if (mWhole || n == 0 || !ops->paintChanged) {
+  if (mWhole || !partial) {
     mWhole = false;
     rects[0] = SDL_Rect{0, 0, w, h};
     return 1;

@@ -298,7 +298,10 @@ void SdlEditorWindow::Present() {
                  static_cast<ptrdiff_t>(r.x) * bytes;
       // The picture's bytes are B, G, R, A: the window's usual layout, whose fourth byte no display shows.
       if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-        for (int y = 0; y < r.h; ++y) std::memcpy(to + static_cast<ptrdiff_t>(y) * surface->pitch, from + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(r.w) * 4);
+        for (int y = 0; y < r.h; ++y) {
+          std::memcpy(to + static_cast<ptrdiff_t>(y) * surface->pitch, from + static_cast<ptrdiff_t>(y) * stride,
+                      static_cast<size_t>(r.w) * 4);
+        }
       } else {
         SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, stride, format, to, surface->pitch);
       }
@@ -325,7 +328,8 @@ void SdlEditorWindow::Present() {
   if (n <= 0) return;
   for (int32_t i = 0; i < n; ++i) {
     const SDL_Rect& r = rects[i];
-    SDL_UpdateTexture(mTexture, &r, pixels + static_cast<ptrdiff_t>(r.y) * stride + static_cast<ptrdiff_t>(r.x) * 4, stride);
+    SDL_UpdateTexture(mTexture, &r, pixels + static_cast<ptrdiff_t>(r.y) * stride + static_cast<ptrdiff_t>(r.x) * 4,
+                      stride);
   }
   SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
   SDL_RenderClear(mRenderer);

@@ -7,7 +7,8 @@
 //                at 1024 x 600, 1920 x 1080 and 5120 x 2880, and the ten-lane, 65536-point worst case at
 //                1920 x 1080.
 //   RunIdle      what stands for `run` with silence at 1024 x 600: the tick, then the window back-end's present path
-//                on SDL's dummy video driver (the picture fetched, uploaded to a texture, copied and presented).
+//                on SDL's dummy video driver (the rectangles that changed copied into the window's surface and sent
+//                out; nothing when nothing changed).
 //   EditorLayoutAfterResize  one layout pass after a resize.
 // Counters: frame_ms / frame_wall_ms and copy_ms / copy_wall_ms (medians), x_copy = frame_ms / copy_ms, core_at_25fps
 // the share of one core the frames take at 25 frames a second.
@@ -66,8 +67,8 @@ BENCHMARK(BM_EditorFrame)
     ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond);
 
-// The window back-end on SDL's dummy video driver: no display needed, and the same texture upload, copy and present
-// calls as on a screen, with SDL's software renderer.
+// The window back-end on SDL's dummy video driver: no display needed, and the same copies into the window's surface
+// and the same update calls as on a screen.
 void BM_RunIdle(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   EditorScene scene;
@@ -88,7 +89,7 @@ void BM_RunIdle(benchmark::State& state) {
     window->TickAndPresent();
   }
   FrameCopy copy(scene.width, scene.height);
-  SideBySide runs({{"frame", [&] { window->TickAndPresent(); }, Describe(scene) + ", SDL dummy present",
+  SideBySide runs({{"frame", [&] { window->TickAndPresent(); }, Describe(scene) + ", SDL dummy window surface, changed rectangles",
                     [&] { rig.PlayAudio(); }},
                    {"copy", [&] { copy(); }, FrameCopy::kLabel}},
                   SideBySide::Clock::kProcess);

@@ -77,7 +77,7 @@ typedef struct VmdHostCallbacks {
 /* ---- The editor ---------------------------------------------------------------------------------- */
 /* A host shows the plug-in's editor by opening it (VmdPluginOps.openEditor) with a VmdEditorHost and driving
  * the VmdEditor it gets: a timer tick every timerMs milliseconds, the mouse and keyboard as VmdEditorEvents,
- * and paint (or getPicture) whenever it shows the editor. The plug-in draws everything itself, the value
+ * and paint (or getPicture) whenever it shows the editor; paintChanged copies only what changed since. The plug-in draws everything itself, the value
  * entry box and tooltips included, into a picture of the editor's size: 32-bit pixels, bytes B, G, R, A.
  * All editor calls come from one thread, the host's user-interface thread. */
 
@@ -168,6 +168,15 @@ typedef struct VmdEditorHost {
   int32_t parentLevels;
 } VmdEditorHost;
 
+/* A rectangle of editor pixels: left and top inside, right and bottom just outside. */
+typedef struct VmdEditorRect {
+  int32_t left, top, right, bottom;
+} VmdEditorRect;
+
+/* The most rectangles VmdEditorOps.paintChanged reports at once: a host that passes room for this many gets every
+ * changed rectangle apart. */
+enum { VMD_EDITOR_MAX_CHANGED_RECTS = 16 };
+
 /* One control of an open editor as a test host sees it. */
 typedef struct VmdControlInfo {
   char className[64];                   /* the control's class, cut to 63 bytes */
@@ -201,6 +210,14 @@ typedef struct VmdEditorOps {
   /* The tooltip on show: its text as getControlHelpText gives it, and the index of the control it belongs to
    * as the answer; -1 (and "") when none shows. */
   int32_t (*getTooltip)(VmdEditor* editor, char* text, int32_t textSize);
+  /* Like paint, but copies only what changed since the last paint or paintChanged, into a host buffer that still
+   * holds what those left in it, and tells where: up to `maxRects` rectangles (1 or more) in `rects`, inside the
+   * picture, not overlapping one another; more changes than that come as their bounding box. The answer is how many
+   * rectangles were written, 0 when nothing changed (nothing needs to be shown anew), -1 for bad arguments. A buffer
+   * of another size than the picture is taken as new: the part both have is copied whole, as one rectangle. With
+   * `pixels` NULL nothing is copied and the rectangles tell what to read from getPicture. */
+  int32_t (*paintChanged)(VmdEditor* editor, uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                          VmdEditorRect* rects, int32_t maxRects);
 } VmdEditorOps;
 
 struct VmdEditor {

@@ -26,6 +26,10 @@ struct Rect {
   constexpr bool TouchesForUpdate(const Rect& c) const {
     return !Empty() && !c.Empty() && right >= c.left && left < c.right && bottom >= c.top && top < c.bottom;
   }
+  // Whether the two share a pixel (half-open on both axes).
+  constexpr bool Overlaps(const Rect& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
   // Smallest rectangle holding both; an empty operand is skipped.
   constexpr Rect Union(const Rect& o) const {
     if (o.Empty()) return *this;

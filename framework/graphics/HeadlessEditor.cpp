@@ -1,5 +1,8 @@
 #include "framework/graphics/HeadlessEditor.h"
 
+#include <algorithm>
+#include <cstddef>
+
 HeadlessEditor::HeadlessEditor(const OpenProc& open, int32_t parentLevels) {
   mHost.structSize = sizeof(VmdEditorHost);
   mHost.context = this;
@@ -117,12 +120,27 @@ VmdEditorInfo HeadlessEditor::Info() const {
 }
 
 const LICE_MemBitmap& HeadlessEditor::Picture() {
+  copied.clear();
   if (!mEditor) return mPicture;
   const VmdEditorInfo info = Info();
-  if (mPicture.getWidth() != info.width || mPicture.getHeight() != info.height) mPicture.resize(info.width, info.height);
-  if (mPicture.getWidth() > 0) {
-    mEditor->ops->paint(mEditor, reinterpret_cast<uint8_t*>(mPicture.getBits()), mPicture.getWidth(),
-                        mPicture.getHeight(), mPicture.getRowSpan() * 4);
+  bool whole = !mPainted;
+  if (mPicture.getWidth() != info.width || mPicture.getHeight() != info.height) {
+    mPicture.resize(info.width, info.height);
+    whole = true;
+  }
+  const int32_t w = mPicture.getWidth(), h = mPicture.getHeight();
+  if (w <= 0 || h <= 0) return mPicture;
+  auto* pixels = reinterpret_cast<uint8_t*>(mPicture.getBits());
+  const int32_t stride = mPicture.getRowSpan() * 4;
+  const VmdEditorOps* ops = mEditor->ops;
+  const bool partial = ops->structSize >= offsetof(VmdEditorOps, paintChanged) + sizeof ops->paintChanged && ops->paintChanged;
+  if (partial && !whole) {
+    VmdEditorRect rects[VMD_EDITOR_MAX_CHANGED_RECTS];
+    const int32_t n = ops->paintChanged(mEditor, pixels, w, h, stride, rects, VMD_EDITOR_MAX_CHANGED_RECTS);
+    copied.assign(rects, rects + std::max(n, 0));
+  } else {
+    mPainted = ops->paint(mEditor, pixels, w, h, stride) != 0;
+    copied.push_back(VmdEditorRect{0, 0, w, h});
   }
   return mPicture;
 }

@@ -60,6 +60,8 @@ class HeadlessEditor {
   VmdEditorInfo Info() const;
 
   // ---- What the editor shows ----------------------------------------------------------------------
+  // Kept as a window keeps what it shows: after the first call only what changed is copied in (when the
+  // plug-in can tell), the rest stays from before.
   const LICE_MemBitmap& Picture();
   LICE_pixel PixelAt(int32_t x, int32_t y) { return LICE_GetPixel(&Picture(), x, y); }
 
@@ -77,6 +79,8 @@ class HeadlessEditor {
   std::vector<WindowResize> windowResizes;
   bool captured = false;
   int64_t invalidations = 0;
+  // The rectangles the last Picture() copied: the whole picture on the first call.
+  std::vector<VmdEditorRect> copied;
 
  private:
   bool Send(VmdEditorEvent e);
@@ -93,6 +97,7 @@ class HeadlessEditor {
   VmdEditor* mEditor = nullptr;
   VmdEditorHost mHost{};
   LICE_MemBitmap mPicture;
+  bool mPainted = false;  // mPicture holds a whole picture the editor painted
   double mNow = 0.0;
   int32_t mButtons = 0;
   int32_t mX = 0, mY = 0;

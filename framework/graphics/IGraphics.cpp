@@ -105,17 +105,38 @@ bool IGraphics::DirtyUnion(Rect* update) const {
   return any;
 }
 
+bool IGraphics::CollectDirty(DirtyRects* update) const {
+  update->Clear();
+  bool any = false;
+  for (const auto& c : mControls) {
+    if (!c->IsDirty()) continue;
+    any = true;
+    update->Add(c->GetRECT());
+  }
+  return any;
+}
+
 void IGraphics::Draw(const Rect& update) {
+  DirtyRects rects;
+  rects.Add(update);
+  Draw(rects);
+}
+
+void IGraphics::Draw(const DirtyRects& update) {
   if (mControls.empty() || !mDrawLayer) return;
-  mLastUpdate = update;
+  mLastUpdateRects = update;
+  mLastUpdate = update.Bounds();
   ++mDrawCount;
-  // Cleared with its right column and bottom row.
-  LICE_FillRect(mDrawLayer.get(), update.left, update.top, update.W() + 1, update.H() + 1, 0, 1.0f,
-                LICE_BLIT_MODE_COPY);
-  // Index-based: a control may hide others while it draws.
+  // Cleared with their right column and bottom row, all before any control draws: a control drawn for one
+  // rectangle may reach into another, and must not be wiped there.
+  for (const Rect& r : update) {
+    LICE_FillRect(mDrawLayer.get(), r.left, r.top, r.W() + 1, r.H() + 1, 0, 1.0f, LICE_BLIT_MODE_COPY);
+  }
+  // Index-based: a control may hide others while it draws. Each control is drawn once, however many
+  // rectangles it touches.
   for (int32_t i = 0; i < NControls(); ++i) {
     IControl* c = GetControl(i);
-    if (!c->IsHidden() && update.TouchesForUpdate(c->GetRECT())) c->Draw(this);
+    if (!c->IsHidden() && update.Touch(c->GetRECT())) c->Draw(this);
   }
   for (int32_t i = 0; i < NControls(); ++i) GetControl(i)->MarkDrawn();
   if (mSoloControl > 0) GreyOutsideSolo();

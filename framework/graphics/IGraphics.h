@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/DirtyRects.h"
 #include "framework/graphics/GraphicsTypes.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IEditorGraphics.h"
@@ -65,11 +66,16 @@ class IGraphics : public IEditorGraphics {
   // ---- Frame cycle --------------------------------------------------------------------------------
   // The union of the rectangles of every dirty control, hidden ones included; false when none is dirty.
   bool DirtyUnion(Rect* update) const;
-  // Builds the frame for the update rectangle: clear, draw, settle the dirty flags, grey around the solo
-  // control. The window copies the area afterwards.
+  // The same rectangles kept apart where they lie apart (merged where they overlap or lie close); false when
+  // none is dirty.
+  bool CollectDirty(DirtyRects* update) const;
+  // Builds the frame for the update rectangles: clear them, draw the controls that touch any of them, settle
+  // the dirty flags, grey around the solo control. The window copies the rectangles afterwards.
+  void Draw(const DirtyRects& update);
   void Draw(const Rect& update);
-  // What the last Draw covered, and how many Draws there were.
+  // The bounding box of what the last Draw covered, its rectangles, and how many Draws there were.
   const Rect& LastUpdateRect() const { return mLastUpdate; }
+  const DirtyRects& LastUpdateRects() const { return mLastUpdateRects; }
   int64_t DrawCount() const { return mDrawCount; }
 
   // ---- Routing (editor pixels) --------------------------------------------------------------------
@@ -196,6 +202,7 @@ class IGraphics : public IEditorGraphics {
   bool mTooltips = false;
 
   Rect mLastUpdate;
+  DirtyRects mLastUpdateRects;
   int64_t mDrawCount = 0;
   std::function<double()> mClock;
   IGraphicsWin* mWindow = nullptr;  // owned by its editor handle

@@ -147,12 +147,47 @@ int32_t OpEvent(VmdEditor* editor, const VmdEditorEvent* e) {
 void OpTick(VmdEditor* editor) {
   GuardedVoid([&] { IGraphicsWin::FromHandle(editor)->OnTimer(); });
 }
+void CopyPictureRect(const LICE_IBitmap& pic, const Rect& r, uint8_t* pixels, int32_t stride) {
+  const size_t bytes = static_cast<size_t>(r.W()) * 4;
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::memcpy(pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(r.left) * 4, pic.row(y) + r.left, bytes);
+  }
+}
+
 int32_t OpPaint(VmdEditor* editor, uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
   if (!pixels || width <= 0 || height <= 0 || stride < width * 4) return 0;
   return Guarded(0, [&] {
-    const LICE_IBitmap& pic = IGraphicsWin::FromHandle(editor)->Picture();
-    const int w = std::min(width, pic.getWidth()), h = std::min(height, pic.getHeight());
-    for (int y = 0; y < h; ++y) std::memcpy(pixels + static_cast<size_t>(y) * stride, pic.row(y), static_cast<size_t>(w) * 4);
+    IGraphicsWin* win = IGraphicsWin::FromHandle(editor);
+    const LICE_IBitmap& pic = win->Picture();
+    // The host has everything now.
+    win->TakeUnsent();
+    CopyPictureRect(pic, Rect(0, 0, std::min(width, pic.getWidth()), std::min(height, pic.getHeight())), pixels,
+                    stride);
+    return 1;
+  });
+}
+
+int32_t OpPaintChanged(VmdEditor* editor, uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                       VmdEditorRect* rects, int32_t maxRects) {
+  if (width <= 0 || height <= 0 || (pixels && stride < width * 4) || !rects || maxRects < 1) return -1;
+  return Guarded(-1, [&] {
+    IGraphicsWin* win = IGraphicsWin::FromHandle(editor);
+    const LICE_IBitmap& pic = win->Picture();
+    DirtyRects changed = win->TakeUnsent();
+    if (width != pic.getWidth() || height != pic.getHeight()) {
+      // A buffer of another size holds nothing of the picture yet.
+      changed.Clear();
+      changed.Add(Rect(0, 0, std::min(width, pic.getWidth()), std::min(height, pic.getHeight())));
+    }
+    if (pixels) {
+      for (const Rect& r : changed) CopyPictureRect(pic, r, pixels, stride);
+    }
+    const auto put = [&](int32_t i, const Rect& r) { rects[i] = VmdEditorRect{r.left, r.top, r.right, r.bottom}; };
+    if (changed.Count() <= maxRects) {
+      for (int32_t i = 0; i < changed.Count(); ++i) put(i, changed[i]);
+      return changed.Count();
+    }
+    put(0, changed.Bounds());
     return 1;
   });
 }
@@ -216,7 +251,7 @@ int32_t OpGetTooltip(VmdEditor* editor, char* text, int32_t textSize) {
 
 const VmdEditorOps kEditorOps = {sizeof(VmdEditorOps), OpClose,      OpGetInfo,        OpSetSize,
                                  OpEvent,              OpTick,       OpPaint,          OpGetPicture,
-                                 OpGetControlInfo,     OpGetControlHelpText, OpGetTooltip};
+                                 OpGetControlInfo,     OpGetControlHelpText, OpGetTooltip, OpPaintChanged};
 }  // namespace
 
 // ---- IGraphics::OpenEditor -------------------------------------------------------------------------------
@@ -281,20 +316,28 @@ bool IGraphicsWin::SetSize(int32_t width, int32_t height) {
 
 void IGraphicsWin::Invalidate(const Rect& r) {
   if (r.Empty()) return;
-  mInvalid = mInvalid.Union(r);
+  mInvalid.Add(r);
   if (mHost.invalidate) mHost.invalidate(mHost.context, r.left, r.top, r.right, r.bottom);
+}
+
+void IGraphicsWin::MarkPictureChanged(const Rect& r) {
+  mStale.Add(r);
+  mUnsent.Add(r);
 }
 
 void IGraphicsWin::Paint() {
   if (mInvalid.Empty()) return;
-  const Rect r = mInvalid;
-  mInvalid = Rect();
+  const DirtyRects rects = mInvalid;
+  mInvalid.Clear();
   if (mScreen.getWidth() != mGraphics->Width() || mScreen.getHeight() != mGraphics->Height()) {
     mScreen.resize(mGraphics->Width(), mGraphics->Height());
   }
-  mGraphics->Draw(r);
+  mGraphics->Draw(rects);
   if (const LICE_IBitmap* layer = mGraphics->DrawLayer()) {
-    LICE_Blit(&mScreen, layer, r.left, r.top, r.left, r.top, r.W(), r.H(), 1.0f, LICE_BLIT_MODE_COPY);
+    for (const Rect& r : rects) {
+      LICE_Blit(&mScreen, layer, r.left, r.top, r.left, r.top, r.W(), r.H(), 1.0f, LICE_BLIT_MODE_COPY);
+      MarkPictureChanged(r);
+    }
   }
 }
 
@@ -320,10 +363,11 @@ void IGraphicsWin::OnTimer() {
       return;
     }
   }
-  Rect update;
-  if (!mGraphics->DirtyUnion(&update)) return;
-  if (mEntry.open) update = BoundsWithout(update, mEntry.control ? mEntry.control->GetRECT() : Rect());
-  Invalidate(update);
+  DirtyRects update;
+  if (!mGraphics->CollectDirty(&update)) return;
+  for (const Rect& r : update) {
+    Invalidate(mEntry.open ? BoundsWithout(r, mEntry.control ? mEntry.control->GetRECT() : Rect()) : r);
+  }
   Paint();
   if (mEntry.open) mEntry.state = kEntryUpdating;
 }
@@ -401,6 +445,7 @@ bool IGraphicsWin::OnEvent(const VmdEditorEvent& e) {
         HideTooltip();
         mEntry.anchor = 0;
         mEntry.caret = mEntry.text.size();
+        ShowOverlayChange(mEntry.box);
         return true;
       }
       if (Editing() || e.button == VMD_MOUSE_MIDDLE) return false;
@@ -427,6 +472,8 @@ bool IGraphicsWin::OnEvent(const VmdEditorEvent& e) {
         HideTooltip();
         mEntry.focused = false;
         mEntry.state = kEntryCommit;
+        // Without the focus the box shows no caret or selection.
+        ShowOverlayChange(mEntry.box);
         return true;
       }
       [[fallthrough]];
@@ -476,17 +523,20 @@ void IGraphicsWin::ShowTooltip() {
   if (!c) return;
   const char* text = c->GetHelpText();
   if (!text || !*text) return;
+  if (mTooltipShown) ShowOverlayChange(mTooltipRect);
   mTooltipText = text;
   mTooltipShown = true;
   mTooltipX = mCursorX;
   mTooltipY = mCursorY;
-  ShowOverlayChange(Rect(0, 0, mGraphics->Width(), mGraphics->Height()));
+  std::vector<std::string> lines;
+  mTooltipRect = TooltipLayout(mGraphics->Width(), mGraphics->Height(), &lines);
+  ShowOverlayChange(mTooltipRect);
 }
 
 void IGraphicsWin::HideTooltip() {
   if (!mTooltipShown) return;
   mTooltipShown = false;
-  ShowOverlayChange(Rect(0, 0, mGraphics->Width(), mGraphics->Height()));
+  ShowOverlayChange(mTooltipRect);
 }
 
 void IGraphicsWin::OnTooltipsSwitched(bool on) {
@@ -498,16 +548,23 @@ void IGraphicsWin::OnTooltipsSwitched(bool on) {
 
 void IGraphicsWin::ShowOverlayChange(const Rect& r) {
   // Only the picture changes, not the layer: the back-end hears of it, nothing is redrawn.
-  if (mHost.invalidate && !r.Empty()) mHost.invalidate(mHost.context, r.left, r.top, r.right, r.bottom);
+  if (r.Empty()) return;
+  MarkPictureChanged(r);
+  if (mHost.invalidate) mHost.invalidate(mHost.context, r.left, r.top, r.right, r.bottom);
 }
 
-void IGraphicsWin::ComposeTooltip(LICE_IBitmap* dest) {
+namespace {
+constexpr int kTooltipPad = 4;
+}  // namespace
+
+Rect IGraphicsWin::TooltipLayout(int32_t W, int32_t H, std::vector<std::string>* out) {
+  std::vector<std::string>& lines = *out;
+  lines.clear();
   LICE_CachedFont* font = mGraphics->FindOrCreateFont(mTooltipStyle);
-  if (!font) return;
-  constexpr int kPad = 4;
+  if (!font) return Rect();
+  constexpr int kPad = kTooltipPad;
   const int maxText = kTooltipMaxWidth - 2 * kPad;
   // Greedy word wrap of each paragraph to the tooltip's width.
-  std::vector<std::string> lines;
   size_t start = 0;
   while (start <= mTooltipText.size()) {
     size_t nl = mTooltipText.find('\n', start);
@@ -541,12 +598,23 @@ void IGraphicsWin::ComposeTooltip(LICE_IBitmap* dest) {
   }
   const int lineH = font->GetLineHeight();
   const int w = textW + 2 * kPad, h = static_cast<int>(lines.size()) * lineH + 2 * kPad;
-  const int W = dest->getWidth(), H = dest->getHeight();
   int x = mTooltipX + 2, y = mTooltipY + 20;
   if (x + w > W) x = W - w;
   if (y + h > H) y = mTooltipY - h - 4;
   x = std::max(0, x);
   y = std::max(0, y);
+  return Rect(x, y, x + w, y + h);
+}
+
+void IGraphicsWin::ComposeTooltip(LICE_IBitmap* dest) {
+  std::vector<std::string> lines;
+  const Rect box = TooltipLayout(dest->getWidth(), dest->getHeight(), &lines);
+  LICE_CachedFont* font = mGraphics->FindOrCreateFont(mTooltipStyle);
+  if (!font || box.Empty()) return;
+  mTooltipRect = box;
+  constexpr int kPad = kTooltipPad;
+  const int lineH = font->GetLineHeight();
+  const int x = box.left, y = box.top, w = box.W(), h = box.H();
   LICE_FillRect(dest, x, y, w, h, LICE_RGBA(255, 255, 225, 255));
   LICE_DrawRect(dest, x, y, w - 1, h - 1, LICE_RGBA(118, 118, 118, 255));
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -559,17 +627,49 @@ void IGraphicsWin::ComposeTooltip(LICE_IBitmap* dest) {
 
 const LICE_IBitmap& IGraphicsWin::Picture() {
   if (!Editing()) Paint();
-  if (mScreen.getWidth() != mGraphics->Width() || mScreen.getHeight() != mGraphics->Height()) {
-    mScreen.resize(mGraphics->Width(), mGraphics->Height());
+  const int32_t W = mGraphics->Width(), H = mGraphics->Height();
+  if (mScreen.getWidth() != W || mScreen.getHeight() != H) {
+    mScreen.resize(W, H);
+    MarkPictureChanged(Rect(0, 0, W, H));
   }
-  LICE_Copy(&mPicture, &mScreen);
-  if (mEntry.open) ComposeEntry(&mPicture);
-  if (mTooltipShown) ComposeTooltip(&mPicture);
+  if (!mEntry.open && !mTooltipShown) {
+    // Nothing lies over the layer's pixels: the screen is the picture, with no copy.
+    mPictureCurrent = false;
+    mStale.Clear();
+    return mScreen;
+  }
+  if (!mPictureCurrent || mPicture.getWidth() != W || mPicture.getHeight() != H) {
+    // The host holds the screen already; only the overlays are news to it, and they said so themselves.
+    mPicture.resize(W, H);
+    mStale.Clear();
+    mStale.Add(Rect(0, 0, W, H));
+    mPictureCurrent = true;
+  }
+  mStale.ClipTo(W, H);
+  if (mStale.Empty()) return mPicture;
+  for (const Rect& r : mStale) {
+    LICE_Blit(&mPicture, &mScreen, r.left, r.top, r.left, r.top, r.W(), r.H(), 1.0f, LICE_BLIT_MODE_COPY);
+  }
+  // An overlay is composed whole over what was there, so where it lies outside the stale area it gives the same
+  // pixels again; the tooltip comes after the entry box, whichever of the two was hit.
+  const bool entry = mEntry.open && mStale.Overlaps(mEntry.box);
+  const bool tooltip = mTooltipShown && (mStale.Overlaps(mTooltipRect) || (entry && mEntry.box.Overlaps(mTooltipRect)));
+  if (entry) ComposeEntry(&mPicture);
+  if (tooltip) ComposeTooltip(&mPicture);
+  mStale.Clear();
   return mPicture;
+}
+
+DirtyRects IGraphicsWin::TakeUnsent() {
+  DirtyRects unsent = mUnsent;
+  mUnsent.Clear();
+  unsent.ClipTo(mGraphics->Width(), mGraphics->Height());
+  return unsent;
 }
 
 void IGraphicsWin::OnEditorResized(int32_t dw, int32_t dh) {
   mScreen.resize(mGraphics->Width(), mGraphics->Height());
+  MarkPictureChanged(Rect(0, 0, mGraphics->Width(), mGraphics->Height()));
   if (dw != 0 || dh != 0) {
     const IPlugBase* plug = mGraphics->GetPlug();
     const EAPI api = plug ? plug->QueryPluginApi() : kAPISA;

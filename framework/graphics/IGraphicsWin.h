@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/PluginEntry.h"
+#include "framework/graphics/DirtyRects.h"
 #include "framework/graphics/GraphicsTypes.h"
 
 class IGraphics;
@@ -36,10 +37,14 @@ class IGraphicsWin {
   // The user resized the window.
   bool SetSize(int32_t width, int32_t height);
   void GetInfo(VmdEditorInfo* info) const;
-  // The picture with the entry box and the tooltip over it, after any pending paint.
+  // The picture with the entry box and the tooltip over it, after any pending paint. Only what changed since
+  // the last call is composed anew.
   const LICE_IBitmap& Picture();
   // What the window shows of the drawing layer (no entry box, no tooltip).
   const LICE_IBitmap& Screen() const { return mScreen; }
+  // Where the picture changed since the host last took it, inside the picture; the record starts empty again.
+  // The host copies these after Picture().
+  DirtyRects TakeUnsent();
 
   // ---- From the graphics object -------------------------------------------------------------------
   void CreateTextEntry(IControl* control, const TextStyle& style, const Rect& rect, const char* text,
@@ -85,6 +90,8 @@ class IGraphicsWin {
   bool Editing() const { return mEntry.open && mEntry.state == kEntryEditing; }
   void Invalidate(const Rect& r);
   void ShowOverlayChange(const Rect& r);
+  // The picture must be composed anew there, and the host must copy it.
+  void MarkPictureChanged(const Rect& r);
   // The paint message: draws the pending area and copies it to the screen.
   void Paint();
   void SetCapture(bool on);
@@ -111,14 +118,20 @@ class IGraphicsWin {
   int32_t MeasureEntry(size_t begin, size_t end);
 
   void ComposeEntry(LICE_IBitmap* dest);
+  // Where the tooltip goes in a picture of width × height, with its text wrapped into `lines`.
+  Rect TooltipLayout(int32_t width, int32_t height, std::vector<std::string>* lines);
   void ComposeTooltip(LICE_IBitmap* dest);
 
   IGraphics* mGraphics;
   VmdEditorHost mHost{};
   VmdEditor mHandle{};
   LICE_MemBitmap mScreen;
+  // The screen with the entry box and tooltip over it, kept only while one of them shows.
   LICE_MemBitmap mPicture;
-  Rect mInvalid;
+  bool mPictureCurrent = false;
+  DirtyRects mInvalid;  // the layer: to be drawn and copied to the screen
+  DirtyRects mStale;    // the picture: to be composed anew from the screen and the overlays
+  DirtyRects mUnsent;   // the picture: changed since the host last copied it
   bool mCapture = false;
   int32_t mSwallowRelease = 0;  // bit per button
   int32_t mCursorX = 0, mCursorY = 0;
@@ -128,6 +141,7 @@ class IGraphicsWin {
   bool mTooltipShown = false;
   std::string mTooltipText;
   int32_t mTooltipX = 0, mTooltipY = 0;
+  Rect mTooltipRect;  // where the tooltip on show was last placed
   TextStyle mTooltipStyle;
 
   Entry mEntry;

@@ -3,6 +3,7 @@
 // the headless back-end.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -139,4 +140,21 @@ class EditorFixture : public ::testing::Test {
   IGraphics* g = nullptr;
   ProbeControl* background = nullptr;
   std::unique_ptr<HeadlessEditor> editor;
+};
+
+// An open editor as a plug-in built before paintChanged hands it out: its table is shorter, and whatever lies past
+// the end must never be called by a host.
+struct OlderEditorTable {
+  static inline int callsPastTheEnd = 0;
+  static int32_t PastTheEnd(VmdEditor*, uint8_t*, int32_t, int32_t, int32_t, VmdEditorRect*, int32_t) {
+    ++callsPastTheEnd;
+    return -1;
+  }
+  explicit OlderEditorTable(VmdEditor* real) : editor{&ops, real->impl} {
+    ops = *real->ops;
+    ops.structSize = offsetof(VmdEditorOps, paintChanged);
+    ops.paintChanged = PastTheEnd;
+  }
+  VmdEditorOps ops{};
+  VmdEditor editor;
 };

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "GraphicsFixture.h"
 #include "framework/PlugParam.h"
@@ -173,6 +176,98 @@ TEST_F(SdlWindow, TheWindowFollowsTheEditorsSize) {
   SDL_GetWindowSize(w, &width, &height);
   EXPECT_EQ(width, 500);
   EXPECT_EQ(height, 350);
+}
+
+// What the window shows, colour only, against the editor's whole picture: "" when they agree, else the first
+// pixel that differs.
+std::string ShownAgainstPicture(const SdlEditorWindow& window, IGraphics* g) {
+  SDL_Surface* shown = window.ShownSurface();
+  if (!shown) return "no surface";
+  VmdEditor* handle = g->GetWindow()->Handle();
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* pixels = handle->ops->getPicture(handle, &w, &h, &stride);
+  if (!pixels || shown->w != w || shown->h != h || shown->format->BytesPerPixel != 4) return "another size";
+  for (int y = 0; y < h; ++y) {
+    const auto* want = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+    const auto* got = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) + static_cast<size_t>(y) * shown->pitch);
+    for (int x = 0; x < w; ++x) {
+      if ((want[x] & 0xFFFFFFu) != (got[x] & 0xFFFFFFu)) return std::to_string(x) + "," + std::to_string(y);
+    }
+  }
+  return "";
+}
+
+TEST_F(SdlWindow, PresentingOnlyTheChangesKeepsTheWindowEqualToThePicture) {
+  auto* far = new ProbeControl(plug.get(), Rect(300, 200, 380, 260), -1, Color(255, 40, 200, 40));
+  g->AttachControl(far);
+  g->EnableTooltips(true);
+  knob->SetHelpText("Mode\nWhich way, in a help text long enough to wrap onto a second line.");
+  // The first frames draw what the window opened with.
+  for (int i = 0; i < 3; ++i) window->TickAndPresent();
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    bool shownAnew;
+  } steps[] = {
+      {"nothing changed", [] {}, false},
+      {"two controls far apart change", [&] {
+         knob->color = Color(255, 1, 2, 3);
+         knob->MarkDirty(false);
+         far->color = Color(255, 4, 5, 6);
+         far->MarkDirty(false);
+       }, true},
+      {"a menu came and went", [&] {
+         Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 20);
+         Key(SDL_KEYDOWN, SDLK_ESCAPE);
+         ASSERT_TRUE(window->Pump());
+       }, true},
+      {"the editor grew", [&] { g->Resize(500, 350); }, true},
+      {"a tooltip shows", [&] {
+         SDL_Event move{};
+         move.type = SDL_MOUSEMOTION;
+         move.motion.x = 30;
+         move.motion.y = 30;
+         Push(move);
+         ASSERT_TRUE(window->Pump());
+         VmdEditorEvent hover{VMD_EDITOR_MOUSE_HOVER, 30, 30, 0, 0, 0, 0};
+         VmdEditor* handle = g->GetWindow()->Handle();
+         handle->ops->event(handle, &hover);
+         ASSERT_TRUE(g->GetWindow()->TooltipShown());
+       }, true},
+      {"the control under the tooltip changes", [&] {
+         knob->color = Color(255, 7, 8, 9);
+         knob->MarkDirty(false);
+       }, true},
+      {"the editor shrank", [&] { g->Resize(330, 250); }, true},
+  };
+  for (const auto& s : steps) {
+    s.step();
+    window->TickAndPresent();
+    EXPECT_EQ(window->LastPresentedRects() > 0, s.shownAnew) << s.what;
+    EXPECT_EQ(ShownAgainstPicture(*window, g), "") << s.what;
+  }
+}
+
+TEST_F(SdlWindow, AnOlderPluginWithoutPaintChangedIsShownWholeEveryTime) {
+  window.reset();
+  std::unique_ptr<OlderEditorTable> older;
+  std::string error;
+  window = SdlEditorWindow::Open("test", [&](const VmdEditorHost* h) {
+    older = std::make_unique<OlderEditorTable>(g->OpenEditor(h));
+    return &older->editor;
+  }, &error);
+  ASSERT_TRUE(window) << error;
+  OlderEditorTable::callsPastTheEnd = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    knob->color = Color(255, frame, 2, 3);
+    knob->MarkDirty(false);
+    window->TickAndPresent();
+    EXPECT_EQ(window->LastPresentedRects(), 1) << frame;
+    EXPECT_EQ(ShownAgainstPicture(*window, g), "") << frame;
+  }
+  EXPECT_EQ(OlderEditorTable::callsPastTheEnd, 0);
+  // Closed through the older table while it still exists.
+  window.reset();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -82,6 +83,9 @@ std::unique_ptr<SdlEditorWindow> SdlEditorWindow::Open(const std::string& title,
     *error = "no display to open a window on";
     return nullptr;
   }
+  // The window's surface goes out through the display's own image calls, rectangle by rectangle, rather than through
+  // a texture that a renderer shows whole. An SDL_FRAMEBUFFER_ACCELERATION the user set still decides.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   std::unique_ptr<SdlEditorWindow> w(new SdlEditorWindow());
   w->mHost.structSize = sizeof(VmdEditorHost);
   w->mHost.context = w.get();
@@ -106,15 +110,22 @@ std::unique_ptr<SdlEditorWindow> SdlEditorWindow::Open(const std::string& title,
   }
   SDL_SetWindowMinimumSize(w->mWindow, info.minWidth, info.minHeight);
   SDL_SetWindowMaximumSize(w->mWindow, info.maxWidth, info.maxHeight);
-  w->mRenderer = SDL_CreateRenderer(w->mWindow, -1, 0);
-  if (!w->mRenderer) w->mRenderer = SDL_CreateRenderer(w->mWindow, -1, SDL_RENDERER_SOFTWARE);
-  if (!w->mRenderer) {
-    *error = std::string("cannot draw into the window: ") + SDL_GetError();
-    return nullptr;
-  }
+  w->mSurface = SDL_GetWindowSurface(w->mWindow);
+  if (!w->mSurface && !w->UseRenderer(error)) return nullptr;
   SDL_StartTextInput();
   w->mNextTick = SDL_GetTicks64();
   return w;
+}
+
+// Video drivers without a window surface of their own get a renderer.
+bool SdlEditorWindow::UseRenderer(std::string* error) {
+  mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
+  if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (!mRenderer) {
+    *error = std::string("cannot draw into the window: ") + SDL_GetError();
+    return false;
+  }
+  return true;
 }
 
 SdlEditorWindow::~SdlEditorWindow() {
@@ -169,9 +180,9 @@ void SdlEditorWindow::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST: Send(VMD_EDITOR_FOCUS_LOST, mMouseX, mMouseY); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           mEditor->ops->setSize(mEditor, e.window.data1, e.window.data2);
-          mDirty = true;
+          mDirty = mWhole = true;
           break;
-        case SDL_WINDOWEVENT_EXPOSED: mDirty = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: mDirty = mWhole = true; break;
         default: break;
       }
       break;
@@ -232,26 +243,126 @@ void SdlEditorWindow::FollowEditorSize() {
   if (w != info.width || h != info.height) SDL_SetWindowSize(mWindow, info.width, info.height);
 }
 
+int32_t SdlEditorWindow::ChangedRects(int32_t width, int32_t height, SDL_Rect* rects, const uint8_t** pixels,
+                                      int32_t* stride) {
+  const VmdEditorOps* ops = mEditor->ops;
+  VmdEditorRect changed[VMD_EDITOR_MAX_CHANGED_RECTS];
+  int32_t n = 0;
+  // An older plug-in without paintChanged has its picture shown whole every time.
+  const bool partial =
+      ops->structSize >= offsetof(VmdEditorOps, paintChanged) + sizeof ops->paintChanged && ops->paintChanged;
+  if (partial) {
+    // Asked even when all is sent, so that the plug-in's record of what changed starts anew.
+    n = ops->paintChanged(mEditor, nullptr, width, height, 0, changed, VMD_EDITOR_MAX_CHANGED_RECTS);
+    if (n < 0 || (n == 0 && !mWhole)) return n;
+  }
+  int32_t w = 0, h = 0;
+  *pixels = ops->getPicture(mEditor, &w, &h, stride);
+  if (!*pixels || w <= 0 || h <= 0) return -1;
+  w = std::min(w, width);
+  h = std::min(h, height);
+  if (mWhole || !partial) {
+    mWhole = false;
+    rects[0] = SDL_Rect{0, 0, w, h};
+    return 1;
+  }
+  int32_t kept = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const VmdEditorRect& c = changed[i];
+    const int32_t right = std::min(c.right, w), bottom = std::min(c.bottom, h);
+    if (right > c.left && bottom > c.top) rects[kept++] = SDL_Rect{c.left, c.top, right - c.left, bottom - c.top};
+  }
+  return kept;
+}
+
 void SdlEditorWindow::Present() {
-  int32_t w = 0, h = 0, stride = 0;
-  const uint8_t* pixels = mEditor->ops->getPicture(mEditor, &w, &h, &stride);
-  if (!pixels || w <= 0 || h <= 0) return;
-  if (!mTexture || w != mTextureW || h != mTextureH) {
+  mDirty = false;
+  SDL_Rect rects[VMD_EDITOR_MAX_CHANGED_RECTS];
+  const uint8_t* pixels = nullptr;
+  int32_t stride = 0;
+  if (!mRenderer) {
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (!surface) return;
+    // A new size brings a new surface, which holds nothing yet.
+    if (surface != mSurface) mWhole = true;
+    mSurface = surface;
+    const int32_t n = ChangedRects(surface->w, surface->h, rects, &pixels, &stride);
+    if (n <= 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const uint32_t format = surface->format->format;
+    const int bytes = surface->format->BytesPerPixel;
+    for (int32_t i = 0; i < n; ++i) {
+      const SDL_Rect& r = rects[i];
+      const uint8_t* from = pixels + static_cast<ptrdiff_t>(r.y) * stride + static_cast<ptrdiff_t>(r.x) * 4;
+      auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(r.y) * surface->pitch +
+                 static_cast<ptrdiff_t>(r.x) * bytes;
+      // The picture's bytes are B, G, R, A: the window's usual layout, whose fourth byte no display shows.
+      if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        for (int y = 0; y < r.h; ++y) {
+          std::memcpy(to + static_cast<ptrdiff_t>(y) * surface->pitch, from + static_cast<ptrdiff_t>(y) * stride,
+                      static_cast<size_t>(r.w) * 4);
+        }
+      } else {
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, stride, format, to, surface->pitch);
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurfaceRects(mWindow, rects, n);
+    mLastRects = n;
+    return;
+  }
+  VmdEditorInfo info{};
+  mEditor->ops->getInfo(mEditor, &info);
+  if (info.width <= 0 || info.height <= 0) return;
+  if (!mTexture || info.width != mTextureW || info.height != mTextureH) {
     if (mTexture) SDL_DestroyTexture(mTexture);
-    mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, info.width, info.height);
     if (!mTexture) return;
     // Untouched pixels have alpha 0; the window shows colour only.
     SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
-    mTextureW = w;
-    mTextureH = h;
+    mTextureW = info.width;
+    mTextureH = info.height;
+    mWhole = true;
   }
-  SDL_UpdateTexture(mTexture, nullptr, pixels, stride);
+  const int32_t n = ChangedRects(mTextureW, mTextureH, rects, &pixels, &stride);
+  if (n <= 0) return;
+  for (int32_t i = 0; i < n; ++i) {
+    const SDL_Rect& r = rects[i];
+    SDL_UpdateTexture(mTexture, &r, pixels + static_cast<ptrdiff_t>(r.y) * stride + static_cast<ptrdiff_t>(r.x) * 4,
+                      stride);
+  }
   SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
   SDL_RenderClear(mRenderer);
-  const SDL_Rect dst{0, 0, w, h};
+  const SDL_Rect dst{0, 0, mTextureW, mTextureH};
   SDL_RenderCopy(mRenderer, mTexture, nullptr, &dst);
   SDL_RenderPresent(mRenderer);
-  mDirty = false;
+  mLastRects = n;
+}
+
+void SdlEditorWindow::ShowFrame(const LICE_IBitmap& frame) {
+  // What the display shows is no longer the editor's picture.
+  mWhole = true;
+  const int w = frame.getWidth(), h = frame.getHeight();
+  if (!mRenderer) {
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (!surface) return;
+    mSurface = surface;
+    const SDL_Rect r{0, 0, std::min(w, surface->w), std::min(h, surface->h)};
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const uint32_t format = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                                ? static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888)
+                                : surface->format->format;
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, frame.getBits(), frame.getRowSpan() * 4, format,
+                      surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(mWindow);
+    return;
+  }
+  if (!mTexture || w != mTextureW || h != mTextureH) return;
+  SDL_UpdateTexture(mTexture, nullptr, frame.getBits(), frame.getRowSpan() * 4);
+  SDL_RenderClear(mRenderer);
+  SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
+  SDL_RenderPresent(mRenderer);
 }
 
 bool SdlEditorWindow::Pump() {
@@ -267,6 +378,7 @@ bool SdlEditorWindow::Pump() {
     Send(VMD_EDITOR_MOUSE_HOVER, mMouseX, mMouseY);
   }
   FollowEditorSize();
+  mLastRects = 0;
   if (mDirty) Present();
   now = SDL_GetTicks64();
   const int timeout = mNextTick > now ? static_cast<int>(mNextTick - now) : 0;
@@ -281,6 +393,7 @@ bool SdlEditorWindow::Pump() {
 void SdlEditorWindow::TickAndPresent() {
   mEditor->ops->tick(mEditor);
   FollowEditorSize();
+  mLastRects = 0;
   if (mDirty) Present();
 }
 
@@ -301,7 +414,11 @@ void SdlEditorWindow::CbInvalidate(void* ctx, int32_t, int32_t, int32_t, int32_t
 
 int32_t SdlEditorWindow::CbMenu(void* ctx, const char* const* items, int32_t count, int32_t checked, int32_t l,
                                 int32_t t, int32_t r, int32_t b) {
-  return static_cast<SdlEditorWindow*>(ctx)->RunMenu(items, count, checked, l, t, r, b);
+  auto* self = static_cast<SdlEditorWindow*>(ctx);
+  const int32_t chosen = self->RunMenu(items, count, checked, l, t, r, b);
+  // The menu is gone: the editor's picture is shown again, whole.
+  self->mDirty = true;
+  return chosen;
 }
 
 // A modal menu drawn over the editor's picture: a click on an item (or Enter) chooses it, a click elsewhere,
@@ -309,8 +426,6 @@ int32_t SdlEditorWindow::CbMenu(void* ctx, const char* const* items, int32_t cou
 int32_t SdlEditorWindow::RunMenu(const char* const* items, int32_t count, int32_t checked, int32_t left, int32_t top,
                                  int32_t, int32_t bottom) {
   if (count <= 0) return -1;
-  Present();
-  if (!mTexture) return -1;
   LICE_FontDesc desc;
   desc.SetFace("Verdana");
   desc.size = 13;
@@ -353,10 +468,7 @@ int32_t SdlEditorWindow::RunMenu(const char* const* items, int32_t count, int32_
       LICE_Rect tr{mx + kPadX, iy + (kItemH - desc.size) / 2, mx + mw - 4, iy + kItemH};
       font->DrawText(&frame, items[i] ? items[i] : "", -1, &tr, LICE_DT_LEFT, ink);
     }
-    SDL_UpdateTexture(mTexture, nullptr, frame.getBits(), frame.getRowSpan() * 4);
-    SDL_RenderClear(mRenderer);
-    SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
-    SDL_RenderPresent(mRenderer);
+    ShowFrame(frame);
 
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) return -1;

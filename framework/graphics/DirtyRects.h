@@ -1,0 +1,44 @@
+#pragma once
+// Where the editor changed: a few rectangles rather than one union, so that two small changes far apart (a meter
+// and a value box across the window) cost two small repaints and copies, not everything between them.
+// Rectangles that overlap or lie close together are merged as they come in (so none overlaps another), and the
+// count stays bounded, so whoever walks the list does a small, fixed amount of work per frame. Never allocates.
+// Editor thread.
+#include <array>
+#include <cstdint>
+
+#include "framework/graphics/GraphicsTypes.h"
+
+class DirtyRects {
+ public:
+  static constexpr int32_t kMaxRects = 8;
+  // Two rectangles become one when their bounding box wastes no more than this many pixels beyond the two:
+  // below that, one larger copy is cheaper than the bookkeeping and the second present of a separate one.
+  static constexpr int64_t kMergeSlack = 64 * 64;
+
+  // Empty rectangles are left out; one without pixels (no width or height) is kept, as the controls it touches
+  // are still drawn into the layer.
+  void Add(const Rect& r);
+  void Clear() { mCount = 0; }
+  bool Empty() const { return mCount == 0; }
+  int32_t Count() const { return mCount; }
+  const Rect& operator[](int32_t i) const { return mRects[static_cast<size_t>(i)]; }
+  const Rect* begin() const { return mRects.data(); }
+  const Rect* end() const { return mRects.data() + mCount; }
+  // The bounding box of every rectangle; empty when there is none.
+  Rect Bounds() const;
+  // Whether any of the rectangles shares a pixel with `c`.
+  bool Overlaps(const Rect& c) const;
+  // Whether a control with rectangle `c` is drawn for any of the rectangles: when it touches one
+  // (Rect::TouchesForUpdate) or its right column or bottom row lies in one.
+  bool Touch(const Rect& c) const;
+  // Every rectangle cut to 0 … width, 0 … height; those left without pixels go.
+  void ClipTo(int32_t width, int32_t height);
+
+ private:
+  void Append(Rect r);
+  void RemoveAt(int32_t i);
+
+  std::array<Rect, kMaxRects> mRects{};
+  int32_t mCount = 0;
+};

@@ -1,0 +1,361 @@
+// Drawing and showing only what changed: the dirty rectangles kept apart and merged, the controls drawn for
+// them, and a host that copies only the changed rectangles ending up with the same pixels as a full repaint.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "GraphicsFixture.h"
+
+namespace {
+
+// ---- The rectangle list -----------------------------------------------------------------------------------
+
+std::set<std::tuple<int, int, int, int>> RectSet(const DirtyRects& rects) {
+  std::set<std::tuple<int, int, int, int>> out;
+  for (const Rect& r : rects) out.emplace(r.left, r.top, r.right, r.bottom);
+  return out;
+}
+
+TEST(ChangedRectangles, OverlappingAndNearOnesMergeFarOnesStayApart) {
+  const struct {
+    const char* what;
+    std::vector<Rect> added;
+    std::vector<Rect> expected;
+  } cases[] = {
+      {"far apart", {Rect(0, 0, 10, 10), Rect(300, 200, 320, 230)}, {Rect(0, 0, 10, 10), Rect(300, 200, 320, 230)}},
+      {"overlapping", {Rect(0, 0, 100, 100), Rect(50, 50, 150, 150)}, {Rect(0, 0, 150, 150)}},
+      {"one inside the other", {Rect(10, 10, 20, 20), Rect(0, 0, 100, 100)}, {Rect(0, 0, 100, 100)}},
+      {"a few pixels apart", {Rect(0, 0, 100, 20), Rect(0, 23, 100, 40)}, {Rect(0, 0, 100, 40)}},
+      // Crossing strips waste much of their bounding box, but overlapping rectangles are never kept apart.
+      {"crossing strips", {Rect(0, 200, 1000, 210), Rect(500, 0, 510, 1000)}, {Rect(0, 0, 1000, 1000)}},
+      // A merge that grows a rectangle over a third one takes that in too.
+      {"a merge reaching a third",
+       {Rect(0, 0, 10, 10), Rect(400, 0, 410, 10), Rect(0, 0, 410, 5)},
+       {Rect(0, 0, 410, 10)}},
+      {"an empty one", {Rect(), Rect(5, 5, 9, 9)}, {Rect(5, 5, 9, 9)}},
+  };
+  for (const auto& c : cases) {
+    DirtyRects rects;
+    for (const Rect& r : c.added) rects.Add(r);
+    DirtyRects expected;
+    for (const Rect& r : c.expected) expected.Add(r);
+    EXPECT_EQ(RectSet(rects), RectSet(expected)) << c.what;
+  }
+}
+
+TEST(ChangedRectangles, ManyChangesStayFewCoverEverythingAndNeverOverlap) {
+  DirtyRects rects;
+  std::vector<Rect> added;
+  // A grid of small changes, each far from the next, in an order that is not the grid's.
+  for (int i = 0; i < 40; ++i) {
+    const int cell = (i * 17) % 40;
+    added.emplace_back((cell % 8) * 200, (cell / 8) * 150, (cell % 8) * 200 + 7, (cell / 8) * 150 + 5);
+    rects.Add(added.back());
+    ASSERT_LE(rects.Count(), DirtyRects::kMaxRects) << i;
+  }
+  for (const Rect& a : added) {
+    bool covered = false;
+    for (const Rect& r : rects) covered = covered || (r.left <= a.left && r.top <= a.top && r.right >= a.right && r.bottom >= a.bottom);
+    EXPECT_TRUE(covered) << a.left << "," << a.top;
+  }
+  for (int i = 0; i < rects.Count(); ++i) {
+    for (int j = i + 1; j < rects.Count(); ++j) EXPECT_FALSE(rects[i].Overlaps(rects[j])) << i << " " << j;
+  }
+}
+
+TEST(ChangedRectangles, AControlIsDrawnWhenItTouchesARectangleOrReachesIntoIt) {
+  DirtyRects rects;
+  rects.Add(Rect(100, 100, 200, 150));
+  rects.Add(Rect(400, 300, 450, 320));
+  const struct {
+    const char* what;
+    Rect control;
+    bool drawn;
+  } cases[] = {
+      {"inside the second", Rect(410, 305, 420, 310), true},
+      {"covering both", Rect(0, 0, 500, 400), true},
+      {"starting on the right edge", Rect(200, 110, 220, 120), true},
+      {"starting below the bottom edge", Rect(110, 151, 120, 160), false},
+      // Its right column and bottom row are drawn too, so they reach into the rectangle.
+      {"ending on the left edge", Rect(80, 110, 100, 120), true},
+      {"ending on the top edge", Rect(110, 80, 120, 100), true},
+      {"ending one pixel before the left edge", Rect(80, 110, 99, 120), false},
+      {"between the two", Rect(250, 200, 300, 250), false},
+      {"empty", Rect(), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rects.Touch(c.control), c.drawn) << c.what;
+}
+
+TEST(ChangedRectangles, ClippingDropsWhatLiesOutside) {
+  DirtyRects rects;
+  rects.Add(Rect(-20, -10, 30, 40));
+  rects.Add(Rect(350, 250, 450, 350));
+  rects.Add(Rect(500, 10, 600, 20));
+  rects.ClipTo(400, 300);
+  EXPECT_EQ(RectSet(rects), (std::set<std::tuple<int, int, int, int>>{{0, 0, 30, 40}, {350, 250, 400, 300}}));
+}
+
+// ---- The editor -------------------------------------------------------------------------------------------
+
+// A half-transparent fill over its rectangle and its right column and bottom row, as outlines and bevels draw.
+class ReachingProbe : public ProbeControl {
+ public:
+  using ProbeControl::ProbeControl;
+  bool Draw(IGraphics* g) override {
+    ++draws;
+    return g->FillRect(color, Rect(mRECT.left, mRECT.top, mRECT.right + 1, mRECT.bottom + 1), &mBlend);
+  }
+};
+
+// An in-editor window: drawn on every frame while shown.
+class WindowProbe : public ProbeControl {
+ public:
+  using ProbeControl::ProbeControl;
+  bool IsDirty() const override { return !IsHidden() || ProbeControl::IsDirty(); }
+};
+
+class PartialPresent : public EditorFixture {
+ protected:
+  void SetUp() override {
+    Open();
+    left = Add(Rect(10, 10, 60, 40), -1, Color(255, 200, 40, 40));
+    right = Add(Rect(300, 200, 380, 260), -1, Color(255, 40, 200, 40));
+    // Drawn after its neighbours, so what it draws into them lies on top.
+    below = Add(Rect(100, 130, 150, 160), -1, Color(255, 90, 90, 0));
+    beside = Add(Rect(150, 100, 200, 130), -1, Color(255, 0, 90, 90));
+    reaching = new ReachingProbe(plug.get(), Rect(100, 100, 150, 130), -1, Color(128, 0, 0, 255));
+    g->AttachControl(reaching);
+    knob = Add(Rect(20, 200, 80, 240), kGain, Color(255, 60, 60, 60));
+    knob->SetEntryDisabled(false);
+    window = new WindowProbe(plug.get(), Rect(120, 60, 280, 220), -1, Color(255, 240, 240, 240));
+    window->Hide(true);
+    g->AttachControl(window);
+    editor->Tick(2);
+  }
+
+  // A control shows another colour from the next frame on.
+  static void Recolour(ProbeControl* c, Color colour) {
+    c->color = colour;
+    c->MarkDirty(false);
+  }
+
+  // What the host copied together is the editor's whole picture and what drawing everything anew gives.
+  void ExpectAsAFullRepaint(const std::string& step) {
+    LICE_MemBitmap shown;
+    LICE_Copy(&shown, &editor->Picture());
+    int32_t w = 0, h = 0, stride = 0;
+    const uint8_t* whole = editor->Editor()->ops->getPicture(editor->Editor(), &w, &h, &stride);
+    ASSERT_NE(whole, nullptr) << step;
+    ASSERT_EQ(w, shown.getWidth()) << step;
+    ASSERT_EQ(h, shown.getHeight()) << step;
+    EXPECT_EQ(FirstDifference(shown, [&](int x, int y) {
+                return reinterpret_cast<const LICE_pixel*>(whole + static_cast<size_t>(y) * stride)[x];
+              }),
+              "")
+        << step << ": the host's copy against the editor's picture";
+    g->SetAllDirty();
+    editor->Tick();
+    const LICE_MemBitmap& repainted = editor->Picture();
+    EXPECT_EQ(FirstDifference(shown, [&](int x, int y) { return LICE_GetPixel(&repainted, x, y); }), "")
+        << step << ": against a full repaint";
+  }
+
+  // "" when every pixel of `a` equals the other picture's; else where the first difference is.
+  template <class Pixel>
+  static std::string FirstDifference(const LICE_IBitmap& a, const Pixel& other) {
+    for (int y = 0; y < a.getHeight(); ++y) {
+      for (int x = 0; x < a.getWidth(); ++x) {
+        if (LICE_GetPixel(&a, x, y) != other(x, y)) return std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+    return "";
+  }
+
+  ProbeControl *left = nullptr, *right = nullptr, *below = nullptr, *beside = nullptr, *knob = nullptr;
+  ReachingProbe* reaching = nullptr;
+  WindowProbe* window = nullptr;
+};
+
+TEST_F(PartialPresent, AHostCopyingOnlyTheChangesShowsWhatAFullRepaintShows) {
+  const struct {
+    const char* what;
+    std::function<void()> step;
+  } steps[] = {
+      {"two controls far apart change",
+       [&] {
+         Recolour(left, Color(255, 1, 2, 3));
+         Recolour(right, Color(255, 4, 5, 6));
+       }},
+      {"the control below a reaching one changes", [&] { Recolour(below, Color(255, 7, 8, 9)); }},
+      {"the control beside a reaching one changes", [&] { Recolour(beside, Color(255, 10, 11, 12)); }},
+      {"a control is hidden", [&] { left->Hide(true); }},
+      {"a window opens", [&] {
+         window->Hide(false);
+         g->SetSoloControl(window);
+       }},
+      {"a control under the greyed part changes", [&] { Recolour(right, Color(255, 250, 0, 0)); }},
+      {"the window closes", [&] {
+         window->Hide(true);
+         g->SetSoloControl(nullptr);
+       }},
+      {"the editor grows", [&] { editor->SetSize(480, 360); }},
+      {"the editor shrinks past a control", [&] { editor->SetSize(340, 250); }},
+      {"a tooltip shows", [&] {
+         g->EnableTooltips(true);
+         below->SetHelpText("Below\nThe control under the reaching one, with a long help text to wrap.");
+         editor->MouseMove(120, 140);
+         editor->Hover();
+         ASSERT_TRUE(Win()->TooltipShown());
+       }},
+      {"the control under the tooltip changes", [&] { Recolour(below, Color(255, 20, 200, 20)); }},
+      {"the tooltip goes", [&] {
+         editor->MouseMove(330, 245);
+         ASSERT_FALSE(Win()->TooltipShown());
+       }},
+      {"an entry box opens", [&] {
+         editor->Click(25, 205, VMD_MOUSE_RIGHT);
+         ASSERT_TRUE(Win()->EntryOpen());
+       }},
+      {"text is typed", [&] { editor->Type("12"); }},
+      {"a double click selects it all", [&] {
+         const Rect box = Win()->EntryRect();
+         editor->DoubleClick(box.left + 5, box.top + 5);
+         editor->MouseUp(box.left + 5, box.top + 5);
+       }},
+      {"the focus goes", [&] { editor->FocusLost(); }},
+      {"the box is settled", [&] { ASSERT_FALSE(Win()->EntryOpen()); }},
+  };
+  for (const auto& s : steps) {
+    s.step();
+    editor->Tick();
+    ExpectAsAFullRepaint(s.what);
+  }
+}
+
+// The entry box lives in the picture only, so each change of its own must reach the host: a selection shows
+// while the box has the focus, in the selection's blue.
+TEST_F(PartialPresent, TheEntryBoxShowsEveryChangeOfItsSelection) {
+  const auto selectionShown = [&] {
+    const LICE_IBitmap& picture = editor->Picture();
+    const Rect box = Win()->EntryRect();
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) {
+        if (LICE_GetPixel(&picture, x, y) == LICE_RGBA(0, 120, 215, 255)) return true;
+      }
+    }
+    return false;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    bool selected;
+  } steps[] = {
+      {"opened with its text selected", [&] { editor->Click(25, 205, VMD_MOUSE_RIGHT); }, true},
+      {"typed over", [&] { editor->Type("12"); }, false},
+      {"a double click selects it all", [&] {
+         const Rect box = Win()->EntryRect();
+         editor->DoubleClick(box.left + 5, box.top + 5);
+         editor->MouseUp(box.left + 5, box.top + 5);
+       }, true},
+      {"Home drops the selection", [&] { editor->KeyDown(VMD_KEY_HOME); }, false},
+      {"Shift+End selects again", [&] { editor->KeyDown(VMD_KEY_END, VMD_MOD_SHIFT); }, true},
+      {"without the focus nothing shows selected", [&] { editor->FocusLost(); }, false},
+  };
+  for (const auto& s : steps) {
+    s.step();
+    ASSERT_TRUE(Win()->EntryOpen()) << s.what;
+    EXPECT_EQ(selectionShown(), s.selected) << s.what;
+  }
+}
+
+TEST_F(PartialPresent, OnlyTheChangedRectanglesAreCopiedAndNothingWhenNothingChanged) {
+  editor->Picture();
+  editor->Tick();
+  editor->Picture();
+  EXPECT_TRUE(editor->copied.empty());
+  const int reachingDraws = reaching->draws;
+  Recolour(left, Color(255, 1, 2, 3));
+  Recolour(right, Color(255, 4, 5, 6));
+  editor->Tick();
+  editor->Picture();
+  std::set<std::tuple<int, int, int, int>> copied;
+  for (const VmdEditorRect& r : editor->copied) copied.emplace(r.left, r.top, r.right, r.bottom);
+  EXPECT_EQ(copied, (std::set<std::tuple<int, int, int, int>>{{10, 10, 60, 40}, {300, 200, 380, 260}}));
+  // Between the two, nothing was drawn.
+  EXPECT_EQ(g->LastUpdateRects().Count(), 2);
+  EXPECT_EQ(reaching->draws, reachingDraws);
+}
+
+TEST_F(PartialPresent, AnOlderPluginWithoutPaintChangedIsPaintedWholeEveryTime) {
+  editor.reset();
+  std::unique_ptr<OlderEditorTable> older;
+  editor = std::make_unique<HeadlessEditor>([&](const VmdEditorHost* h) {
+    older = std::make_unique<OlderEditorTable>(g->OpenEditor(h));
+    return &older->editor;
+  });
+  OlderEditorTable::callsPastTheEnd = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    Recolour(left, Color(255, frame, 2, 3));
+    editor->Tick();
+    editor->Picture();
+    ASSERT_EQ(editor->copied.size(), 1u) << frame;
+    EXPECT_EQ(std::make_tuple(editor->copied[0].right, editor->copied[0].bottom), std::make_tuple(400, 300)) << frame;
+    EXPECT_EQ(editor->PixelAt(20, 20), LICE_RGBA(frame, 2, 3, 255)) << frame;
+  }
+  EXPECT_EQ(OlderEditorTable::callsPastTheEnd, 0);
+  // Closed through the older table while it still exists.
+  editor.reset();
+}
+
+TEST_F(PartialPresent, PaintChangedAnswersForBadArgumentsAndNewBuffers) {
+  VmdEditor* ed = editor->Editor();
+  const VmdEditorOps* ops = ed->ops;
+  ASSERT_GE(ops->structSize, offsetof(VmdEditorOps, paintChanged) + sizeof ops->paintChanged);
+  LICE_MemBitmap buffer(400, 300);
+  auto* px = reinterpret_cast<uint8_t*>(buffer.getBits());
+  const int32_t stride = buffer.getRowSpan() * 4;
+  VmdEditorRect rects[VMD_EDITOR_MAX_CHANGED_RECTS];
+  const struct {
+    const char* what;
+    uint8_t* pixels;
+    int32_t width, height, stride;
+    VmdEditorRect* rects;
+    int32_t maxRects;
+  } bad[] = {
+      {"no size", px, 0, 300, stride, rects, 4},
+      {"a short stride", px, 400, 300, 400, rects, 4},
+      {"no room for rectangles", px, 400, 300, stride, rects, 0},
+      {"no rectangles", px, 400, 300, stride, nullptr, 4},
+  };
+  for (const auto& b : bad) EXPECT_EQ(ops->paintChanged(ed, b.pixels, b.width, b.height, b.stride, b.rects, b.maxRects), -1) << b.what;
+
+  // A buffer of another size gets what both have, whole.
+  LICE_MemBitmap small(200, 100);
+  ASSERT_EQ(ops->paintChanged(ed, reinterpret_cast<uint8_t*>(small.getBits()), 200, 100, small.getRowSpan() * 4, rects, 4), 1);
+  EXPECT_EQ(std::make_tuple(rects[0].left, rects[0].top, rects[0].right, rects[0].bottom), std::make_tuple(0, 0, 200, 100));
+  EXPECT_EQ(LICE_GetPixel(&small, 20, 20), LICE_RGBA(200, 40, 40, 255));
+
+  // The old whole-picture paint leaves nothing unsent; changes after it come one by one, or as their bounding
+  // box when the host has room for fewer.
+  ASSERT_EQ(ops->paint(ed, px, 400, 300, stride), 1);
+  EXPECT_EQ(ops->paintChanged(ed, px, 400, 300, stride, rects, 4), 0);
+  Recolour(left, Color(255, 1, 2, 3));
+  Recolour(right, Color(255, 4, 5, 6));
+  editor->Tick();
+  ASSERT_EQ(ops->paintChanged(ed, px, 400, 300, stride, rects, 1), 1);
+  EXPECT_EQ(std::make_tuple(rects[0].left, rects[0].top, rects[0].right, rects[0].bottom), std::make_tuple(10, 10, 380, 260));
+  EXPECT_EQ(LICE_GetPixel(&buffer, 20, 20), LICE_RGBA(1, 2, 3, 255));
+  EXPECT_EQ(LICE_GetPixel(&buffer, 310, 210), LICE_RGBA(4, 5, 6, 255));
+  // Without pixels, only where to read the picture.
+  Recolour(left, Color(255, 7, 8, 9));
+  editor->Tick();
+  ASSERT_EQ(ops->paintChanged(ed, nullptr, 400, 300, 0, rects, 4), 1);
+  EXPECT_EQ(std::make_tuple(rects[0].left, rects[0].top, rects[0].right, rects[0].bottom), std::make_tuple(10, 10, 60, 40));
+  EXPECT_EQ(LICE_GetPixel(&buffer, 20, 20), LICE_RGBA(1, 2, 3, 255));
+}
+
+}  // namespace

@@ -23,6 +23,7 @@
 #include "analyser/AnalyserCanvas.h"
 #include "analyser/AnalyserCapture.h"
 #include "analyser/CorrelationMeter.h"
+#include "analyser/CurveReplay.h"
 #include "analyser/FilterEditHost.h"
 #include "analyser/FilterLinkStore.h"
 #include "analyser/FilterCurves.h"
@@ -327,10 +328,11 @@ private:
   void DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane, int32_t band);
   void DrawFilterCurve(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Color& colour);
   // The curves of values (channel 0, 1) that band `band` shows in the rows of `lane` (both for band 2), after the
-  // 0 dB line in `fill` while the lanes are stacked; in 3D the renderer's lines at depth z.
+  // 0 dB line in `fill` while the lanes are stacked; in 3D the renderer's lines at depth z. In 2D each pass is
+  // replayed from curveReplays_[replay + pass] while what it draws from stays the same (a canvas that allows it).
   void DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& frame, const Rect& lane, int32_t band,
                   const std::vector<double> (&values)[2], const Color& colour, const Color& fill, float width,
-                  bool filled, double z);
+                  bool filled, double z, int32_t replay);
   void DrawOwnHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Rect& lane,
                       const Color& colour);
   void DrawReceivedHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band);
@@ -439,6 +441,11 @@ private:
     ReceivedCurveCache responses;             // per filter, so a moved filter alone is recomputed
   };
   std::array<ReceivedCurve, kReceiveLaneCount> receivedCurves_;
+  // The 2D curve passes kept for replay: two per own band kind (one band, or both of band 2) and per received lane.
+  static constexpr int32_t kOwnReplays = 4;
+  std::array<CurveReplay, kOwnReplays + 4 * kReceiveLaneCount> curveReplays_;
+  static int32_t ReplaySlot(int32_t band) { return band == 2 ? 2 : 0; }
+  std::vector<int32_t> shadeRows_;  // the spectrum fill's top row per column, for the fill of all columns at once
 
   // The own filters as copied at the frame's start, and the received handles of the last frame.
   std::array<FilterHandle, kMaxFilters> handles_{};

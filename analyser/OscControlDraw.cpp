@@ -248,11 +248,23 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
         canvas.Line(colour, x0, static_cast<float>(y0 + 1), x1, static_cast<float>(y1 + 1), g.antiAlias);
       }
     };
+    // The segments of column x touch only columns x − 1 and x, so every column can be shaded before any segment
+    // is drawn, all at once; the hover marker reaches further and needs the column-by-column order.
+    const bool markerHere = hoverHere && a.hoverX >= g.left && a.hoverX < g.left + g.columns - 1;
+    const bool shadeFirst = filledFrom && !markerHere;
+    if (shadeFirst) {
+      shadeRows_.resize(static_cast<size_t>(g.columns));
+      for (int32_t j = 0; j + 1 < g.columns; ++j) {
+        shadeRows_[static_cast<size_t>(j)] = static_cast<int32_t>(std::lround(rowOf(filledFrom, j)));
+      }
+      ShadeSpectrumColumns(layer, bandRect, lane.dark, g.left, g.columns - 1, shadeRows_.data(), base, g.blendMethod,
+                           g.blend);
+    }
     for (int32_t j = 0; j + 1 < g.columns; ++j) {
       const int32_t x = g.left + j;
       const float previousX = static_cast<float>(std::max(x - 1, g.left));
       const double ownRow = rowOf(own, j), outputRow = rowOf(output, j);
-      if (filledFrom) {
+      if (filledFrom && !shadeFirst) {
         const double row = filledFrom == output ? outputRow : ownRow;
         ShadeSpectrumColumn(layer, bandRect, lane.dark, x, static_cast<int32_t>(std::lround(row)), base, g.blendMethod,
                             g.blend);
@@ -444,7 +456,7 @@ void OscControl::DrawCorrelationMeter(AnalyserCanvas& canvas, const FrameGeometr
 
 void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, const Rect& lane, int32_t band,
                             const std::vector<double> (&values)[2], const Color& colour, const Color& fill, float width,
-                            bool filled, double z) {
+                            bool filled, double z, int32_t replay) {
   const double zero = ZeroDbRow(g.range, band, lane);
   if (g.parallel && !g.threeD) canvas.Line(fill, g.left, static_cast<float>(zero), g.right - 1, static_cast<float>(zero));
   // The line's half width inside the lane, its ends a pixel inside the view.
@@ -459,21 +471,63 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       Draw3DCurve(g, lane, band, curve, colour, z);
       continue;
     }
+    const auto marker = [&](int32_t x, double row) {
+      if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
+    };
+    CurveReplay* kept = nullptr;
+    if (layer && canvas.ReplaysOnLayer() && g.columns > 0) {
+      kept = &curveReplays_[static_cast<size_t>(replay + pass)];
+      CurveReplay::Key key;
+      key.lane = lane;
+      key.clip = clip;
+      key.band = band;
+      key.left = g.left;
+      key.right = g.right;
+      key.columns = g.columns;
+      key.zero = static_cast<int32_t>(zero);
+      key.layerWidth = layer->getWidth();
+      key.layerHeight = layer->getHeight();
+      key.layerSpan = layer->getRowSpan();
+      key.range = g.range;
+      key.colour = colour;
+      key.fill = fill;
+      key.width = width;
+      key.filled = filled;
+      key.blendMethod = g.blendMethod;
+      key.blend = g.blend;
+      if (kept->Matches(key, curve)) {
+        // The marker may cover fill pixels of later columns: then the steps go in their order.
+        const bool markerHere = hoverHere && a.hoverX >= g.left && a.hoverX < g.left + g.columns - 1;
+        kept->Replay(layer, markerHere, marker);
+        continue;
+      }
+      kept->Begin(key, curve);
+    }
     double previous = 0.0;
     for (int32_t j = 0; j + 1 < g.columns; ++j) {
       const int32_t x = g.left + j;
       const double row = std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower);
+      if (kept) kept->BeginStep(x, row);
       if (filled) {
-        FillGradientColumns(layer, clip, fill, x, static_cast<int32_t>(zero), static_cast<int32_t>(zero),
-                            static_cast<int32_t>(std::lround(row)), g.blendMethod, g.blend);
+        const int32_t zeroRow = static_cast<int32_t>(zero), curveRow = static_cast<int32_t>(std::lround(row));
+        if (kept) {
+          kept->Fill(layer, clip, fill, x, zeroRow, zeroRow, curveRow, g.blendMethod, g.blend);
+        } else {
+          FillGradientColumns(layer, clip, fill, x, zeroRow, zeroRow, curveRow, g.blendMethod, g.blend);
+        }
       }
       if (j >= 3 && x <= g.right - 3) {
-        canvas.ThickLine(colour, static_cast<float>(x - 1), static_cast<float>(previous), static_cast<float>(x),
-                         static_cast<float>(row), width);
+        const float x0 = static_cast<float>(x - 1), y0 = static_cast<float>(previous);
+        if (kept) {
+          kept->ThickLine(canvas, layer, colour, x0, y0, static_cast<float>(x), static_cast<float>(row), width);
+        } else {
+          canvas.ThickLine(colour, x0, y0, static_cast<float>(x), static_cast<float>(row), width);
+        }
       }
-      if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
+      marker(x, row);
       previous = row;
     }
+    if (kept) kept->Finish();
   }
 }
 
@@ -488,7 +542,7 @@ void OscControl::DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry&
   const bool current = rc.curve.valid && rc.curve.columnsVersion == columnsVersion_;
   if (showCurves_ && count > 0 && current) {
     DrawCurves(canvas, g, rect, band, rc.curve.values, lane.base, Half(lane.base), 2.0f, g.externFill && g.parallel,
-               g.LaneZ(lane.ordinal));
+               g.LaneZ(lane.ordinal), kOwnReplays + 4 * k + ReplaySlot(band));
   }
   if (!showHandles_) return;
   const BandRows rows = GainBand(rect, band);
@@ -528,7 +582,8 @@ void OscControl::DrawFilterCurve(AnalyserCanvas& canvas, const FrameGeometry& g,
     Color curve = colour;
     if (band == 0) curve = g.midSide ? Color(255, 255, 255, 100) : Color(255, 100, 255, 100);
     if (band == 1) curve = g.midSide ? Color(255, 100, 100, 255) : Color(255, 255, 100, 100);
-    DrawCurves(canvas, g, lane, band, ownCurve_.values, curve, Half(colour), 3.0f, g.filled, g.LaneZ(g.visibleLanes - 1));
+    DrawCurves(canvas, g, lane, band, ownCurve_.values, curve, Half(colour), 3.0f, g.filled, g.LaneZ(g.visibleLanes - 1),
+               ReplaySlot(band));
   }
   if (!showHandles_) return;
   DrawReceivedHandles(canvas, g, band);

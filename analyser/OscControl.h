@@ -199,8 +199,8 @@ public:
   bool ShowFilterHandles() const { return showHandles_; }
   void SetShowFilterCurves(bool on) { showCurves_ = on; }
   bool ShowFilterCurves() const { return showCurves_; }
-  // Always redrawn: the spectra move on every frame.
-  bool IsDirty() const override { return true; }
+  // Redrawn when the picture the last tick left differs from the one drawn last (or when the framework asks).
+  bool IsDirty() const override { return changed_ || IControl::IsDirty(); }
   // The own filters copied, the animation advanced, then the frame's analysis for the control's width.
   void OnFrameTick(int32_t fps) override;
   // The pointer over the view: the cross-hair, the read-out and the hovered handle follow it.
@@ -479,4 +479,15 @@ private:
   int32_t drawnMainIndex_ = -1;
   Renderer3D renderer3D_;
   bool renderer3DAttached_ = false;
+  // The picture's signature when it was last drawn and at the last tick, and whether the tick found it changed.
+  uint64_t drawnSignature_ = 0, tickSignature_ = 0;
+  bool drawnKnown_ = false, tickKnown_ = false;
+  bool changed_ = true;
+  // What may change the picture between a tick and the drawing: the parameters, the freeze-all switch, the mouse
+  // and keys on the view (eventSerial_ counts them), the display toggles, the rectangle.
+  uint64_t tickStamp_ = 0;
+  uint32_t eventSerial_ = 0;
+  uint64_t InputStamp() const;
+  // The 2D picture of the state as it is, summed up (PictureSignature); false in 3D or without graphics.
+  bool Signature(uint64_t& value);
 };

@@ -47,6 +47,20 @@ constexpr Color Brighter(const Color& c, int32_t by) {
 }
 constexpr Color Half(const Color& c) { return Color(c.A, c.R / 2, c.G / 2, c.B / 2); }
 
+// What a spectrum fill or a curve fill draws from besides its rows, as a picture signature takes it.
+struct ShadeNote {
+  Rect clip;
+  Color colour;
+  int32_t base, type;
+  double blend;
+};
+struct CurveFillNote {
+  Rect clip;
+  Color colour;
+  int32_t zero, type;
+  double blend;
+};
+
 std::string Format(const char* format, double a) {
   char text[64];
   std::snprintf(text, sizeof text, format, a);
@@ -251,22 +265,25 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
     // The segments of column x touch only columns x − 1 and x, so every column can be shaded before any segment
     // is drawn, all at once; the hover marker reaches further and needs the column-by-column order.
     const bool markerHere = hoverHere && a.hoverX >= g.left && a.hoverX < g.left + g.columns - 1;
-    const bool shadeFirst = filledFrom && !markerHere;
-    if (shadeFirst) {
+    if (filledFrom) {
       shadeRows_.resize(static_cast<size_t>(g.columns));
       for (int32_t j = 0; j + 1 < g.columns; ++j) {
         shadeRows_[static_cast<size_t>(j)] = static_cast<int32_t>(std::lround(rowOf(filledFrom, j)));
       }
-      ShadeSpectrumColumns(layer, bandRect, lane.dark, g.left, g.columns - 1, shadeRows_.data(), base, g.blendMethod,
-                           g.blend);
+      const ShadeNote note{bandRect, lane.dark, base, g.blendMethod, g.blend};
+      canvas.Note(&note, sizeof note);
+      canvas.Note(shadeRows_.data(), sizeof(int32_t) * static_cast<size_t>(g.columns - 1));
+      if (!markerHere) {
+        ShadeSpectrumColumns(layer, bandRect, lane.dark, g.left, g.columns - 1, shadeRows_.data(), base,
+                             g.blendMethod, g.blend);
+      }
     }
     for (int32_t j = 0; j + 1 < g.columns; ++j) {
       const int32_t x = g.left + j;
       const float previousX = static_cast<float>(std::max(x - 1, g.left));
       const double ownRow = rowOf(own, j), outputRow = rowOf(output, j);
-      if (filledFrom && !shadeFirst) {
-        const double row = filledFrom == output ? outputRow : ownRow;
-        ShadeSpectrumColumn(layer, bandRect, lane.dark, x, static_cast<int32_t>(std::lround(row)), base, g.blendMethod,
+      if (filledFrom && markerHere) {
+        ShadeSpectrumColumn(layer, bandRect, lane.dark, x, shadeRows_[static_cast<size_t>(j)], base, g.blendMethod,
                             g.blend);
       }
       if (own) segment(lane.base, previousX, previousOwn, static_cast<float>(x), ownRow);
@@ -470,6 +487,11 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
     if (g.threeD) {
       Draw3DCurve(g, lane, band, curve, colour, z);
       continue;
+    }
+    if (filled) {
+      const CurveFillNote note{clip, fill, static_cast<int32_t>(zero), g.blendMethod, g.blend};
+      canvas.Note(&note, sizeof note);
+      canvas.Note(curve, sizeof(double) * static_cast<size_t>(std::max(g.columns, 0)));
     }
     const auto marker = [&](int32_t x, double row) {
       if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);

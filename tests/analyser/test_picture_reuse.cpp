@@ -1,5 +1,6 @@
-// The kept filter curves: the editor's picture (curves replayed from what an earlier frame kept) against the same
-// frame drawn call by call, pixel for pixel, across changes of everything a curve is drawn from.
+// What a frame takes over from earlier ones: the kept filter curves (the editor's picture, curves replayed from what
+// an earlier frame kept, against the same frame drawn call by call, pixel for pixel, across changes of everything a
+// curve is drawn from), and the view left undrawn while its picture stands still (and drawn again on every change).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "PictureRig.h"
+#include "plugin/FreezeAllFlag.h"
 
 namespace {
 
@@ -121,6 +123,111 @@ TEST_F(CurveReplayTest, TheMarkerOnAKeptCurve) {
       const std::vector<LICE_pixel> editor = EditorPicture();
       EXPECT_EQ(FirstDifference(editor, CalledPicture()), "") << "y " << y;
     }
+  }
+}
+
+// ---- Whether the view needs drawing -------------------------------------------------------------------------
+
+class AnalyserDirtyTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    p.view.SetRECT(Rect(0, 0, 1000, 500));
+    p.rig.AddFilter(kBand, 1000.0, -9.0, 2.0);
+    p.SwitchBanks();
+    Settle();
+  }
+  // Silence until the picture stands still, then drawn once.
+  void Settle() {
+    for (int i = 0; i < 40; ++i) {
+      p.rig.ClearInputs();
+      p.rig.Process(1764);
+      Tick();
+    }
+  }
+  // A timer tick as the editor runs it: the tick, then the view drawn when it is dirty.
+  bool Tick() {
+    p.view.OnFrameTick(25);
+    const bool dirty = p.view.IsDirty();
+    if (dirty) {
+      GraphicsCanvas canvas(p.graphics);
+      p.view.Draw(p.graphics);
+      p.view.MarkDrawn();
+    }
+    return dirty;
+  }
+
+  PictureRig p;
+};
+
+TEST_F(AnalyserDirtyTest, StillPicturesAreNotDrawnAgainAndEveryInputRedraws) {
+  EXPECT_FALSE(Tick()) << "silence, nothing changed";
+  const auto moveBand = [&] {
+    {
+      IPlugBase::LockGuard lock(p.rig.plug->Mutex());
+      p.rig.plug->Engine().GetFilter(0)->SetGain(4.0);
+    }
+    p.SwitchBanks();
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a sine plays", [&] { p.Feed(kSineFrequency, 0.5, 4096); }},
+      {"a filter moved", moveBand},
+      {"the lane's colour", [&] { Edit(*p.rig.plug, kSendColor, 0x30a0f0); }},
+      {"blend", [&] { Edit(*p.rig.plug, kBlend, 0.5); }},
+      {"the blend method", [&] { Edit(*p.rig.plug, kBlendMethod, 2); }},
+      {"the vertical range", [&] { Edit(*p.rig.plug, kVerticalTop, 80); }},
+      {"grid off", [&] { Edit(*p.rig.plug, kGridBack, 0); }},
+      {"curves hidden", [&] { p.view.SetShowFilterCurves(false); }},
+      {"handles hidden", [&] { p.view.SetShowFilterHandles(false); }},
+      {"the pointer over the view", [&] { p.view.OnMouseOver(400, 200, MouseMod()); }},
+      {"the pointer moved", [&] { p.view.OnMouseOver(401, 200, MouseMod()); }},
+      {"the pointer gone", [&] { p.view.OnMouseOut(); }},
+      {"a resize", [&] { p.view.SetRECT(Rect(0, 0, 900, 480)); }},
+      {"freeze all", [] { FreezeAllFlag::Toggle(); }},
+      {"freeze all off", [] { FreezeAllFlag::Toggle(); }},
+      {"bypassed", [&] { Edit(*p.rig.plug, kBypass, 1); }},
+      {"hidden and shown again", [&] {
+         p.view.Hide(true);
+         p.view.OnFrameTick(25);
+         p.view.Hide(false);
+         p.view.MarkDrawn();
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    EXPECT_TRUE(Tick()) << "the change is drawn";
+    // Silence again until the picture stands still: then no more drawing.
+    Settle();
+    EXPECT_FALSE(Tick());
+  }
+}
+
+// A drawing between two ticks (another control's redraw takes the view along) shows the state of that moment: a
+// change made just before it and undone by the next tick still has the view drawn again.
+TEST_F(AnalyserDirtyTest, ADrawingBetweenTicksCountsWhatItShowed) {
+  struct Between {
+    const char* what;
+    std::function<void()> make, undo;
+  };
+  const Between cases[] = {
+      {"a parameter", [&] { Edit(*p.rig.plug, kBlend, 0.5); }, [&] { Edit(*p.rig.plug, kBlend, 0.0); }},
+      {"the pointer", [&] { p.view.OnMouseOver(300, 100, MouseMod()); }, [&] { p.view.OnMouseOut(); }},
+      {"curves hidden", [&] { p.view.SetShowFilterCurves(false); }, [&] { p.view.SetShowFilterCurves(true); }},
+  };
+  for (const Between& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(Tick());
+    p.view.OnFrameTick(25);
+    c.make();
+    p.view.Draw(p.graphics);
+    p.view.MarkDrawn();
+    c.undo();
+    EXPECT_TRUE(Tick());
+    EXPECT_FALSE(Tick());
   }
 }
 

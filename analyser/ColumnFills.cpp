@@ -97,11 +97,35 @@ void ApplyExactShade(LICE_pixel* p, int32_t rows, int32_t span, ExactShade& s) {
   s.at[2] = r;
 }
 
-// Columns side by side are shaded in tiles this wide and this high, a column of a tile at a time: a tile's rows stay
-// in the cache and its pages in the address translation, where one long column would touch a new page on every row
-// of a wide picture.
+// ShadeSpectrumColumns works along rows, this many columns at a time: walking down a column touches a new cache
+// line on every row, and on a layer whose rows are a multiple of 4 KiB apart every one of them falls into the same
+// cache set.
 constexpr int32_t kShadeStrip = 64;
-constexpr int32_t kShadeRows = 32;
+
+// The strip's columns for the row-wise walk: the rows each shades, and its ceil(2³²/d), apart from d = 1 (2³² does not
+// fit 32 bits), where the whole colour is added instead.
+struct ShadeStrip {
+  int32_t first[kShadeStrip], last[kShadeStrip];
+  uint32_t magic[kShadeStrip], whole[kShadeStrip];
+};
+
+// Row y of the strip's columns: each column inside its rows gets floor(j·c/d) added to every channel (j = last + 1 −
+// y, d = last − first + 1), without a branch, so that the compiler can work on several columns at once.
+void ShadeStripRow(LICE_pixel* row, int32_t y, int32_t width, const ShadeStrip& s, uint32_t cb, uint32_t cg,
+                   uint32_t cr) {
+  for (int32_t k = 0; k < width; ++k) {
+    const uint32_t live = static_cast<uint32_t>(~(((y - s.first[k]) | (s.last[k] - y)) >> 31));
+    const uint32_t j = static_cast<uint32_t>(s.last[k] + 1 - y);
+    const uint32_t m = s.magic[k], whole = s.whole[k];
+    const uint32_t db = (static_cast<uint32_t>((uint64_t{j * cb} * m) >> 32) | (cb & whole)) & live;
+    const uint32_t dg = (static_cast<uint32_t>((uint64_t{j * cg} * m) >> 32) | (cg & whole)) & live;
+    const uint32_t dr = (static_cast<uint32_t>((uint64_t{j * cr} * m) >> 32) | (cr & whole)) & live;
+    const uint32_t p = row[k];
+    const uint32_t b = std::min((p & 255u) + db, 255u), g = std::min(((p >> 8) & 255u) + dg, 255u),
+                   r = std::min(((p >> 16) & 255u) + dr, 255u);
+    row[k] = (p & 0xFF000000u) | r << 16 | g << 8 | b;
+  }
+}
 
 }  // namespace
 
@@ -164,39 +188,33 @@ void ShadeSpectrumColumns(LICE_IBitmap* layer, const Rect& clip, const Color& co
   }
   const int32_t span = layer->getRowSpan();
   LICE_pixel* bits = layer->getBits();
-  std::array<ExactShade, kShadeStrip> shades{};
-  std::array<int32_t, kShadeStrip> firsts{}, lasts{};
+  ShadeStrip strip;
   for (int32_t from = 0; from < count; from += kShadeStrip) {
     const int32_t width = std::min(kShadeStrip, count - from);
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     for (int32_t k = 0; k < width; ++k) {
       int32_t first = 0, last = -1;
-      if (!ColumnRows(layer, clip, x + from + k, y1[from + k], y2, first, last)) {
-        first = 0;
-        last = -1;
-      } else if (last - first >= kExactShadeRows) {
-        // Too tall for the integer form: this column the long way, now (no other column shares its pixels).
+      // Nothing to shade, or too tall for the whole-number form (then this column the long way, now: no other
+      // column shares its pixels): no rows here.
+      strip.first[k] = 1;
+      strip.last[k] = 0;
+      strip.magic[k] = strip.whole[k] = 0;
+      if (!ColumnRows(layer, clip, x + from + k, y1[from + k], y2, first, last)) continue;
+      if (last - first >= kExactShadeRows) {
         ShadeSpectrumColumn(layer, clip, colour, x + from + k, y1[from + k], y2, type, blend);
-        first = 0;
-        last = -1;
-      } else {
-        shades[static_cast<size_t>(k)] = MakeExactShade(colour, first, last);
-        top = std::min(top, first);
-        bottom = std::max(bottom, last);
+        continue;
       }
-      firsts[static_cast<size_t>(k)] = first;
-      lasts[static_cast<size_t>(k)] = last;
+      const uint64_t d = static_cast<uint64_t>(last - first) + 1;
+      strip.first[k] = first;
+      strip.last[k] = last;
+      strip.magic[k] = d == 1 ? 0u : static_cast<uint32_t>(((uint64_t{1} << 32) + d - 1) / d);
+      strip.whole[k] = d == 1 ? ~0u : 0u;
+      top = std::min(top, first);
+      bottom = std::max(bottom, last);
     }
-    LICE_pixel* column = bits + x + from;
-    for (int32_t y0 = top; y0 <= bottom; y0 += kShadeRows) {
-      const int32_t tileEnd = std::min(bottom, y0 + kShadeRows - 1);
-      for (int32_t k = 0; k < width; ++k) {
-        const int32_t start = std::max(y0, firsts[static_cast<size_t>(k)]);
-        const int32_t stop = std::min(tileEnd, lasts[static_cast<size_t>(k)]);
-        if (start > stop) continue;
-        ApplyExactShade(column + static_cast<std::ptrdiff_t>(start) * span + k, stop - start + 1, span,
-                        shades[static_cast<size_t>(k)]);
-      }
+    for (int32_t y = top; y <= bottom; ++y) {
+      ShadeStripRow(bits + static_cast<std::ptrdiff_t>(y) * span + x + from, y, width, strip,
+                    static_cast<uint32_t>(colour.B), static_cast<uint32_t>(colour.G), static_cast<uint32_t>(colour.R));
     }
   }
 }
@@ -216,7 +234,6 @@ struct Gradient {
   }
 };
 
-bool AdditiveGradientType(int32_t type) { return type != 1 && type != 3; }
 
 // What an additive type of the filter-curve fill adds to channel c on a row of gradient g.
 int GradientAdd(int32_t type, int g, int c, int m) {
@@ -257,7 +274,7 @@ bool GradientColumnDeltas(const LICE_IBitmap* layer, const Rect& clip, const Col
                           int32_t& last, std::vector<ChannelDelta>& out) {
   first = 0;
   last = -1;
-  if (!AdditiveGradientType(type)) return false;
+  if (!AdditiveGradientFill(type)) return false;
   if (!ColumnRows(layer, clip, x, y1, y2, first, last)) {
     first = 0;
     last = -1;
@@ -273,6 +290,8 @@ bool GradientColumnDeltas(const LICE_IBitmap* layer, const Rect& clip, const Col
   }
   return true;
 }
+
+bool AdditiveGradientFill(int32_t type) { return type != 1 && type != 3; }
 
 void FormatFrequencyLabel(int32_t hz, std::string& text) {
   if (hz < 1000) {

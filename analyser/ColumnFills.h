@@ -46,6 +46,9 @@ bool GradientColumnDeltas(const LICE_IBitmap* layer, const Rect& clip, const Col
                           int32_t yCentre, int32_t y1, int32_t y2, int32_t type, double blend, int32_t& first,
                           int32_t& last, std::vector<ChannelDelta>& out);
 
+// Whether a type of FillGradientColumns adds a value to each channel (all but 1 and 3).
+bool AdditiveGradientFill(int32_t type);
+
 // Appends the label of a grid frequency: below 1000 Hz the whole number ("750"), from there kHz with one decimal
 // when it has one ("1K", "1.5K", "15K").
 void FormatFrequencyLabel(int32_t hz, std::string& text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <immintrin.h>
@@ -43,6 +44,17 @@ bool CurveReplay::Matches(const Key& key, const double* values) const {
          std::memcmp(values_.data(), values, values_.size() * sizeof(double)) == 0;
 }
 
+bool CurveReplay::Settled(const Key& key, const double* values) {
+  const size_t count = static_cast<size_t>(std::max(key.columns, 0));
+  const bool same = key == seenKey_ && seenValues_.size() == count &&
+                    std::memcmp(seenValues_.data(), values, count * sizeof(double)) == 0;
+  if (!same) {
+    seenKey_ = key;
+    seenValues_.assign(values, values + count);
+  }
+  return same;
+}
+
 void CurveReplay::Begin(const Key& key, const double* values) {
   key_ = key;
   values_.assign(values, values + std::max(key.columns, 0));
@@ -67,34 +79,36 @@ void CurveReplay::BeginStep(int32_t x, double row) {
   steps_.push_back(step);
 }
 
-void CurveReplay::Fill(LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t yCentre,
+bool CurveReplay::Replayable(bool filled, int32_t type, const Color& colour) {
+  return (!filled || AdditiveGradientFill(type)) && LICE_GETA(colour.Pixel()) == 255;
+}
+
+void CurveReplay::Fill(const LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t yCentre,
                        int32_t y1, int32_t y2, int32_t type, double blend) {
-  if (!recording_ || steps_.empty()) {
-    FillGradientColumns(layer, clip, colour, x, yCentre, y1, y2, type, blend);
-    return;
-  }
+  if (!recording_ || steps_.empty()) return;
   deltas_.clear();
   int32_t first = 0, last = -1;
   if (!GradientColumnDeltas(layer, clip, colour, x, yCentre, y1, y2, type, blend, first, last, deltas_)) {
     Abandon();
-    FillGradientColumns(layer, clip, colour, x, yCentre, y1, y2, type, blend);
     return;
   }
   Step& step = steps_.back();
   step.fillFirst = first;
   for (const ChannelDelta& d : deltas_) fill_.push_back({PackUp(d), PackDown(d)});
   step.fillEnd = static_cast<uint32_t>(fill_.size());
-  ApplyFill(layer, step);
 }
 
 void CurveReplay::ThickLine(AnalyserCanvas& canvas, LICE_IBitmap* layer, const Color& colour, float x1, float y1,
                             float x2, float y2, float width) {
   const LICE_pixel pixel = colour.Pixel();
+  // A line the drawing would leave out leaves nothing to keep.
+  if (!recording_ || steps_.empty() || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
+      !std::isfinite(y2) || !std::isfinite(width)) {
+    return;
+  }
   // The weights are read from the alpha channel the line moves from 0 towards the colour's 255.
-  if (!recording_ || steps_.empty() || LICE_GETA(pixel) != 255 || !std::isfinite(x1) || !std::isfinite(y1) ||
-      !std::isfinite(x2) || !std::isfinite(y2) || !std::isfinite(width)) {
-    if (recording_ && LICE_GETA(pixel) != 255) Abandon();
-    canvas.ThickLine(colour, x1, y1, x2, y2, width);
+  if (LICE_GETA(pixel) != 255) {
+    Abandon();
     return;
   }
   const int32_t w = layer->getWidth(), h = layer->getHeight(), span = layer->getRowSpan();
@@ -114,7 +128,6 @@ void CurveReplay::ThickLine(AnalyserCanvas& canvas, LICE_IBitmap* layer, const C
     std::fill(row, row + cols, 0u);
   }
   canvas.ThickLine(colour, x1, y1, x2, y2, width);
-  Step& step = steps_.back();
   for (int32_t y = top; y <= bottom; ++y) {
     LICE_pixel* row = bits + static_cast<std::ptrdiff_t>(y) * span + left;
     for (int32_t i = 0; i < cols; ++i) {
@@ -126,31 +139,40 @@ void CurveReplay::ThickLine(AnalyserCanvas& canvas, LICE_IBitmap* layer, const C
     std::copy(patch_.begin() + static_cast<std::ptrdiff_t>(y - top) * cols,
               patch_.begin() + static_cast<std::ptrdiff_t>(y - top + 1) * cols, row);
   }
-  const uint32_t from = step.blendEnd;
-  step.blendEnd = static_cast<uint32_t>(blends_.size());
-  Step added = step;
-  added.blendAt = from;
-  ApplyBlends(layer, added);
+  steps_.back().blendEnd = static_cast<uint32_t>(blends_.size());
 }
 
-void CurveReplay::Finish() {
+bool CurveReplay::Finish() {
   ready_ = recording_;
-  if (!ready_) return;
-  const size_t pixels = static_cast<size_t>(key_.layerSpan) * static_cast<size_t>(key_.layerHeight);
-  touched_.resize((pixels + 63) / 64);
-  const auto isTouched = [&](uint32_t offset) { return (touched_[offset >> 6] >> (offset & 63)) & 1u; };
-  for (const PixelBlend& b : blends_) touched_[b.offset >> 6] |= uint64_t{1} << (b.offset & 63);
+  recording_ = false;
+  if (!ready_) return false;
+  // Which fill pixels a segment blends too, one bit each, a column's rows side by side (the steps go by columns).
+  const uint32_t span = static_cast<uint32_t>(key_.layerSpan), rows = static_cast<uint32_t>(key_.layerHeight);
+  const uint32_t left = static_cast<uint32_t>(std::max(key_.left, 0));
+  const size_t bits = static_cast<size_t>(std::max(key_.right - key_.left, 0) + 1) * rows;
+  touched_.assign((bits + 63) / 64, 0);
+  const auto bit = [&](uint32_t x, uint32_t y) -> size_t {
+    return x >= left && x - left <= static_cast<uint32_t>(key_.right - key_.left) ? (x - left) * size_t{rows} + y
+                                                                                     : SIZE_MAX;
+  };
+  for (const PixelBlend& b : blends_) {
+    const size_t at = bit(b.offset % span, b.offset / span);
+    if (at != SIZE_MAX) touched_[at >> 6] |= uint64_t{1} << (at & 63);
+  }
+  const auto isTouched = [&](uint32_t x, uint32_t y) {
+    const size_t at = bit(x, y);
+    return at == SIZE_MAX || ((touched_[at >> 6] >> (at & 63)) & 1u) != 0;
+  };
   // Counted per row, then placed: the steps run left to right, so each row's pixels come in column order.
-  const uint32_t span = static_cast<uint32_t>(key_.layerSpan);
-  rowCount_.assign(static_cast<size_t>(key_.layerHeight) + 1, 0);
+  rowCount_.assign(static_cast<size_t>(rows) + 1, 0);
   shared_.clear();
   for (Step& step : steps_) {
     step.sharedAt = static_cast<uint32_t>(shared_.size());
+    const uint32_t x = static_cast<uint32_t>(step.x);
     for (uint32_t i = step.fillAt; i < step.fillEnd; ++i) {
       const uint32_t y = static_cast<uint32_t>(step.fillFirst) + (i - step.fillAt);
-      const uint32_t offset = y * span + static_cast<uint32_t>(step.x);
-      if (isTouched(offset)) {
-        shared_.push_back({offset, fill_[i]});
+      if (isTouched(x, y)) {
+        shared_.push_back({y * span + x, fill_[i]});
       } else {
         ++rowCount_[y + 1];
       }
@@ -162,18 +184,19 @@ void CurveReplay::Finish() {
   rowFill_.resize(untouched);
   rowColumn_.resize(untouched);
   for (const Step& step : steps_) {
+    const uint32_t x = static_cast<uint32_t>(step.x);
     for (uint32_t i = step.fillAt; i < step.fillEnd; ++i) {
       const uint32_t y = static_cast<uint32_t>(step.fillFirst) + (i - step.fillAt);
-      if (isTouched(y * span + static_cast<uint32_t>(step.x))) continue;
+      if (isTouched(x, y)) continue;
       const uint32_t at = rowCount_[y]++;
       rowFill_[at] = fill_[i];
-      rowColumn_[at] = static_cast<uint32_t>(step.x);
+      rowColumn_[at] = x;
     }
   }
   // rowCount_[y] now ends row y; runs of neighbouring columns become spans.
   spans_.clear();
   uint32_t at = 0;
-  for (uint32_t y = 0; y < static_cast<uint32_t>(key_.layerHeight); ++y) {
+  for (uint32_t y = 0; y < rows; ++y) {
     const uint32_t end = rowCount_[y];
     while (at < end) {
       uint32_t next = at + 1;
@@ -182,7 +205,7 @@ void CurveReplay::Finish() {
       at = next;
     }
   }
-  for (const PixelBlend& b : blends_) touched_[b.offset >> 6] = 0;
+  return true;
 }
 
 void CurveReplay::ApplyFill(LICE_IBitmap* layer, const Step& step) const {

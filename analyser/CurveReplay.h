@@ -32,24 +32,28 @@ public:
 
   // True when the kept operations were recorded for this key and these values.
   bool Matches(const Key& key, const double* values) const;
+  // Whether key and values are those of the last call (the curve stayed put since the frame before): a curve that
+  // moves on every frame (a filter dragged) is drawn directly rather than kept for a frame.
+  bool Settled(const Key& key, const double* values);
   // Forgets what was kept and starts recording for key and values.
   void Begin(const Key& key, const double* values);
-  // Whether the recording so far can be replayed (a fill type that is not additive, or a line colour that is not
-  // opaque, cannot); once false the pass is drawn directly.
+  // Whether a pass can be kept: a fill type that is not additive, or a line colour that is not opaque, cannot.
+  static bool Replayable(bool filled, int32_t type, const Color& colour);
   bool Recording() const { return recording_; }
   void Abandon();
 
-  // While recording: the next column step (the loop of DrawCurves), its fill column and its segment, each applied
-  // to the layer as it is recorded, so the recording frame shows what the drawing would.
+  // While recording, nothing is drawn: the next column step (the loop of DrawCurves), its fill column, its segment.
   void BeginStep(int32_t x, double row);
-  void Fill(LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t yCentre, int32_t y1,
+  void Fill(const LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t yCentre, int32_t y1,
             int32_t y2, int32_t type, double blend);
   // The segment drawn through the canvas onto a cleared patch of its layer, read back as per-pixel blend weights,
-  // the patch restored, then the weights applied.
+  // then the patch restored.
   void ThickLine(AnalyserCanvas& canvas, LICE_IBitmap* layer, const Color& colour, float x1, float y1, float x2,
                  float y2, float width);
-  // The recording done: the fill pixels no segment touches are sorted into rows for a faster replay.
-  void Finish();
+  // The recording done: the fill pixels no segment touches are sorted into rows for a faster replay. False when it
+  // was abandoned (the pass is then drawn directly).
+  bool Finish();
+  bool Ready() const { return ready_; }
 
   // Replays the pass onto layer. With `ordered`, step by step, calling atStep(x, row) after each (where the hover
   // marker goes, which may cover pixels of later steps); otherwise the untouched fill rows first, then the rest.
@@ -105,15 +109,15 @@ private:
   void ApplyShared(LICE_IBitmap* layer, const Step& step) const;
   void ApplyRows(LICE_IBitmap* layer) const;
 
-  Key key_;
-  std::vector<double> values_;
+  Key key_, seenKey_;
+  std::vector<double> values_, seenValues_;
   std::vector<Step> steps_;
   std::vector<FillRow> fill_;
   std::vector<PixelBlend> blends_;
   std::vector<PixelFill> shared_;
   std::vector<RowSpan> spans_;
   std::vector<FillRow> rowFill_;
-  std::vector<uint64_t> touched_;     // scratch: one bit per layer pixel, set where a segment blends
+  std::vector<uint64_t> touched_;     // scratch: one bit per pixel of the view's columns, set where a segment blends
   std::vector<uint32_t> rowCount_;    // scratch: untouched fill pixels per row, then where each row's go
   std::vector<uint32_t> rowColumn_;   // scratch: their columns, in row order
   std::vector<ChannelDelta> deltas_;  // scratch

@@ -496,9 +496,8 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
     const auto marker = [&](int32_t x, double row) {
       if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
     };
-    CurveReplay* kept = nullptr;
-    if (layer && canvas.ReplaysOnLayer() && g.columns > 0) {
-      kept = &curveReplays_[static_cast<size_t>(replay + pass)];
+    if (layer && canvas.ReplaysOnLayer() && g.columns > 0 && CurveReplay::Replayable(filled, g.blendMethod, colour)) {
+      CurveReplay& kept = curveReplays_[static_cast<size_t>(replay + pass)];
       CurveReplay::Key key;
       key.lane = lane;
       key.clip = clip;
@@ -517,39 +516,50 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       key.filled = filled;
       key.blendMethod = g.blendMethod;
       key.blend = g.blend;
-      if (kept->Matches(key, curve)) {
+      bool replaying = kept.Matches(key, curve);
+      if (!replaying && kept.Settled(key, curve)) {
+        // Recorded without drawing, the same steps as below, then replayed like any later frame.
+        kept.Begin(key, curve);
+        double previous = 0.0;
+        for (int32_t j = 0; j + 1 < g.columns; ++j) {
+          const int32_t x = g.left + j;
+          const double row = std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower);
+          kept.BeginStep(x, row);
+          if (filled) {
+            const int32_t zeroRow = static_cast<int32_t>(zero);
+            kept.Fill(layer, clip, fill, x, zeroRow, zeroRow, static_cast<int32_t>(std::lround(row)), g.blendMethod,
+                      g.blend);
+          }
+          if (j >= 3 && x <= g.right - 3) {
+            kept.ThickLine(canvas, layer, colour, static_cast<float>(x - 1), static_cast<float>(previous),
+                           static_cast<float>(x), static_cast<float>(row), width);
+          }
+          previous = row;
+        }
+        replaying = kept.Finish();
+      }
+      if (replaying) {
         // The marker may cover fill pixels of later columns: then the steps go in their order.
         const bool markerHere = hoverHere && a.hoverX >= g.left && a.hoverX < g.left + g.columns - 1;
-        kept->Replay(layer, markerHere, marker);
+        kept.Replay(layer, markerHere, marker);
         continue;
       }
-      kept->Begin(key, curve);
     }
     double previous = 0.0;
     for (int32_t j = 0; j + 1 < g.columns; ++j) {
       const int32_t x = g.left + j;
       const double row = std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower);
-      if (kept) kept->BeginStep(x, row);
       if (filled) {
-        const int32_t zeroRow = static_cast<int32_t>(zero), curveRow = static_cast<int32_t>(std::lround(row));
-        if (kept) {
-          kept->Fill(layer, clip, fill, x, zeroRow, zeroRow, curveRow, g.blendMethod, g.blend);
-        } else {
-          FillGradientColumns(layer, clip, fill, x, zeroRow, zeroRow, curveRow, g.blendMethod, g.blend);
-        }
+        FillGradientColumns(layer, clip, fill, x, static_cast<int32_t>(zero), static_cast<int32_t>(zero),
+                            static_cast<int32_t>(std::lround(row)), g.blendMethod, g.blend);
       }
       if (j >= 3 && x <= g.right - 3) {
-        const float x0 = static_cast<float>(x - 1), y0 = static_cast<float>(previous);
-        if (kept) {
-          kept->ThickLine(canvas, layer, colour, x0, y0, static_cast<float>(x), static_cast<float>(row), width);
-        } else {
-          canvas.ThickLine(colour, x0, y0, static_cast<float>(x), static_cast<float>(row), width);
-        }
+        canvas.ThickLine(colour, static_cast<float>(x - 1), static_cast<float>(previous), static_cast<float>(x),
+                         static_cast<float>(row), width);
       }
       marker(x, row);
       previous = row;
     }
-    if (kept) kept->Finish();
   }
 }
 

@@ -103,8 +103,8 @@ TEST_F(CurveReplayTest, EveryChangeRedrawsTheCurvesAsTheCallsDo) {
     change.make();
     p.Feed(kSineFrequency, 0.3, 2048);
     p.view.OnFrameTick(25);
-    // The first picture after the change keeps the curves anew, the second replays them.
-    for (int picture = 0; picture < 2; ++picture) {
+    // After a change the first picture is drawn directly, the second keeps the curves, the third replays them.
+    for (int picture = 0; picture < 3; ++picture) {
       const std::vector<LICE_pixel> editor = EditorPicture();
       EXPECT_EQ(FirstDifference(editor, CalledPicture()), "") << "picture " << picture;
     }

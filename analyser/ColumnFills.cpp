@@ -1,5 +1,8 @@
 #include "analyser/ColumnFills.h"
 
+#include "analyser/ShadeStripRow.h"
+#include "dsp/SimdPath.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -97,37 +100,13 @@ void ApplyExactShade(LICE_pixel* p, int32_t rows, int32_t span, ExactShade& s) {
   s.at[2] = r;
 }
 
-// ShadeSpectrumColumns works along rows, this many columns at a time: walking down a column touches a new cache
-// line on every row, and on a layer whose rows are a multiple of 4 KiB apart every one of them falls into the same
-// cache set.
-constexpr int32_t kShadeStrip = 64;
-
-// The strip's columns for the row-wise walk: the rows each shades, and its ceil(2³²/d), apart from d = 1 (2³² does not
-// fit 32 bits), where the whole colour is added instead.
-struct ShadeStrip {
-  int32_t first[kShadeStrip], last[kShadeStrip];
-  uint32_t magic[kShadeStrip], whole[kShadeStrip];
-};
-
-// Row y of the strip's columns: each column inside its rows gets floor(j·c/d) added to every channel (j = last + 1 −
-// y, d = last − first + 1), without a branch, so that the compiler can work on several columns at once.
-void ShadeStripRow(LICE_pixel* row, int32_t y, int32_t width, const ShadeStrip& s, uint32_t cb, uint32_t cg,
-                   uint32_t cr) {
-  for (int32_t k = 0; k < width; ++k) {
-    const uint32_t live = static_cast<uint32_t>(~(((y - s.first[k]) | (s.last[k] - y)) >> 31));
-    const uint32_t j = static_cast<uint32_t>(s.last[k] + 1 - y);
-    const uint32_t m = s.magic[k], whole = s.whole[k];
-    const uint32_t db = (static_cast<uint32_t>((uint64_t{j * cb} * m) >> 32) | (cb & whole)) & live;
-    const uint32_t dg = (static_cast<uint32_t>((uint64_t{j * cg} * m) >> 32) | (cg & whole)) & live;
-    const uint32_t dr = (static_cast<uint32_t>((uint64_t{j * cr} * m) >> 32) | (cr & whole)) & live;
-    const uint32_t p = row[k];
-    const uint32_t b = std::min((p & 255u) + db, 255u), g = std::min(((p >> 8) & 255u) + dg, 255u),
-                   r = std::min(((p >> 16) & 255u) + dr, 255u);
-    row[k] = (p & 0xFF000000u) | r << 16 | g << 8 | b;
-  }
-}
-
 }  // namespace
+
+namespace shade_strip {
+void Row(LICE_pixel* row, int32_t y, int32_t width, const Strip& s, uint32_t cb, uint32_t cg, uint32_t cr) {
+  RowKernel(row, y, width, s, cb, cg, cr);
+}
+}  // namespace shade_strip
 
 void ShadeSpectrumColumn(LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t y1,
                          int32_t y2, int32_t type, double blend) {
@@ -181,16 +160,22 @@ void ShadeSpectrumColumn(LICE_IBitmap* layer, const Rect& clip, const Color& col
 
 void ShadeSpectrumColumns(LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t count,
                           const int32_t* y1, int32_t y2, int32_t type, double blend) {
+  ShadeSpectrumColumns(layer, clip, colour, x, count, y1, y2, type, blend, simd::Chosen());
+}
+
+void ShadeSpectrumColumns(LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t count,
+                          const int32_t* y1, int32_t y2, int32_t type, double blend, simd::Path path) {
   if (!layer || count <= 0) return;
+  const auto shadeRow = path == simd::Path::kPortable ? &shade_strip::Row : &shade_strip::RowAvx2;
   if (!ExactShadeFits(colour, type, blend)) {
     for (int32_t k = 0; k < count; ++k) ShadeSpectrumColumn(layer, clip, colour, x + k, y1[k], y2, type, blend);
     return;
   }
   const int32_t span = layer->getRowSpan();
   LICE_pixel* bits = layer->getBits();
-  ShadeStrip strip;
-  for (int32_t from = 0; from < count; from += kShadeStrip) {
-    const int32_t width = std::min(kShadeStrip, count - from);
+  shade_strip::Strip strip;
+  for (int32_t from = 0; from < count; from += shade_strip::kColumns) {
+    const int32_t width = std::min(shade_strip::kColumns, count - from);
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     for (int32_t k = 0; k < width; ++k) {
       int32_t first = 0, last = -1;
@@ -213,7 +198,7 @@ void ShadeSpectrumColumns(LICE_IBitmap* layer, const Rect& clip, const Color& co
       bottom = std::max(bottom, last);
     }
     for (int32_t y = top; y <= bottom; ++y) {
-      ShadeStripRow(bits + static_cast<std::ptrdiff_t>(y) * span + x + from, y, width, strip,
+      shadeRow(bits + static_cast<std::ptrdiff_t>(y) * span + x + from, y, width, strip,
                     static_cast<uint32_t>(colour.B), static_cast<uint32_t>(colour.G), static_cast<uint32_t>(colour.R));
     }
   }

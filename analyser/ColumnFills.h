@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/SimdPath.h"
 #include "framework/graphics/GraphicsTypes.h"
 
 // "Blend Method" (142): TYPE 1 … TYPE 5.
@@ -23,9 +24,12 @@ inline constexpr int32_t kNumBlendMethods = 5;
 // A single row counts as the top row ((n − i)/n = 1), where the formula would divide by zero.
 void ShadeSpectrumColumn(LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t y1,
                          int32_t y2, int32_t type, double blend);
-// ShadeSpectrumColumn for columns x … x + count − 1 from rows y1[k] to y2: the same pixels, faster on a wide layer.
+// ShadeSpectrumColumn for columns x … x + count − 1 from rows y1[k] to y2: the same pixels, faster on a wide layer;
+// with the widest instruction set the CPU allows, or with `path` (tests compare them).
 void ShadeSpectrumColumns(LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t count,
                           const int32_t* y1, int32_t y2, int32_t type, double blend);
+void ShadeSpectrumColumns(LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t count,
+                          const int32_t* y1, int32_t y2, int32_t type, double blend, simd::Path path);
 
 // The filter-curve fill of column x from row min(y1, y2) to row max(y1, y2), kept inside clip: G grows from 0 on
 // row yCentre to trunc((1 + blend)·255) at the row farthest from it on each side (d rows away from the centre,

@@ -176,20 +176,15 @@ TEST(Primitives, AntialiasedLineIsPutPixelAlongItsMajorAxis) {
           for (int x = 0; x < 20; ++x) bm->row(y)[x] = LICE_RGBA(x * 12, y * 12, (x + y) * 6, 100 + x + y);
       }
       LICE_Line(&drawn, l.x1, l.y1, l.x2, l.y2, ink, 0.7f, mode, true);
-      double a1 = l.x1, b1 = l.y1, a2 = l.x2, b2 = l.y2;
-      const bool flat = std::fabs(a2 - a1) >= std::fabs(b2 - b1);
-      if (!flat) {
-        std::swap(a1, b1);
-        std::swap(a2, b2);
-      }
-      if (a1 > a2) {
-        std::swap(a1, a2);
-        std::swap(b1, b2);
-      }
-      const double slope = a2 > a1 ? (b2 - b1) / (a2 - a1) : 0.0;
-      for (long long i = std::max(0LL, static_cast<long long>(std::floor(a1 + 0.5)));
-           i <= std::min(19LL, static_cast<long long>(std::floor(a2 + 0.5))); ++i) {
-        const double m = b1 + (static_cast<double>(i) - a1) * slope, f = m - std::floor(m);
+      // The major axis's coordinates and the other's, from the end with the lower major coordinate.
+      const bool flat = std::fabs(l.x2 - l.x1) >= std::fabs(l.y2 - l.y1);
+      const double major[2] = {flat ? l.x1 : l.y1, flat ? l.x2 : l.y2}, minor[2] = {flat ? l.y1 : l.x1, flat ? l.y2 : l.x2};
+      const int lo = major[0] <= major[1] ? 0 : 1, hi = 1 - lo;
+      const double slope = major[hi] > major[lo] ? (minor[hi] - minor[lo]) / (major[hi] - major[lo]) : 0.0;
+      const long long from = std::max(0LL, static_cast<long long>(std::floor(major[lo] + 0.5)));
+      const long long to = std::min(19LL, static_cast<long long>(std::floor(major[hi] + 0.5)));
+      for (long long i = from; i <= to; ++i) {
+        const double m = minor[lo] + (static_cast<double>(i) - major[lo]) * slope, f = m - std::floor(m);
         const int j = static_cast<int>(std::floor(m)), k = static_cast<int>(i);
         LICE_PutPixel(&expected, flat ? k : j, flat ? j : k, ink, static_cast<float>(0.7f * (1.0 - f)), mode);
         if (f > 0) LICE_PutPixel(&expected, flat ? k : j + 1, flat ? j + 1 : k, ink, static_cast<float>(0.7f * f), mode);

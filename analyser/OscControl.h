@@ -33,6 +33,7 @@
 #include "analyser/SavitzkyGolay.h"
 #include "analyser/SpectrumAnalyser.h"
 #include "analyser/SpectrumColumns.h"
+#include "analyser/ViewUnderlay.h"
 #include "dsp/Filter.h"
 #include "framework/graphics/IControl.h"
 #include "gui/ViewRange.h"
@@ -445,7 +446,8 @@ private:
   static constexpr int32_t kOwnReplays = 4;
   std::array<CurveReplay, kOwnReplays + 4 * kReceiveLaneCount> curveReplays_;
   static int32_t ReplaySlot(int32_t band) { return band == 2 ? 2 : 0; }
-  std::vector<int32_t> shadeRows_;  // the spectrum fill's top row per column, for the fill of all columns at once
+  std::vector<int32_t> shadeRows_;
+  ViewUnderlay underlay_;  // the background and grids of the last frame that could keep them  // the spectrum fill's top row per column, for the fill of all columns at once
 
   // The own filters as copied at the frame's start, and the received handles of the last frame.
   std::array<FilterHandle, kMaxFilters> handles_{};

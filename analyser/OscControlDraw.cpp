@@ -99,7 +99,6 @@ bool OscControl::LaneRect(Rect& out, int32_t half) const {
 
 void OscControl::DrawFrame(AnalyserCanvas& canvas) {
   std::lock_guard<std::mutex> lock(mutex_);
-  canvas.FillRect(look_.background, mRECT);
   receivedCount_ = 0;
   drawnMainIndex_ = -1;
   if (!handleStrip_.bitmap) handleStrip_ = canvas.LoadBitmap(kHandleStripResource, "resources/img/Circ.png", kHandleStripFrames);
@@ -137,14 +136,46 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
   if (!g.threeD && renderer3DAttached_) End3D();
 
   // Bypassed, or before the first frame step, or too small for a lane: the banners alone.
-  if (!ParamOn(kBypass) && frame_.visibleLanes > 0 && g.laneHeight >= 2) {
+  const bool content = !ParamOn(kBypass) && frame_.visibleLanes > 0 && g.laneHeight >= 2;
+  // The background and the grids come first; with one lane and one band the dB grid directly after them (the first
+  // lane draws it before anything else), and then all of it can be kept.
+  LICE_IBitmap* layer = canvas.Layer();
+  ViewUnderlay::Key underlay;
+  const bool keepUnderlay = content && !g.threeD && g.lanes == 1 && !g.twoChannels && g.columns > 0 && layer &&
+                            canvas.ReplaysOnLayer() &&
+                            static_cast<int64_t>(mRECT.W()) * mRECT.H() <= ViewUnderlay::kMaxPixels;
+  bool underlayKept = false;
+  if (keepUnderlay) {
+    underlay.view = mRECT;
+    underlay.layerWidth = layer->getWidth();
+    underlay.layerHeight = layer->getHeight();
+    underlay.layerSpan = layer->getRowSpan();
+    underlay.editorHeight = g.editorHeight;
+    underlay.columns = g.columns;
+    underlay.background = look_.background;
+    underlay.grid = look_.view;
+    underlay.gridLine = look_.viewThreeQuarters;
+    underlay.dbLine = look_.viewHalf;
+    underlay.gridBottom = g.gridBottom;
+    underlay.gridBack = g.gridBack;
+    underlay.dbGrid = ParamInt(kFunction) == 0;
+    underlay.range = g.range;
+    underlayKept = underlay_.Matches(underlay, g.frequencies);
+  }
+  if (underlayKept) {
+    underlay_.Restore(layer);
+    g.firstLane[0] = !underlay.dbGrid;
+  } else {
+    canvas.FillRect(look_.background, mRECT);
+  }
+  if (content) {
     drawnView_ = mRECT;
     drawnLanes_ = g.lanes;
     if (g.threeD) Begin3DFrame(canvas, g);
 
     // Frequency grid: a line and a label at the first column that reaches each grid frequency.
     if (g.threeD) Draw3DFrequencyGrid(canvas, g);
-    if (g.columns > 0 && !g.threeD) {
+    if (g.columns > 0 && !g.threeD && !underlayKept) {
       gridText_.color = look_.view;
       // Labels need 800 pixels across and their 14 rows at the bottom.
       const bool labels = g.right - g.left >= 800 && g.bottom - 14 >= g.top;
@@ -159,6 +190,14 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
           canvas.Text(gridText_, label.c_str(), Rect(x + 2, g.bottom - 14, x + 30, g.bottom));
         }
       }
+    }
+
+    if (keepUnderlay && !underlayKept) {
+      if (underlay.dbGrid) {
+        DrawDbGrid(canvas, g, 2);
+        g.firstLane[0] = false;
+      }
+      underlay_.Keep(layer, underlay, g.frequencies);
     }
 
     // The lanes from the top: side chain, receive slots 1 … 8, then the main lane, drawn whether shown or not.

@@ -1,6 +1,7 @@
-// What a frame takes over from earlier ones: the kept filter curves (the editor's picture, curves replayed from what
-// an earlier frame kept, against the same frame drawn call by call, pixel for pixel, across changes of everything a
-// curve is drawn from), and the view left undrawn while its picture stands still (and drawn again on every change).
+// What a frame takes over from earlier ones: the kept filter curves and the kept background and grids (the editor's
+// picture, replayed and copied from what an earlier frame kept, against the same frame drawn call by call, pixel for
+// pixel, across changes of everything they are drawn from), and the view left undrawn while its picture stands still
+// (and drawn again on every change).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -95,6 +96,15 @@ TEST_F(CurveReplayTest, EveryChangeRedrawsTheCurvesAsTheCallsDo) {
          p.view.OnMouseOver(300, 150, MouseMod());
        }},
       {"the pointer gone", [&] { p.view.OnMouseOut(); }},
+      {"the view's colour", [&] { Edit(*p.rig.plug, kViewR, 200); }},
+      {"the background", [&] { Edit(*p.rig.plug, kBackG, 60); }},
+      {"no dB grid", [&] { Edit(*p.rig.plug, kGridBack, 0); }},
+      {"no frequency grid", [&] { Edit(*p.rig.plug, kGridBottom, 0); }},
+      {"the grids again", [&] {
+         Edit(*p.rig.plug, kGridBack, 1);
+         Edit(*p.rig.plug, kGridBottom, 1);
+       }},
+      {"a taller editor", [&] { p.graphics->Resize(1100, 700); }},
       {"not filled", [&] { Edit(*p.rig.plug, kFilledOn, 0); }},
       {"filled again", [&] { Edit(*p.rig.plug, kFilledOn, 1); }},
   };

@@ -39,7 +39,6 @@ public:
   void Begin(const Key& key, const double* values);
   // Whether a pass can be kept: a fill type that is not additive, or a line colour that is not opaque, cannot.
   static bool Replayable(bool filled, int32_t type, const Color& colour);
-  bool Recording() const { return recording_; }
   void Abandon();
 
   // While recording, nothing is drawn: the next column step (the loop of DrawCurves), its fill column, its segment.
@@ -53,7 +52,6 @@ public:
   // The recording done: the fill pixels no segment touches are sorted into rows for a faster replay. False when it
   // was abandoned (the pass is then drawn directly).
   bool Finish();
-  bool Ready() const { return ready_; }
 
   // Replays the pass onto layer. With `ordered`, step by step, calling atStep(x, row) after each (where the hover
   // marker goes, which may cover pixels of later steps); otherwise the untouched fill rows first, then the rest.

@@ -3,6 +3,7 @@
 // pixel-column fills. The editor draws through GraphicsCanvas; a test puts a recorder in front of it, because
 // text and the kit's antialiased shapes differ from one machine's fonts and rasteriser to the next while the
 // calls do not. Editor thread, inside a frame.
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/graphics/GraphicsTypes.h"
@@ -16,6 +17,11 @@ public:
   virtual LICE_IBitmap* Layer() = 0;
   // The editor's height in pixels: some parts of the picture need a tall enough editor.
   virtual int32_t EditorHeight() const = 0;
+  // Whether the picture may replay kept pixel operations on Layer() instead of making every call: true only for a
+  // canvas whose shapes all land on that layer and that nobody watches call by call.
+  virtual bool ReplaysOnLayer() const { return false; }
+  // What the picture writes on Layer() itself (the column fills), told to a canvas that sums the picture up.
+  virtual void Note(const void* /*data*/, size_t /*bytes*/) {}
 
   virtual void FillRect(const Color& colour, const Rect& rect, const Blend* blend = nullptr) = 0;
   virtual void FillRoundRect(const Color& colour, const Rect& rect, float radius) = 0;
@@ -37,6 +43,7 @@ public:
 
   LICE_IBitmap* Layer() override { return g_->DrawLayer(); }
   int32_t EditorHeight() const override { return g_->Height(); }
+  bool ReplaysOnLayer() const override { return g_->DrawLayer() != nullptr; }
   void FillRect(const Color& colour, const Rect& rect, const Blend* blend) override {
     g_->FillRect(colour, rect, blend);
   }

@@ -128,6 +128,7 @@ int32_t OscControl::DragHalfAt(int32_t y) const {
 // ---- Press, drag, release --------------------------------------------------------------------------------------
 
 void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
+  ++eventSerial_;
   AnalyserInteraction& a = interaction_;
   a.function = ParamInt(kFunction);
   const bool editing = showHandles_ && a.function == 0 && editHost_ && GetPlug();
@@ -229,6 +230,7 @@ void OscControl::FinishLink(int32_t x, int32_t y, bool ctrl) {
 }
 
 void OscControl::OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const MouseMod& mod) {
+  ++eventSerial_;
   AnalyserInteraction& a = interaction_;
   const HandleHit hovered = HitHandle(x, y);
   a.hoveredFilter = hovered.filter;
@@ -332,6 +334,7 @@ void OscControl::DragHandle(const MouseMod& mod) {
 }
 
 void OscControl::OnMouseUp(int32_t x, int32_t y, const MouseMod& mod) {
+  ++eventSerial_;
   AnalyserInteraction& a = interaction_;
   if (a.dragActive) {
     if (a.handleDrag && editHost_ && GetPlug()) {
@@ -423,6 +426,7 @@ void OscControl::PanBy(int32_t dx) {
 // ---- Double click and wheel ----------------------------------------------------------------------------------------
 
 void OscControl::OnMouseDoubleClick(int32_t x, int32_t y, const MouseMod& mod) {
+  ++eventSerial_;
   AnalyserInteraction& a = interaction_;
   // A double click of the right button is two right clicks, nothing more.
   if (mod.R || !showHandles_ || !editHost_ || !GetPlug()) return;
@@ -490,6 +494,7 @@ void OscControl::OnMouseDoubleClick(int32_t x, int32_t y, const MouseMod& mod) {
 }
 
 void OscControl::OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod, int32_t notches) {
+  ++eventSerial_;
   const double step = notches * (mod.C ? 0.01 : 0.1);
   bool handled = false;
   if (mod.S && editHost_ && GetPlug()) {
@@ -545,6 +550,7 @@ void OscControl::ToggleParamControl(int index) {
 }
 
 bool OscControl::OnKeyDown(int32_t, int32_t y, int32_t key) {
+  ++eventSerial_;
   const int32_t lane = LaneAt(y);
   if (lane < 0) return false;
   const LaneSlot source = LaneSource(lane);

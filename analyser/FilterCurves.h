@@ -16,6 +16,7 @@ struct DbRange {
   double bottom = 0.4;
   double low = -18.0;   // dB at the band's bottom
   double high = 18.0;   // dB at its top
+  bool operator==(const DbRange&) const = default;
 };
 // Swapped when bottom lies above top; equal ends are pulled 1 % apart (the top up, or the bottom down at 100).
 DbRange VerticalDbRange(double verticalTop, double verticalBottom);

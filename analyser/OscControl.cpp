@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analyser/PictureSignature.h"
 #include "dsp/AudioProcessor.h"
 #include "framework/IPlugBase.h"
 #include "framework/graphics/IGraphics.h"
@@ -70,6 +71,8 @@ void OscControl::OnFrameTick(int32_t fps) {
     // A hidden view keeps no depth buffer.
     std::lock_guard<std::mutex> lock(mutex_);
     if (renderer3DAttached_) End3D();
+    drawnKnown_ = false;
+    changed_ = true;
     return;
   }
   // The framework lock first and alone: the analyser mutex is never held while waiting for it.
@@ -84,9 +87,41 @@ void OscControl::OnFrameTick(int32_t fps) {
   if (a.handleDrag || a.hoverRefresh) UpdateHoverInfo(a.dragCurrentX, a.dragCurrentY);
   a.hoverRefresh = false;
   FollowHoverHandle();
+  tickKnown_ = Signature(tickSignature_);
+  tickStamp_ = InputStamp();
+  changed_ = !drawnKnown_ || !tickKnown_ || tickSignature_ != drawnSignature_;
+}
+
+uint64_t OscControl::InputStamp() const {
+  PictureSignature stamp(nullptr, 0);
+  if (const IPlugBase* plug = GetPlug()) {
+    for (int i = 0; i < plug->NParams(); ++i) {
+      const double value = plug->GetParam(i)->Value();
+      stamp.Note(&value, sizeof value);
+    }
+  }
+  const int32_t state[4] = {static_cast<int32_t>(eventSerial_), FreezeAllFlag::IsSet() ? 1 : 0, showHandles_ ? 1 : 0,
+                            showCurves_ ? 1 : 0};
+  stamp.Note(state, sizeof state);
+  stamp.Note(&mRECT, sizeof mRECT);
+  return stamp.Value();
+}
+
+bool OscControl::Signature(uint64_t& value) {
+  // The 3D picture is the renderer's, drawn past the canvas.
+  IGraphics* graphics = GetGUI();
+  if (!graphics || ParamOn(k3dMode)) return false;
+  PictureSignature signature(graphics, graphics->Height());
+  DrawFrame(signature);
+  const LICE_IBitmap* layer = graphics->DrawLayer();
+  const int32_t shape[2] = {layer ? layer->getWidth() : 0, layer ? layer->getHeight() : 0};
+  signature.Note(shape, sizeof shape);
+  value = signature.Value();
+  return true;
 }
 
 void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
+  ++eventSerial_;
   AnalyserInteraction& a = interaction_;
   const FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr;
   if (!info || !info->Pinned()) UpdateHoverInfo(x, y);
@@ -103,6 +138,7 @@ void OscControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
 // The control the pointer went to is already the hovered one: a hover window stays open while the pointer travels
 // into it. Leaving the editor (no target) keeps the track window, which closes itself when the pointer leaves it.
 void OscControl::OnMouseOut() {
+  ++eventSerial_;
   AnalyserInteraction& a = interaction_;
   const IGraphics* g = GetGUI();
   const IControl* target = g ? g->GetControl(g->HoveredControlIdx()) : nullptr;
@@ -119,8 +155,18 @@ void OscControl::OnMouseOut() {
 }
 
 bool OscControl::Draw(IGraphics* graphics) {
+  // The tick's signature holds when nothing it was made from has changed since (events and resizes come between
+  // ticks; parameters and the freeze-all switch may change from other threads at any time); else it is made anew.
+  if (tickKnown_ && InputStamp() == tickStamp_) {
+    drawnSignature_ = tickSignature_;
+    drawnKnown_ = true;
+  } else {
+    drawnKnown_ = Signature(drawnSignature_);
+  }
+  tickKnown_ = false;
   GraphicsCanvas canvas(graphics);
   DrawFrame(canvas);
+  changed_ = false;
   return true;
 }
 

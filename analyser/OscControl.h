@@ -23,6 +23,7 @@
 #include "analyser/AnalyserCanvas.h"
 #include "analyser/AnalyserCapture.h"
 #include "analyser/CorrelationMeter.h"
+#include "analyser/CurveReplay.h"
 #include "analyser/FilterEditHost.h"
 #include "analyser/FilterLinkStore.h"
 #include "analyser/FilterCurves.h"
@@ -32,6 +33,7 @@
 #include "analyser/SavitzkyGolay.h"
 #include "analyser/SpectrumAnalyser.h"
 #include "analyser/SpectrumColumns.h"
+#include "analyser/ViewUnderlay.h"
 #include "dsp/Filter.h"
 #include "framework/graphics/IControl.h"
 #include "gui/ViewRange.h"
@@ -198,8 +200,8 @@ public:
   bool ShowFilterHandles() const { return showHandles_; }
   void SetShowFilterCurves(bool on) { showCurves_ = on; }
   bool ShowFilterCurves() const { return showCurves_; }
-  // Always redrawn: the spectra move on every frame.
-  bool IsDirty() const override { return true; }
+  // Redrawn when the picture the last tick left differs from the one drawn last (or when the framework asks).
+  bool IsDirty() const override { return changed_ || IControl::IsDirty(); }
   // The own filters copied, the animation advanced, then the frame's analysis for the control's width.
   void OnFrameTick(int32_t fps) override;
   // The pointer over the view: the cross-hair, the read-out and the hovered handle follow it.
@@ -327,10 +329,11 @@ private:
   void DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry& frame, const LaneDraw& lane, int32_t band);
   void DrawFilterCurve(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Color& colour);
   // The curves of values (channel 0, 1) that band `band` shows in the rows of `lane` (both for band 2), after the
-  // 0 dB line in `fill` while the lanes are stacked; in 3D the renderer's lines at depth z.
+  // 0 dB line in `fill` while the lanes are stacked; in 3D the renderer's lines at depth z. In 2D each pass is
+  // replayed from curveReplays_[replay + pass] while what it draws from stays the same (a canvas that allows it).
   void DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& frame, const Rect& lane, int32_t band,
                   const std::vector<double> (&values)[2], const Color& colour, const Color& fill, float width,
-                  bool filled, double z);
+                  bool filled, double z, int32_t replay);
   void DrawOwnHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band, const Rect& lane,
                       const Color& colour);
   void DrawReceivedHandles(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band);
@@ -442,6 +445,12 @@ private:
     ReceivedCurveCache responses;             // per filter, so a moved filter alone is recomputed
   };
   std::array<ReceivedCurve, kReceiveLaneCount> receivedCurves_;
+  // The 2D curve passes kept for replay: two per own band kind (one band, or both of band 2) and per received lane.
+  static constexpr int32_t kOwnReplays = 4;
+  std::array<CurveReplay, kOwnReplays + 4 * kReceiveLaneCount> curveReplays_;
+  static int32_t ReplaySlot(int32_t band) { return band == 2 ? 2 : 0; }
+  std::vector<int32_t> shadeRows_;
+  ViewUnderlay underlay_;  // the background and grids of the last frame that could keep them  // the spectrum fill's top row per column, for the fill of all columns at once
 
   // The own filters as copied at the frame's start, and the received handles of the last frame.
   std::array<FilterHandle, kMaxFilters> handles_{};
@@ -475,4 +484,15 @@ private:
   int32_t drawnMainIndex_ = -1;
   Renderer3D renderer3D_;
   bool renderer3DAttached_ = false;
+  // The picture's signature when it was last drawn and at the last tick, and whether the tick found it changed.
+  uint64_t drawnSignature_ = 0, tickSignature_ = 0;
+  bool drawnKnown_ = false, tickKnown_ = false;
+  bool changed_ = true;
+  // What may change the picture between a tick and the drawing: the parameters, the freeze-all switch, the mouse
+  // and keys on the view (eventSerial_ counts them), the display toggles, the rectangle.
+  uint64_t tickStamp_ = 0;
+  uint32_t eventSerial_ = 0;
+  uint64_t InputStamp() const;
+  // The 2D picture of the state as it is, summed up (PictureSignature); false in 3D or without graphics.
+  bool Signature(uint64_t& value);
 };

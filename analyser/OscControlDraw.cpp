@@ -47,6 +47,20 @@ constexpr Color Brighter(const Color& c, int32_t by) {
 }
 constexpr Color Half(const Color& c) { return Color(c.A, c.R / 2, c.G / 2, c.B / 2); }
 
+// What a spectrum fill or a curve fill draws from besides its rows, as a picture signature takes it.
+struct ShadeNote {
+  Rect clip;
+  Color colour;
+  int32_t base, type;
+  double blend;
+};
+struct CurveFillNote {
+  Rect clip;
+  Color colour;
+  int32_t zero, type;
+  double blend;
+};
+
 std::string Format(const char* format, double a) {
   char text[64];
   std::snprintf(text, sizeof text, format, a);
@@ -85,7 +99,6 @@ bool OscControl::LaneRect(Rect& out, int32_t half) const {
 
 void OscControl::DrawFrame(AnalyserCanvas& canvas) {
   std::lock_guard<std::mutex> lock(mutex_);
-  canvas.FillRect(look_.background, mRECT);
   receivedCount_ = 0;
   drawnMainIndex_ = -1;
   if (!handleStrip_.bitmap) handleStrip_ = canvas.LoadBitmap(kHandleStripResource, "resources/img/Circ.png", kHandleStripFrames);
@@ -123,14 +136,46 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
   if (!g.threeD && renderer3DAttached_) End3D();
 
   // Bypassed, or before the first frame step, or too small for a lane: the banners alone.
-  if (!ParamOn(kBypass) && frame_.visibleLanes > 0 && g.laneHeight >= 2) {
+  const bool content = !ParamOn(kBypass) && frame_.visibleLanes > 0 && g.laneHeight >= 2;
+  // The background and the grids come first; with one lane and one band the dB grid directly after them (the first
+  // lane draws it before anything else), and then all of it can be kept.
+  LICE_IBitmap* layer = canvas.Layer();
+  ViewUnderlay::Key underlay;
+  const bool keepUnderlay = content && !g.threeD && g.lanes == 1 && !g.twoChannels && g.columns > 0 && layer &&
+                            canvas.ReplaysOnLayer() &&
+                            static_cast<int64_t>(mRECT.W()) * mRECT.H() <= ViewUnderlay::kMaxPixels;
+  bool underlayKept = false;
+  if (keepUnderlay) {
+    underlay.view = mRECT;
+    underlay.layerWidth = layer->getWidth();
+    underlay.layerHeight = layer->getHeight();
+    underlay.layerSpan = layer->getRowSpan();
+    underlay.editorHeight = g.editorHeight;
+    underlay.columns = g.columns;
+    underlay.background = look_.background;
+    underlay.grid = look_.view;
+    underlay.gridLine = look_.viewThreeQuarters;
+    underlay.dbLine = look_.viewHalf;
+    underlay.gridBottom = g.gridBottom;
+    underlay.gridBack = g.gridBack;
+    underlay.dbGrid = ParamInt(kFunction) == 0;
+    underlay.range = g.range;
+    underlayKept = underlay_.Matches(underlay, g.frequencies);
+  }
+  if (underlayKept) {
+    underlay_.Restore(layer);
+    g.firstLane[0] = !underlay.dbGrid;
+  } else {
+    canvas.FillRect(look_.background, mRECT);
+  }
+  if (content) {
     drawnView_ = mRECT;
     drawnLanes_ = g.lanes;
     if (g.threeD) Begin3DFrame(canvas, g);
 
     // Frequency grid: a line and a label at the first column that reaches each grid frequency.
     if (g.threeD) Draw3DFrequencyGrid(canvas, g);
-    if (g.columns > 0 && !g.threeD) {
+    if (g.columns > 0 && !g.threeD && !underlayKept) {
       gridText_.color = look_.view;
       // Labels need 800 pixels across and their 14 rows at the bottom.
       const bool labels = g.right - g.left >= 800 && g.bottom - 14 >= g.top;
@@ -145,6 +190,14 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
           canvas.Text(gridText_, label.c_str(), Rect(x + 2, g.bottom - 14, x + 30, g.bottom));
         }
       }
+    }
+
+    if (keepUnderlay && !underlayKept) {
+      if (underlay.dbGrid) {
+        DrawDbGrid(canvas, g, 2);
+        g.firstLane[0] = false;
+      }
+      underlay_.Keep(layer, underlay, g.frequencies);
     }
 
     // The lanes from the top: side chain, receive slots 1 … 8, then the main lane, drawn whether shown or not.
@@ -248,13 +301,28 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
         canvas.Line(colour, x0, static_cast<float>(y0 + 1), x1, static_cast<float>(y1 + 1), g.antiAlias);
       }
     };
+    // The segments of column x touch only columns x − 1 and x, so every column can be shaded before any segment
+    // is drawn, all at once; the hover marker reaches further and needs the column-by-column order.
+    const bool markerHere = hoverHere && a.hoverX >= g.left && a.hoverX < g.left + g.columns - 1;
+    if (filledFrom) {
+      shadeRows_.resize(static_cast<size_t>(g.columns));
+      for (int32_t j = 0; j + 1 < g.columns; ++j) {
+        shadeRows_[static_cast<size_t>(j)] = static_cast<int32_t>(std::lround(rowOf(filledFrom, j)));
+      }
+      const ShadeNote note{bandRect, lane.dark, base, g.blendMethod, g.blend};
+      canvas.Note(&note, sizeof note);
+      canvas.Note(shadeRows_.data(), sizeof(int32_t) * static_cast<size_t>(g.columns - 1));
+      if (!markerHere) {
+        ShadeSpectrumColumns(layer, bandRect, lane.dark, g.left, g.columns - 1, shadeRows_.data(), base,
+                             g.blendMethod, g.blend);
+      }
+    }
     for (int32_t j = 0; j + 1 < g.columns; ++j) {
       const int32_t x = g.left + j;
       const float previousX = static_cast<float>(std::max(x - 1, g.left));
       const double ownRow = rowOf(own, j), outputRow = rowOf(output, j);
-      if (filledFrom) {
-        const double row = filledFrom == output ? outputRow : ownRow;
-        ShadeSpectrumColumn(layer, bandRect, lane.dark, x, static_cast<int32_t>(std::lround(row)), base, g.blendMethod,
+      if (filledFrom && markerHere) {
+        ShadeSpectrumColumn(layer, bandRect, lane.dark, x, shadeRows_[static_cast<size_t>(j)], base, g.blendMethod,
                             g.blend);
       }
       if (own) segment(lane.base, previousX, previousOwn, static_cast<float>(x), ownRow);
@@ -444,7 +512,7 @@ void OscControl::DrawCorrelationMeter(AnalyserCanvas& canvas, const FrameGeometr
 
 void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, const Rect& lane, int32_t band,
                             const std::vector<double> (&values)[2], const Color& colour, const Color& fill, float width,
-                            bool filled, double z) {
+                            bool filled, double z, int32_t replay) {
   const double zero = ZeroDbRow(g.range, band, lane);
   if (g.parallel && !g.threeD) canvas.Line(fill, g.left, static_cast<float>(zero), g.right - 1, static_cast<float>(zero));
   // The line's half width inside the lane, its ends a pixel inside the view.
@@ -463,6 +531,63 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       Draw3DCurve(g, lane, band, curve, colour, z);
       continue;
     }
+    if (filled) {
+      const CurveFillNote note{clip, fill, static_cast<int32_t>(zero), g.blendMethod, g.blend};
+      canvas.Note(&note, sizeof note);
+      canvas.Note(curve, sizeof(double) * static_cast<size_t>(std::max(g.columns, 0)));
+    }
+    const auto marker = [&](int32_t x, double row) {
+      if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
+    };
+    if (layer && canvas.ReplaysOnLayer() && g.columns > 0 && CurveReplay::Replayable(filled, g.blendMethod, colour)) {
+      CurveReplay& kept = curveReplays_[static_cast<size_t>(replay + pass)];
+      CurveReplay::Key key;
+      key.lane = lane;
+      key.clip = clip;
+      key.band = band;
+      key.left = g.left;
+      key.right = g.right;
+      key.columns = g.columns;
+      key.zero = static_cast<int32_t>(zero);
+      key.layerWidth = layer->getWidth();
+      key.layerHeight = layer->getHeight();
+      key.layerSpan = layer->getRowSpan();
+      key.range = g.range;
+      key.colour = colour;
+      key.fill = fill;
+      key.width = width;
+      key.filled = filled;
+      key.blendMethod = g.blendMethod;
+      key.blend = g.blend;
+      bool replaying = kept.Matches(key, curve);
+      if (!replaying && kept.Settled(key, curve)) {
+        // Recorded without drawing, the same steps as below, then replayed like any later frame.
+        kept.Begin(key, curve);
+        double previous = 0.0;
+        for (int32_t j = 0; j + 1 < g.columns; ++j) {
+          const int32_t x = g.left + j;
+          const double row = std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower);
+          kept.BeginStep(x, row);
+          if (filled) {
+            const int32_t zeroRow = static_cast<int32_t>(zero);
+            kept.Fill(layer, clip, fill, x, zeroRow, zeroRow, static_cast<int32_t>(std::lround(row)), g.blendMethod,
+                      g.blend);
+          }
+          if (j >= 3 && x <= g.right - 3) {
+            kept.ThickLine(canvas, layer, colour, static_cast<float>(x - 1), static_cast<float>(previous),
+                           static_cast<float>(x), static_cast<float>(row), width);
+          }
+          previous = row;
+        }
+        replaying = kept.Finish();
+      }
+      if (replaying) {
+        // The marker may cover fill pixels of later columns: then the steps go in their order.
+        const bool markerHere = hoverHere && a.hoverX >= g.left && a.hoverX < g.left + g.columns - 1;
+        kept.Replay(layer, markerHere, marker);
+        continue;
+      }
+    }
     double previous = 0.0;
     for (int32_t j = 0; j + 1 < g.columns; ++j) {
       const int32_t x = g.left + j;
@@ -475,7 +600,7 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
         canvas.ThickLine(colour, static_cast<float>(x - 1), static_cast<float>(previous), static_cast<float>(x),
                          static_cast<float>(row), width);
       }
-      if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
+      marker(x, row);
       previous = row;
     }
   }
@@ -492,7 +617,7 @@ void OscControl::DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry&
   const bool current = rc.curve.valid && rc.curve.columnsVersion == columnsVersion_;
   if (showCurves_ && count > 0 && current) {
     DrawCurves(canvas, g, rect, band, rc.curve.values, lane.base, Half(lane.base), 2.0f, g.externFill && g.parallel,
-               g.LaneZ(lane.ordinal));
+               g.LaneZ(lane.ordinal), kOwnReplays + 4 * k + ReplaySlot(band));
   }
   if (!showHandles_) return;
   const BandRows rows = GainBand(rect, band);
@@ -532,7 +657,8 @@ void OscControl::DrawFilterCurve(AnalyserCanvas& canvas, const FrameGeometry& g,
     Color curve = colour;
     if (band == 0) curve = g.midSide ? Color(255, 255, 255, 100) : Color(255, 100, 255, 100);
     if (band == 1) curve = g.midSide ? Color(255, 100, 100, 255) : Color(255, 255, 100, 100);
-    DrawCurves(canvas, g, lane, band, ownCurve_.values, curve, Half(colour), 3.0f, g.filled, g.LaneZ(g.visibleLanes - 1));
+    DrawCurves(canvas, g, lane, band, ownCurve_.values, curve, Half(colour), 3.0f, g.filled, g.LaneZ(g.visibleLanes - 1),
+               ReplaySlot(band));
   }
   if (!showHandles_) return;
   DrawReceivedHandles(canvas, g, band);

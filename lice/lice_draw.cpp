@@ -143,8 +143,9 @@ void PlainLine(LICE_IBitmap* dest, double x1, double y1, double x2, double y2, L
   }
 }
 
-void SmoothLine(LICE_IBitmap* dest, double x1, double y1, double x2, double y2, LICE_pixel color, float alpha,
-                int mode) {
+// The pixels of the blend kind Mode, with the bitmap's geometry read once: a steep line plots two pixels a row.
+template <int Mode>
+void SmoothLineIn(LICE_IBitmap* dest, double x1, double y1, double x2, double y2, LICE_pixel color, float alpha) {
   const bool xMajor = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
   if (!xMajor) {
     std::swap(x1, y1);
@@ -154,8 +155,17 @@ void SmoothLine(LICE_IBitmap* dest, double x1, double y1, double x2, double y2, 
     std::swap(x1, x2);
     std::swap(y1, y2);
   }
+  const int width = dest->getWidth(), height = dest->getHeight(), span = dest->getRowSpan();
+  LICE_pixel* bits = dest->getBits();
+  // PlotCoverage's work: the weight, the bounds, the blend.
+  const auto plot = [&](int x, int y, float weight) {
+    const int W = LICE_WeightToInt(weight);
+    if (W <= 0 || x < 0 || y < 0 || x >= width || y >= height) return;
+    LICE_pixel* p = bits + static_cast<std::ptrdiff_t>(y) * span + x;
+    *p = BlendOne<Mode>(*p, color, W);
+  };
   const double slope = x2 > x1 ? (y2 - y1) / (x2 - x1) : 0.0;
-  const long long majorLimit = (xMajor ? dest->getWidth() : dest->getHeight()) - 1;
+  const long long majorLimit = (xMajor ? width : height) - 1;
   const long long i0 = std::max<long long>(RoundNearest(x1), 0);
   const long long i1 = std::min<long long>(RoundNearest(x2), majorLimit);
   for (long long i = i0; i <= i1; ++i) {
@@ -166,12 +176,22 @@ void SmoothLine(LICE_IBitmap* dest, double x1, double y1, double x2, double y2, 
     if (j < -1 || j > kCoordLimit) continue;
     const int a = static_cast<int>(i), b = static_cast<int>(j);
     if (xMajor) {
-      PlotCoverage(dest, a, b, color, static_cast<float>(alpha * (1.0 - f)), mode);
-      if (f > 0) PlotCoverage(dest, a, b + 1, color, static_cast<float>(alpha * f), mode);
+      plot(a, b, static_cast<float>(alpha * (1.0 - f)));
+      if (f > 0) plot(a, b + 1, static_cast<float>(alpha * f));
     } else {
-      PlotCoverage(dest, b, a, color, static_cast<float>(alpha * (1.0 - f)), mode);
-      if (f > 0) PlotCoverage(dest, b + 1, a, color, static_cast<float>(alpha * f), mode);
+      plot(b, a, static_cast<float>(alpha * (1.0 - f)));
+      if (f > 0) plot(b + 1, a, static_cast<float>(alpha * f));
     }
+  }
+}
+
+void SmoothLine(LICE_IBitmap* dest, double x1, double y1, double x2, double y2, LICE_pixel color, float alpha,
+                int mode) {
+  switch (mode) {
+    case LICE_BLIT_MODE_COPY: SmoothLineIn<LICE_BLIT_MODE_COPY>(dest, x1, y1, x2, y2, color, alpha); break;
+    case LICE_BLIT_MODE_ADD: SmoothLineIn<LICE_BLIT_MODE_ADD>(dest, x1, y1, x2, y2, color, alpha); break;
+    case LICE_BLIT_MODE_DODGE: SmoothLineIn<LICE_BLIT_MODE_DODGE>(dest, x1, y1, x2, y2, color, alpha); break;
+    default: SmoothLineIn<LICE_BLIT_MODE_ALPHA>(dest, x1, y1, x2, y2, color, alpha); break;
   }
 }
 

@@ -1,10 +1,13 @@
 // The two pixel-column fills, pixel for pixel on a small bitmap, and the grid labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "analyser/ColumnFills.h"
+#include "dsp/SimdPath.h"
 
 namespace {
 
@@ -156,6 +159,134 @@ TEST(FrequencyLabelTest, WholeHertzBelowOneThousandThenKilohertz) {
     std::string text = "x";
     FormatFrequencyLabel(hz, text);
     EXPECT_EQ(text, std::string("x") + label) << hz;
+  }
+}
+
+// ---- Many columns at once and the kept fill, against the one-column fills ------------------------------------
+
+// A layer whose pixels differ from each other, so that a pixel taken from the wrong place shows.
+LICE_MemBitmap Patterned(int w, int h) {
+  LICE_MemBitmap bm(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned v = static_cast<unsigned>(x * 7919 + y * 104729);
+      LICE_PutPixel(&bm, x, y, LICE_RGBA(v % 256, (v / 7) % 256, (v / 13) % 256, (v / 17) % 256), 1.0f,
+                    LICE_BLIT_MODE_COPY);
+    }
+  }
+  return bm;
+}
+
+bool SamePixels(const LICE_MemBitmap& a, const LICE_MemBitmap& b) {
+  for (int y = 0; y < a.getHeight(); ++y) {
+    for (int x = 0; x < a.getWidth(); ++x) {
+      if (LICE_GetPixel(&a, x, y) != LICE_GetPixel(&b, x, y)) {
+        ADD_FAILURE() << "first difference at " << x << "," << y;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST(ShadeSpectrumColumnsTest, SameAsOneColumnAfterAnother) {
+  constexpr int kLayerW = 150, kLayerH = 90;
+  const Rect clip(2, 3, 148, 86);
+  const Color colours[] = {Color(255, 40, 80, 200), Color(255, 255, 255, 255), Color(255, 0, 1, 0)};
+  // Widths across the 64-column strips, tops in and out of the clip, rows across the 32-row tiles.
+  for (const int count : {0, 1, 3, 7, 15, 17, 31, 63, 64, 65, 95, 146}) {
+    std::vector<int32_t> tops(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) tops[static_cast<size_t>(k)] = (k * 37 + count) % 100 - 5;
+    for (int type = 0; type <= 5; ++type) {
+      for (const double blend : {0.0, 0.3, -0.45}) {
+        for (const Color& colour : colours) {
+          SCOPED_TRACE(testing::Message() << count << " columns, type " << type << ", blend " << blend << ", colour "
+                                          << colour.R << "," << colour.G << "," << colour.B);
+          LICE_MemBitmap many = Patterned(kLayerW, kLayerH), one = Patterned(kLayerW, kLayerH);
+          ShadeSpectrumColumns(&many, clip, colour, 1, count, tops.data(), 84, type, blend);
+          for (int k = 0; k < count; ++k) ShadeSpectrumColumn(&one, clip, colour, 1 + k, tops[static_cast<size_t>(k)], 84, type, blend);
+          if (!SamePixels(many, one)) return;
+        }
+      }
+    }
+  }
+}
+
+// Type 1 with blend 0 in whole numbers: c − ceil(i·c/(n + 1)) added, as trunc(c − i·c/(n + 1)) in doubles gives,
+// for every colour value and column heights up to past where the whole-number form gives way.
+TEST(ShadeSpectrumColumnsTest, WholeNumberGradientMatchesTheDivision) {
+  for (const int rows : {1, 2, 3, 7, 255, 256, 257, 1000, 2881, 3999, 4000, 4001, 4100}) {
+    LICE_MemBitmap bm(256, rows);
+    LICE_Clear(&bm, LICE_RGBA(0, 0, 0, 255));
+    std::vector<int32_t> tops(256, 0);
+    // Column c in the colour (c, 255 − c, c / 2): every value of every channel.
+    for (int c = 0; c < 256; ++c) ShadeSpectrumColumns(&bm, Rect(c, 0, c + 1, rows), Color(255, c, 255 - c, c / 2), c, 1, tops.data(), rows - 1, 0, 0.0);
+    const int n = rows - 1;
+    bool same = true;
+    for (int c = 0; c < 256 && same; ++c) {
+      const int want[3] = {c, 255 - c, c / 2};
+      for (int i = 0; i <= n && same; ++i) {
+        const LICE_pixel px = LICE_GetPixel(&bm, c, i);
+        const int got[3] = {LICE_GETR(px), LICE_GETG(px), LICE_GETB(px)};
+        for (int k = 0; k < 3; ++k) {
+          const int expected = static_cast<int>(want[k] * 1.0 - static_cast<double>(i * want[k]) / (n + 1));
+          if (got[k] != expected) {
+            ADD_FAILURE() << rows << " rows, colour " << c << ", row " << i << ", channel " << k << ": " << got[k]
+                          << " instead of " << expected;
+            same = false;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(GradientColumnDeltasTest, TheFillAsValues) {
+  const Rect clip(0, 2, 3, 58);
+  for (int type = 0; type <= 5; ++type) {
+    for (const double blend : {0.0, 0.6, -0.8}) {
+      for (const auto& [centre, y1, y2] : {std::array<int, 3>{30, 30, 5}, {30, 30, 55}, {20, 0, 60}, {40, 40, 40}}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << " blend " << blend << " rows " << y1 << "…" << y2);
+        LICE_MemBitmap filled = Patterned(3, 60), added = Patterned(3, 60);
+        FillGradientColumns(&filled, clip, kColour, 1, centre, y1, y2, type, blend);
+        std::vector<ChannelDelta> deltas;
+        int32_t first = 0, last = 0;
+        const bool additive = GradientColumnDeltas(&added, clip, kColour, 1, centre, y1, y2, type, blend, first, last, deltas);
+        EXPECT_EQ(additive, type != 1 && type != 3);
+        if (!additive) {
+          EXPECT_TRUE(deltas.empty());
+          continue;
+        }
+        ASSERT_EQ(deltas.size(), static_cast<size_t>(std::max(last - first + 1, 0)));
+        for (int32_t y = first; y <= last; ++y) {
+          const ChannelDelta& d = deltas[static_cast<size_t>(y - first)];
+          const LICE_pixel p = LICE_GetPixel(&added, 1, y);
+          const auto add = [](int v, int by) { return std::clamp(v + by, 0, 255); };
+          LICE_PutPixel(&added, 1, y, LICE_RGBA(add(LICE_GETR(p), d.r), add(LICE_GETG(p), d.g), add(LICE_GETB(p), d.b), LICE_GETA(p)),
+                        1.0f, LICE_BLIT_MODE_COPY);
+        }
+        SamePixels(filled, added);
+      }
+    }
+  }
+}
+
+// The AVX2 build of the fill against the portable one, where this CPU runs it: widths round the register and strip
+// sizes, tops in and out of the clip, colours with every bit pattern of a channel.
+TEST(ShadeSpectrumColumnsTest, WidePathGivesThePortablePixels) {
+  if (!simd::CanRun(simd::Path::kAvx2, simd::DetectCpu())) GTEST_SKIP() << "no AVX2 here";
+  constexpr int kLayerW = 140, kLayerH = 70;
+  const Rect clip(1, 2, 139, 69);
+  for (const int count : {0, 1, 3, 7, 8, 9, 15, 17, 31, 63, 64, 65, 95, 137}) {
+    std::vector<int32_t> tops(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) tops[static_cast<size_t>(k)] = (k * 53 + count * 7) % 80 - 6;
+    for (const Color& colour : {Color(255, 255, 128, 1), Color(255, 0, 255, 77), Color(255, 170, 85, 254)}) {
+      SCOPED_TRACE(testing::Message() << count << " columns, colour " << colour.R << "," << colour.G << "," << colour.B);
+      LICE_MemBitmap wide = Patterned(kLayerW, kLayerH), portable = Patterned(kLayerW, kLayerH);
+      ShadeSpectrumColumns(&wide, clip, colour, 1, count, tops.data(), 67, 0, 0.0, simd::Path::kAvx2);
+      ShadeSpectrumColumns(&portable, clip, colour, 1, count, tops.data(), 67, 0, 0.0, simd::Path::kPortable);
+      if (!SamePixels(wide, portable)) return;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Shapes pixel for pixel, and clipping of every primitive against the target's edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -153,6 +154,45 @@ TEST(Primitives, AntialiasedLinesSplitBetweenRows) {
             "######..\n"
             "........\n"
             "........\n");
+}
+
+// An antialiased line walks its major axis one pixel at a time and splits each step between the two pixels across
+// it by the fraction of the crossing: pixel for pixel what LICE_PutPixel does with those weights, in every blend
+// kind, for steep and flat lines either way round and lines partly outside.
+TEST(Primitives, AntialiasedLineIsPutPixelAlongItsMajorAxis) {
+  struct LineCase {
+    float x1, y1, x2, y2;
+  };
+  const LineCase lines[] = {{1.0f, 2.3f, 17.0f, 9.8f}, {3.2f, 1.0f, 9.7f, 18.0f}, {15.0f, 17.5f, 2.0f, 0.25f},
+                            {-4.0f, 6.6f, 25.0f, 13.1f}, {6.4f, -3.0f, 11.9f, 24.0f}, {5.0f, 5.0f, 5.0f, 5.0f}};
+  const int modes[] = {LICE_BLIT_MODE_COPY, LICE_BLIT_MODE_ADD, LICE_BLIT_MODE_DODGE, LICE_BLIT_MODE_ALPHA};
+  const LICE_pixel ink = LICE_RGBA(200, 90, 30, 160);
+  for (const LineCase& l : lines) {
+    for (const int mode : modes) {
+      SCOPED_TRACE(testing::Message() << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2 << " mode " << mode);
+      LICE_MemBitmap drawn(20, 20), expected(20, 20);
+      for (LICE_MemBitmap* bm : {&drawn, &expected}) {
+        for (int y = 0; y < 20; ++y)
+          for (int x = 0; x < 20; ++x) bm->row(y)[x] = LICE_RGBA(x * 12, y * 12, (x + y) * 6, 100 + x + y);
+      }
+      LICE_Line(&drawn, l.x1, l.y1, l.x2, l.y2, ink, 0.7f, mode, true);
+      // The major axis's coordinates and the other's, from the end with the lower major coordinate.
+      const bool flat = std::fabs(l.x2 - l.x1) >= std::fabs(l.y2 - l.y1);
+      const double major[2] = {flat ? l.x1 : l.y1, flat ? l.x2 : l.y2}, minor[2] = {flat ? l.y1 : l.x1, flat ? l.y2 : l.x2};
+      const int lo = major[0] <= major[1] ? 0 : 1, hi = 1 - lo;
+      const double slope = major[hi] > major[lo] ? (minor[hi] - minor[lo]) / (major[hi] - major[lo]) : 0.0;
+      const long long from = std::max(0LL, static_cast<long long>(std::floor(major[lo] + 0.5)));
+      const long long to = std::min(19LL, static_cast<long long>(std::floor(major[hi] + 0.5)));
+      for (long long i = from; i <= to; ++i) {
+        const double m = minor[lo] + (static_cast<double>(i) - major[lo]) * slope, f = m - std::floor(m);
+        const int j = static_cast<int>(std::floor(m)), k = static_cast<int>(i);
+        LICE_PutPixel(&expected, flat ? k : j, flat ? j : k, ink, static_cast<float>(0.7f * (1.0 - f)), mode);
+        if (f > 0) LICE_PutPixel(&expected, flat ? k : j + 1, flat ? j + 1 : k, ink, static_cast<float>(0.7f * f), mode);
+      }
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(drawn.row(y)[x], expected.row(y)[x]) << x << "," << y;
+    }
+  }
 }
 
 TEST(Primitives, AntialiasedCircleIsSymmetric) {

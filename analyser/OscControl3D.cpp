@@ -22,10 +22,12 @@ namespace {
 constexpr int32_t kGridSegments = 10;
 constexpr double kFloor = -10.0;  // height of the floor grid, below every lane's base
 constexpr int32_t kLabelledFrequencies[] = {30, 100, 300, 1000, 3000, 5000, 10000};
-// A render helper is woken only for this much of a frame: a lane of a few thousand columns is prepared on the
-// editor's thread, and a helper draws at least some tenths of a millisecond (rows of faces, pixels of lines).
+// A render helper is woken only for this much of a frame (choice): a lane of a few thousand columns is prepared
+// on the editor's thread, and a helper draws a million rows of faces or pixels of lines, a few milliseconds.
+// Helpers shorten a frame but add to the processor time it takes (waking them, the rows each band sets up
+// again); a frame of the usual sizes is drawn well within its 40 ms by the editor's thread alone.
 constexpr std::size_t kPrimitivesPerHelper = 2048;
-constexpr int64_t kDrawingPerHelper = 60000;
+constexpr int64_t kDrawingPerHelper = 1000000;
 
 void AddLine(Renderer3D& r, const Vec3& a, const Vec3& b, const Color& colour, bool antiAlias) {
   RenderPrimitive p;

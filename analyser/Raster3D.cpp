@@ -22,12 +22,12 @@ struct EdgeShape {
   int64_t x0, y0, dx, rows;
 };
 
-EdgeShape Shape(const ScreenVertex& a, const ScreenVertex& b) {
+inline EdgeShape Shape(const ScreenVertex& a, const ScreenVertex& b) {
   return {a.x, a.y, int64_t{b.x} - a.x, std::max<int64_t>(int64_t{b.y} - a.y, 1)};
 }
 
 // The edges of a triangle (RasterTriangle::step): top–middle, middle–bottom, top–bottom.
-EdgeShape Edge(const RasterTriangle& t, int e) {
+[[gnu::always_inline]] inline EdgeShape Edge(const RasterTriangle& t, int e) {
   return e == 0 ? Shape(t.v[0], t.v[1]) : e == 1 ? Shape(t.v[1], t.v[2]) : Shape(t.v[0], t.v[2]);
 }
 
@@ -252,26 +252,31 @@ void FillRows(const BandTarget& rows, Walk a, Walk b, const PartRows& part) {
   }
 }
 
-// One column run: the same span x0 … x1 over `count` rows from dz and px down.
+// One column run: the same span x0 … x1 over `count` rows from dz and px down. A narrow span goes column by
+// column: each pixel still meets the same depths in the same order, and down one column the depth test tends
+// to pass or fail for many rows in a row, where across a span it changes from pixel to pixel.
 template <bool kFlat>
 void FillRun(int32_t* dz, LICE_pixel* px, std::ptrdiff_t depthSpan, std::ptrdiff_t pixelSpan, int32_t x0,
              int32_t x1, int64_t count, int32_t k, const PartRows& part) {
   const int32_t flat = part.Depth(0);
   const LICE_pixel color = part.color;
-  if (x0 == x1) {
-    dz += x0;
-    px += x0;
+  if (x1 - x0 >= 4) {
     for (int64_t i = 0; i < count; ++i, k += part.kStep, dz += depthSpan, px += pixelSpan) {
-      const int32_t depth = kFlat ? flat : part.Depth(k);
-      if (depth < *dz) {
-        *dz = depth;
-        *px = color;
-      }
+      OwnedSpan(dz, px, x0, x1, kFlat ? flat : part.Depth(k), color);
     }
     return;
   }
-  for (int64_t i = 0; i < count; ++i, k += part.kStep, dz += depthSpan, px += pixelSpan) {
-    OwnedSpan(dz, px, x0, x1, kFlat ? flat : part.Depth(k), color);
+  for (int32_t x = x0; x <= x1; ++x) {
+    int32_t* d = dz + x;
+    LICE_pixel* p = px + x;
+    int32_t at = k;
+    for (int64_t i = 0; i < count; ++i, at += part.kStep, d += depthSpan, p += pixelSpan) {
+      const int32_t depth = kFlat ? flat : part.Depth(at);
+      if (depth < *d) {
+        *d = depth;
+        *p = color;
+      }
+    }
   }
 }
 
@@ -387,6 +392,10 @@ void DrawLine(const BandTarget& rows, const RasterOp& op) {
     const int32_t xi = static_cast<int32_t>(x), yi = static_cast<int32_t>(y);
     const int32_t depth = static_cast<int32_t>(line.depthStart + line.depthStep * i);
     int32_t* dz = rows.Depth(xi, yi);
+    // A line down the rows reads a new stretch of depth at every pixel: ask for the one a few rows on early.
+    if (!line.xMajor) {
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(dz) + 8 * sizeof(int32_t) * rows.DepthSpan()));
+    }
     if (!(depth < *dz)) continue;
     *dz = depth;
     const bool owned = rows.Owned(yi);

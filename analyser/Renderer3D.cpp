@@ -1,5 +1,7 @@
 #include "analyser/Renderer3D.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -457,9 +459,11 @@ Vec3 Renderer3D::Transform(const Vec3& v, int32_t flags) const {
 ScreenVertex Renderer3D::Project(const Vec3& v) const {
   double z = mPerspective ? v.z : mTz;
   if (z == 0.0) z = 1.0;
+  // x = focal / z · x and y = −y · focal / z: both divisions in one instruction.
+  const __m128d q = _mm_div_pd(_mm_set_pd(-v.y * kFocalScale, kFocalScale), _mm_set1_pd(z));
   ScreenVertex s;
-  s.x = ToInt(kFocalScale / z * v.x) + mCx;
-  s.y = ToInt(-v.y * kFocalScale / z) + mCy;
+  s.x = ToInt(_mm_cvtsd_f64(q) * v.x) + mCx;
+  s.y = ToInt(_mm_cvtsd_f64(_mm_unpackhi_pd(q, q))) + mCy;
   return s;
 }
 
@@ -486,70 +490,66 @@ void Renderer3D::LightFactors(const Vec3& p, const Vec3& n, double factor[3]) co
   for (int c = 0; c < 3; ++c) factor[c] = mMaterial.emissive + ambient[c] + diffuse[c] + specular[c];
 }
 
-void Renderer3D::Prepare(const RenderPrimitive& queued, std::vector<RasterOp>& out) const {
-  RenderPrimitive p = queued;
+void Renderer3D::Prepare(const RenderPrimitive& p, std::vector<RasterOp>& out) const {
   const int n = p.kind == kRenderLine ? 2 : p.kind == kRenderTriangle ? 3 : p.kind == kRenderQuad ? 4 : 0;
   if (n == 0) return;
-  for (int i = 0; i < n; ++i) p.P[i] = Transform(p.P[i], p.flags);
+  Vec3 v[4];
   for (int i = 0; i < n; ++i) {
+    v[i] = Transform(p.P[i], p.flags);
     // The near cut; a vertex that is not a finite number is dropped with it.
-    if (!(p.P[i].z > kNearLimit) || !Finite(p.P[i])) return;
+    if (!(v[i].z > kNearLimit) || !Finite(v[i])) return;
+  }
+  // Each vertex is projected once; lines and edges are depth-tested at their biased z, faces at whole units.
+  ScreenVertex line[4];
+  for (int i = 0; i < n; ++i) {
+    line[i] = Project(v[i]);
+    line[i].depth = ToDepth(1000.0 * (v[i].z - mLineBias));
   }
   const bool aa = (p.flags & kRenderAntiAlias) != 0;
   if (p.kind == kRenderLine) {
-    const int64_t quarter = static_cast<int64_t>(std::min(p.P[0].z + p.P[1].z, 1e15)) / 4;
+    const int64_t quarter = static_cast<int64_t>(std::min(v[0].z + v[1].z, 1e15)) / 4;
     const double fade = std::clamp(1.25 - static_cast<double>(quarter) / 1500.0, 0.0, 1.0);
     const double f[3] = {fade, fade, fade};
-    EmitLine(p.P[0], p.P[1], ScaledPerChannel(p.fill, f).Pixel(), aa, out);
+    EmitLine(line[0], line[1], ScaledPerChannel(p.fill, f).Pixel(), aa, out);
     return;
   }
   Color fill = p.fill, edge = p.edge;
   if (!(p.flags & kRenderUnlit)) {
-    const Vec3 normal = Normalise(Cross(Sub(p.P[1], p.P[0]), Sub(p.P[2], p.P[0])));
+    const Vec3 normal = Normalise(Cross(Sub(v[1], v[0]), Sub(v[2], v[0])));
     double factor[3];
-    LightFactors(p.P[0], normal, factor);
+    LightFactors(v[0], normal, factor);
     fill = ScaledPerChannel(fill, factor);
     edge = ScaledPerChannel(edge, factor);
   }
+  ScreenVertex face[4];
+  for (int i = 0; i < n; ++i) face[i] = {line[i].x, line[i].y, ToDepth(1000.0 * std::trunc(v[i].z))};
   const LICE_pixel fillPixel = fill.Pixel(), edgePixel = edge.Pixel();
-  EmitTriangle(p.P[0], p.P[1], p.P[2], fillPixel, out);
-  if (p.kind == kRenderQuad) EmitTriangle(p.P[2], p.P[3], p.P[0], fillPixel, out);
+  EmitTriangle(face[0], face[1], face[2], fillPixel, out);
+  if (p.kind == kRenderQuad) EmitTriangle(face[2], face[3], face[0], fillPixel, out);
   if (!(p.flags & kRenderEdges)) return;
   if (p.kind == kRenderTriangle) {
-    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa, out);
-    if (p.flags & kRenderEdge1) EmitLine(p.P[1], p.P[2], edgePixel, aa, out);
-    if (p.flags & kRenderEdge2) EmitLine(p.P[2], p.P[0], edgePixel, aa, out);
+    if (p.flags & kRenderEdge0) EmitLine(line[0], line[1], edgePixel, aa, out);
+    if (p.flags & kRenderEdge1) EmitLine(line[1], line[2], edgePixel, aa, out);
+    if (p.flags & kRenderEdge2) EmitLine(line[2], line[0], edgePixel, aa, out);
   } else {
-    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa, out);
-    if (p.flags & kRenderEdge1) EmitLine(p.P[2], p.P[3], edgePixel, aa, out);
+    if (p.flags & kRenderEdge0) EmitLine(line[0], line[1], edgePixel, aa, out);
+    if (p.flags & kRenderEdge1) EmitLine(line[2], line[3], edgePixel, aa, out);
     if (p.flags & kRenderEdge2) {
-      EmitLine(p.P[0], p.P[3], edgePixel, aa, out);
-      EmitLine(p.P[1], p.P[2], edgePixel, aa, out);
+      EmitLine(line[0], line[3], edgePixel, aa, out);
+      EmitLine(line[1], line[2], edgePixel, aa, out);
     }
   }
 }
 
-void Renderer3D::EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color,
+void Renderer3D::EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, LICE_pixel color,
                               std::vector<RasterOp>& out) const {
-  // Faces are depth-tested at whole units of z.
-  auto vertex = [this](const Vec3& v) {
-    ScreenVertex s = Project(v);
-    s.depth = ToDepth(1000.0 * std::trunc(v.z));
-    return s;
-  };
-  RasterOp op;
-  if (BuildTriangleOp(mSurface, vertex(a), vertex(b), vertex(c), color, &op)) out.push_back(op);
+  // Built in place; dropped again when nothing of it is on the target.
+  if (!BuildTriangleOp(mSurface, a, b, c, color, &out.emplace_back())) out.pop_back();
 }
 
-void Renderer3D::EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias,
+void Renderer3D::EmitLine(const ScreenVertex& a, const ScreenVertex& b, LICE_pixel color, bool antiAlias,
                           std::vector<RasterOp>& out) const {
-  auto vertex = [this](const Vec3& v) {
-    ScreenVertex s = Project(v);
-    s.depth = ToDepth(1000.0 * (v.z - mLineBias));
-    return s;
-  };
-  RasterOp op;
-  if (BuildLineOp(mSurface, vertex(a), vertex(b), color, antiAlias, &op)) out.push_back(op);
+  if (!BuildLineOp(mSurface, a, b, color, antiAlias, &out.emplace_back())) out.pop_back();
 }
 
 void Renderer3D::Rasterise() {

@@ -180,8 +180,10 @@ class Renderer3D {
   void RenderBatch(int32_t index);  // adds the batch's primitives to the chunks to prepare
   // Transforms, lights and projects one primitive into raster ops (the primitive itself is left as queued).
   void Prepare(const RenderPrimitive& p, std::vector<RasterOp>& out) const;
-  void EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color, std::vector<RasterOp>& out) const;
-  void EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias, std::vector<RasterOp>& out) const;
+  void EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, LICE_pixel color,
+                    std::vector<RasterOp>& out) const;
+  void EmitLine(const ScreenVertex& a, const ScreenVertex& b, LICE_pixel color, bool antiAlias,
+                std::vector<RasterOp>& out) const;
   Vec3 Transform(const Vec3& v, int32_t flags) const;
   // Screen position of a camera-space point (depth left 0).
   ScreenVertex Project(const Vec3& v) const;

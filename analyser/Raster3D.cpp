@@ -366,24 +366,26 @@ void FillTriangle(const BandTarget& rows, const RasterOp& op) {
   }
 }
 
-void DrawLine(const BandTarget& rows, const RasterOp& op) {
+template <bool kXMajor, bool kAntiAlias>
+void DrawLineAs(const BandTarget& rows, const RasterOp& op) {
   const RasterLine& line = op.line;
   const int64_t lo = rows.Lo(), hi = rows.Hi();
   int32_t iFrom = 0, iTo = line.steps - 1;
-  if (!line.xMajor) {
+  if (!kXMajor) {
     // One row per step: only the steps on this pass's rows.
     iFrom = static_cast<int32_t>(std::max<int64_t>(0, lo - line.start.y));
     iTo = static_cast<int32_t>(std::min<int64_t>(iTo, hi - line.start.y));
   }
+  const std::ptrdiff_t ahead = 8 * rows.DepthSpan();
   for (int32_t i = iFrom; i <= iTo; ++i) {
     const int64_t acc = int64_t{i} * line.slope;
     // Plain lines round the minor position (it moves at half a pixel); antialiased ones floor it and spread
     // the fraction over the pixel and its neighbour.
-    const int64_t offset = op.antiAlias ? (acc >> 16) : ((acc + 0x8000) >> 16);
-    const int64_t minor = (line.xMajor ? line.start.y : line.start.x) + line.minorDir * offset;
-    const int64_t x = line.xMajor ? line.start.x + i : minor;
-    const int64_t y = line.xMajor ? minor : line.start.y + i;
-    if (y < lo || y > hi) {
+    const int64_t offset = kAntiAlias ? (acc >> 16) : ((acc + 0x8000) >> 16);
+    const int64_t minor = (kXMajor ? line.start.y : line.start.x) + line.minorDir * offset;
+    const int64_t x = kXMajor ? line.start.x + i : minor;
+    const int64_t y = kXMajor ? minor : line.start.y + i;
+    if (kXMajor && (y < lo || y > hi)) {
       // An x-major line leaves the pass's rows for good once it is past them.
       if ((line.minorDir > 0 && y > hi) || (line.minorDir < 0 && y < lo)) break;
       continue;
@@ -393,25 +395,31 @@ void DrawLine(const BandTarget& rows, const RasterOp& op) {
     const int32_t depth = static_cast<int32_t>(line.depthStart + line.depthStep * i);
     int32_t* dz = rows.Depth(xi, yi);
     // A line down the rows reads a new stretch of depth at every pixel: ask for the one a few rows on early.
-    if (!line.xMajor) {
-      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(dz) + 8 * sizeof(int32_t) * rows.DepthSpan()));
-    }
+    if (!kXMajor) __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(dz + ahead)));
     if (!(depth < *dz)) continue;
     *dz = depth;
     const bool owned = rows.Owned(yi);
     if (owned) rows.MarkPixel(xi, yi);
-    if (!op.antiAlias) {
+    if (!kAntiAlias) {
       if (owned) *rows.Pixel(xi, yi) = op.color;
       continue;
     }
     const int k = static_cast<int>((acc & 0xFFFF) >> 9);
     if (owned) *rows.Pixel(xi, yi) = Mix(*rows.Pixel(xi, yi), op.color, k + 129);
-    const int64_t nx = line.xMajor ? x : x + line.minorDir;
-    const int64_t ny = line.xMajor ? y + line.minorDir : y;
+    const int64_t nx = kXMajor ? x : x + line.minorDir;
+    const int64_t ny = kXMajor ? y + line.minorDir : y;
     // Owned rows lie inside the clip; a neighbour in another pass's row is drawn by that pass.
     if (!rows.InClipX(nx) || !rows.Owned(static_cast<int32_t>(ny))) continue;
     const int32_t nxi = static_cast<int32_t>(nx), nyi = static_cast<int32_t>(ny);
     if (depth < *rows.Depth(nxi, nyi)) *rows.Pixel(nxi, nyi) = Mix(*rows.Pixel(nxi, nyi), op.color, 128 - k);
+  }
+}
+
+void DrawLine(const BandTarget& rows, const RasterOp& op) {
+  if (op.line.xMajor) {
+    op.antiAlias ? DrawLineAs<true, true>(rows, op) : DrawLineAs<true, false>(rows, op);
+  } else {
+    op.antiAlias ? DrawLineAs<false, true>(rows, op) : DrawLineAs<false, false>(rows, op);
   }
 }
 

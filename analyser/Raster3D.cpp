@@ -376,7 +376,7 @@ void DrawLineAs(const BandTarget& rows, const RasterOp& op) {
     iFrom = static_cast<int32_t>(std::max<int64_t>(0, lo - line.start.y));
     iTo = static_cast<int32_t>(std::min<int64_t>(iTo, hi - line.start.y));
   }
-  const std::ptrdiff_t ahead = 8 * rows.DepthSpan();
+  const std::uintptr_t ahead = 8 * sizeof(int32_t) * static_cast<std::uintptr_t>(rows.DepthSpan());
   for (int32_t i = iFrom; i <= iTo; ++i) {
     const int64_t acc = int64_t{i} * line.slope;
     // Plain lines round the minor position (it moves at half a pixel); antialiased ones floor it and spread
@@ -395,7 +395,7 @@ void DrawLineAs(const BandTarget& rows, const RasterOp& op) {
     const int32_t depth = static_cast<int32_t>(line.depthStart + line.depthStep * i);
     int32_t* dz = rows.Depth(xi, yi);
     // A line down the rows reads a new stretch of depth at every pixel: ask for the one a few rows on early.
-    if (!kXMajor) __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(dz + ahead)));
+    if (!kXMajor) __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(dz) + ahead));
     if (!(depth < *dz)) continue;
     *dz = depth;
     const bool owned = rows.Owned(yi);

@@ -22,6 +22,12 @@ namespace {
 constexpr int32_t kGridSegments = 10;
 constexpr double kFloor = -10.0;  // height of the floor grid, below every lane's base
 constexpr int32_t kLabelledFrequencies[] = {30, 100, 300, 1000, 3000, 5000, 10000};
+// A render helper is woken only for this much of a frame (choice): it prepares 8192 primitives or draws a
+// million rows of faces or pixels of lines, some milliseconds each.
+// Helpers shorten a frame but add to the processor time it takes (waking them, the rows each band sets up
+// again); a frame of the usual sizes is drawn well within its 40 ms by the editor's thread alone.
+constexpr std::size_t kPrimitivesPerHelper = 8192;
+constexpr int64_t kDrawingPerHelper = 1000000;
 
 void AddLine(Renderer3D& r, const Vec3& a, const Vec3& b, const Color& colour, bool antiAlias) {
   RenderPrimitive p;
@@ -68,6 +74,7 @@ void OscControl::Begin3DFrame(AnalyserCanvas& canvas, FrameGeometry& g) {
   r.Attach(canvas.Layer(), nullptr);
   renderer3DAttached_ = true;
   r.SetThreading(ParamOn(kThreading));
+  r.SetThreadShares(kPrimitivesPerHelper, kDrawingPerHelper);
   r.SetPerspective(ParamOn(kPerspective));
   r.SetLineDepthBias(ParamOn(kContourZNew) ? 1000 : 10);
   // The view itself, not one column and row more: the renderer would draw into what lies beside the view. The

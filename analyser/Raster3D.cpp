@@ -1,8 +1,13 @@
 #include "analyser/Raster3D.h"
 
+#include <smmintrin.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -12,17 +17,29 @@ int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
   return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
-// x of an edge at successive rows, floored. Floor and truncation differ only below 0, where every span end is
-// clamped to column 0 anyway.
-class EdgeWalk {
+// An edge from vertex a down to vertex b: x advances by dx / rows per row.
+struct EdgeShape {
+  int64_t x0, y0, dx, rows;
+};
+
+inline EdgeShape Shape(const ScreenVertex& a, const ScreenVertex& b) {
+  return {a.x, a.y, int64_t{b.x} - a.x, std::max<int64_t>(int64_t{b.y} - a.y, 1)};
+}
+
+// The edges of a triangle (RasterTriangle::step): top–middle, middle–bottom, top–bottom.
+[[gnu::always_inline]] inline EdgeShape Edge(const RasterTriangle& t, int e) {
+  return e == 0 ? Shape(t.v[0], t.v[1]) : e == 1 ? Shape(t.v[1], t.v[2]) : Shape(t.v[0], t.v[2]);
+}
+
+// x of an edge at successive rows, floored, by whole numbers: the quotient and remainder of dx · k / rows.
+// Floor and truncation differ only below 0, where every span end is clamped to column 0 anyway.
+class ExactWalk {
  public:
-  // Copies of the edge's numbers stay in registers while the row loop stores pixels and depth.
-  EdgeWalk(const RasterEdge& e, int32_t y) : mX0(e.x0), mRows(e.rows), mStep(e.step), mRest(e.rest) {
-    if (y != e.y0) {  // a band that starts part way down the edge
-      const int64_t n = e.dx * (int64_t{y} - e.y0);
-      mQ = FloorDiv(n, e.rows);
-      mR = n - mQ * e.rows;
-    }
+  ExactWalk(const EdgeShape& e, int32_t y)
+      : mX0(e.x0), mRows(e.rows), mStep(FloorDiv(e.dx, e.rows)), mRest(e.dx - mStep * e.rows) {
+    const int64_t n = e.dx * (int64_t{y} - e.y0);
+    mQ = FloorDiv(n, e.rows);
+    mR = n - mQ * e.rows;
   }
   int64_t X() const { return mX0 + mQ; }
   void Step() {
@@ -39,26 +56,48 @@ class EdgeWalk {
   int64_t mQ = 0, mR = 0;
 };
 
-RasterEdge MakeEdge(const ScreenVertex& a, const ScreenVertex& b) {
-  RasterEdge e;
-  e.x0 = a.x;
-  e.y0 = a.y;
-  e.dx = int64_t{b.x} - a.x;
-  e.rows = std::max<int64_t>(int64_t{b.y} - a.y, 1);
-  e.step = FloorDiv(e.dx, e.rows);
-  e.rest = e.dx - e.step * e.rows;
-  return e;
+// The same floors with one add per row: x in 32.32 fixed point, the step rounded up. After k rows the sum runs
+// ahead of the true x by less than k · 2^-32, while a true x short of a whole number is at least 1 / rows
+// short of it; so the floor is exact for every row of an edge of at most 2^16 rows (FixedExact). The sum is
+// unsigned so that a step past the edge's end cannot overflow.
+constexpr int64_t kFixedRows = int64_t{1} << 16;
+constexpr int64_t kFixedDx = int64_t{1} << 31;
+
+bool FixedExact(const EdgeShape& e) { return e.rows <= kFixedRows && e.dx < kFixedDx && e.dx > -kFixedDx; }
+
+uint64_t FixedStep(const EdgeShape& e) {
+  return static_cast<uint64_t>(-FloorDiv(-(e.dx * (int64_t{1} << 32)), e.rows));
 }
 
-// Per channel, all four bytes: c + (old − c) · keep / 256, truncated toward zero.
-LICE_pixel Mix(LICE_pixel old, LICE_pixel color, int keep) {
-  LICE_pixel out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int o = static_cast<int>((old >> shift) & 255u);
-    const int c = static_cast<int>((color >> shift) & 255u);
-    out |= static_cast<LICE_pixel>(c + (o - c) * keep / 256) << shift;
+class FixedWalk {
+ public:
+  FixedWalk(const EdgeShape& e, uint64_t step, int32_t y)
+      : mAcc((static_cast<uint64_t>(e.x0) << 32) + static_cast<uint64_t>(int64_t{y} - e.y0) * step), mStep(step) {}
+  int64_t X() const { return static_cast<int64_t>(mAcc) >> 32; }
+  void Step() { mAcc += mStep; }
+  void Skip(int64_t rows) { mAcc += static_cast<uint64_t>(rows) * mStep; }
+  // Rows, this one included, before x changes (INT64_MAX when it never does).
+  int64_t RowsLeft() const {
+    const int64_t step = static_cast<int64_t>(mStep);
+    const uint64_t inRow = mAcc & 0xFFFFFFFFu;  // how far into its whole number x is
+    if (step > 0) return static_cast<int64_t>(((uint64_t{1} << 32) - inRow + mStep - 1) / mStep);
+    if (step < 0) return static_cast<int64_t>(inRow / static_cast<uint64_t>(-step)) + 1;
+    return std::numeric_limits<int64_t>::max();
   }
-  return out;
+
+ private:
+  uint64_t mAcc, mStep;
+};
+
+// Per channel, all four bytes: c + (old − c) · keep / 256, truncated toward zero (keep 1 … 256).
+LICE_pixel Mix(LICE_pixel old, LICE_pixel color, int keep) {
+  const __m128i o = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(old)));
+  const __m128i c = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(color)));
+  const __m128i t = _mm_mullo_epi32(_mm_sub_epi32(o, c), _mm_set1_epi32(keep));
+  // Toward zero: a negative product is raised by 255 before the shift.
+  const __m128i q = _mm_srai_epi32(_mm_add_epi32(t, _mm_and_si128(_mm_srai_epi32(t, 31), _mm_set1_epi32(255))), 8);
+  const __m128i r = _mm_add_epi32(c, q);
+  return static_cast<LICE_pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(r, r), r)));
 }
 
 // What one pass may do in a row: write pixels and depth (owned), keep its private depth copy (halo), or nothing.
@@ -69,9 +108,12 @@ class BandTarget {
       : mPixels(s.pixels), mPixelBase(s.pixelBase), mPixelSpan(s.pixelSpan), mDepth(s.depth),
         mDepthBase(s.depthBase), mDepthSpan(s.depthSpan), mHaloAbove(b.haloAbove), mHaloBelow(b.haloBelow),
         mY0(b.y0), mY1(b.y1), mLo(b.haloAbove ? b.y0 - 1 : b.y0), mHi(b.haloBelow ? b.y1 + 1 : b.y1),
-        mLastX(s.width - 1), mClipX0(s.clipX0), mClipX1(s.clipX1) {}
+        mLastX(s.width - 1), mClipX0(s.clipX0), mClipX1(s.clipX1), mTiles(s.tiles), mTileSpan(s.tileSpan),
+        mTileX0(s.tileX0), mTileY0(s.tileY0) {}
   int32_t Lo() const { return mLo; }
   int32_t Hi() const { return mHi; }
+  int32_t Y0() const { return mY0; }
+  int32_t Y1() const { return mY1; }
   bool Owned(int32_t y) const { return y >= mY0 && y <= mY1; }
   bool InClipX(int64_t x) const { return x >= mClipX0 && x < mClipX1; }
   // A span's ends clamped to the target's columns (a span wholly beyond one side collapses onto that edge
@@ -89,8 +131,36 @@ class BandTarget {
     return mDepth + (mDepthBase + y * mDepthSpan + x);
   }
   LICE_pixel* Pixel(int32_t x, int32_t y) const { return mPixels + (mPixelBase + y * mPixelSpan + x); }
+  std::ptrdiff_t PixelSpan() const { return mPixelSpan; }
+  std::ptrdiff_t DepthSpan() const { return mDepthSpan; }
+  // Marks the depth tiles over columns x0 … x1 (clamped to the clip) of the owned rows among y0 … y1.
+  void Mark(int64_t x0, int64_t x1, int32_t y0, int32_t y1) const {
+    if (!mTiles) return;
+    y0 = std::max(y0, mY0);
+    y1 = std::min(y1, mY1);
+    x0 = std::clamp<int64_t>(x0, mClipX0, mClipX1 - 1);
+    x1 = std::clamp<int64_t>(x1, mClipX0, mClipX1 - 1);
+    if (y0 > y1 || x0 > x1) return;
+    const int64_t c0 = (x0 + mTileX0) / RasterTiles::kTileColumns, c1 = (x1 + mTileX0) / RasterTiles::kTileColumns;
+    const int32_t r0 = (y0 + mTileY0) / RasterTiles::kTileRows, r1 = (y1 + mTileY0) / RasterTiles::kTileRows;
+    for (int32_t r = r0; r <= r1; ++r) {
+      for (int64_t c = c0; c <= c1; ++c) MarkTile(r * mTileSpan + c);
+    }
+  }
+  // The tile of one owned pixel inside the clip.
+  void MarkPixel(int32_t x, int32_t y) const {
+    if (mTiles) {
+      MarkTile(((y + mTileY0) / RasterTiles::kTileRows) * mTileSpan + (x + mTileX0) / RasterTiles::kTileColumns);
+    }
+  }
 
  private:
+  void MarkTile(std::ptrdiff_t i) const {
+    if (!std::atomic_ref<uint8_t>(mTiles[i]).load(std::memory_order_relaxed)) {
+      std::atomic_ref<uint8_t>(mTiles[i]).store(1, std::memory_order_relaxed);
+    }
+  }
+
   LICE_pixel* mPixels;
   std::ptrdiff_t mPixelBase, mPixelSpan;
   int32_t* mDepth;
@@ -98,11 +168,13 @@ class BandTarget {
   int32_t* mHaloAbove;
   int32_t* mHaloBelow;
   int32_t mY0, mY1, mLo, mHi, mLastX, mClipX0, mClipX1;
+  uint8_t* mTiles;
+  std::ptrdiff_t mTileSpan;
+  int32_t mTileX0, mTileY0;
 };
 
-// One filled row from xa to xb, both included.
-[[gnu::always_inline]] inline void Span(const BandTarget& rows, int32_t y, int64_t xa, int64_t xb, int32_t depth,
-                                        LICE_pixel color) {
+// One filled row from xa to xb, both included, of any row in Lo … Hi.
+void Span(const BandTarget& rows, int32_t y, int64_t xa, int64_t xb, int32_t depth, LICE_pixel color) {
   if (xa > xb) std::swap(xa, xb);
   const int32_t x0 = rows.SpanStart(xa), x1 = rows.SpanEnd(xb);
   if (x0 > x1) return;
@@ -120,82 +192,234 @@ class BandTarget {
   }
 }
 
-// Rows y0 … y1 of one part of a triangle: the span ends walk edges ea and eb, the depth moves by depthStep per
-// row away from the apex row.
-void FillPart(const BandTarget& rows, const RasterEdge& ea, const RasterEdge& eb, int32_t y0, int32_t y1,
-              int32_t apexY, double apexDepth, double depthStep, LICE_pixel color) {
-  EdgeWalk a(ea, y0), b(eb, y0);
-  for (int32_t y = y0; y <= y1; ++y) {
-    Span(rows, y, a.X(), b.X(), static_cast<int32_t>(apexDepth + depthStep * std::abs(y - apexY)), color);
+// Depth and colour of the columns x0 … x1 of an owned row (dz and px at column 0 of the row) where the depth
+// test passes. Spans of a face seen edge-on are one or two pixels wide; longer ones go four at a time.
+[[gnu::always_inline]] inline void OwnedSpan(int32_t* dz, LICE_pixel* px, int32_t x0, int32_t x1, int32_t depth,
+                                             LICE_pixel color) {
+  const auto pixel = [&](int32_t x) {
+    if (depth < dz[x]) {
+      dz[x] = depth;
+      px[x] = color;
+    }
+  };
+  if (x1 - x0 < 4) {
+    for (int32_t x = x0; x <= x1; ++x) pixel(x);
+    return;
+  }
+  const __m128i near = _mm_set1_epi32(depth), colour = _mm_set1_epi32(static_cast<int32_t>(color));
+  int32_t x = x0;
+  for (; x + 3 <= x1; x += 4) {
+    auto* d = reinterpret_cast<__m128i*>(dz + x);
+    auto* p = reinterpret_cast<__m128i*>(px + x);
+    const __m128i old = _mm_loadu_si128(d);
+    const __m128i pass = _mm_cmpgt_epi32(old, near);
+    _mm_storeu_si128(d, _mm_blendv_epi8(old, near, pass));
+    _mm_storeu_si128(p, _mm_blendv_epi8(_mm_loadu_si128(p), colour, pass));
+  }
+  for (; x <= x1; ++x) pixel(x);
+}
+
+// The rows of a triangle part that this pass owns, and how its depth runs: row y has depth
+// apexDepth + depthStep · k, k counting from the apex row (by kStep per row down).
+struct PartRows {
+  int32_t y0, y1;
+  int32_t k, kStep;
+  double apexDepth, depthStep;
+  LICE_pixel color;
+  int32_t Depth(int32_t at) const { return static_cast<int32_t>(apexDepth + depthStep * at); }
+};
+
+// Owned rows, the span ends walked row by row.
+template <class Walk>
+void FillRows(const BandTarget& rows, Walk a, Walk b, const PartRows& part) {
+  int32_t* dz = rows.Depth(0, part.y0);
+  LICE_pixel* px = rows.Pixel(0, part.y0);
+  const std::ptrdiff_t depthSpan = rows.DepthSpan(), pixelSpan = rows.PixelSpan();
+  // Copies: the loop stores through int32_t pointers, which could otherwise be taken to change `rows`.
+  const int32_t lastX = rows.SpanStart(std::numeric_limits<int64_t>::max());
+  const int32_t clipX0 = rows.SpanStart(std::numeric_limits<int64_t>::min());
+  const int32_t clipLast = rows.SpanEnd(std::numeric_limits<int64_t>::max());
+  int32_t k = part.k;
+  for (int32_t y = part.y0; y <= part.y1; ++y, k += part.kStep) {
+    const int64_t xa = a.X(), xb = b.X();
+    const int32_t x0 = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(std::min(xa, xb), lastX), clipX0));
+    const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(std::max(xa, xb), 0), clipLast));
+    OwnedSpan(dz, px, x0, x1, part.Depth(k), part.color);
+    dz += depthSpan;
+    px += pixelSpan;
     a.Step();
     b.Step();
   }
 }
 
+// One column run: the same span x0 … x1 over `count` rows from dz and px down. A narrow span goes column by
+// column: each pixel still meets the same depths in the same order, and down one column the depth test tends
+// to pass or fail for many rows in a row, where across a span it changes from pixel to pixel.
+template <bool kFlat>
+void FillRun(int32_t* dz, LICE_pixel* px, std::ptrdiff_t depthSpan, std::ptrdiff_t pixelSpan, int32_t x0,
+             int32_t x1, int64_t count, int32_t k, const PartRows& part) {
+  const int32_t flat = part.Depth(0);
+  const LICE_pixel color = part.color;
+  if (x1 - x0 >= 4) {
+    for (int64_t i = 0; i < count; ++i, k += part.kStep, dz += depthSpan, px += pixelSpan) {
+      OwnedSpan(dz, px, x0, x1, kFlat ? flat : part.Depth(k), color);
+    }
+    return;
+  }
+  for (int32_t x = x0; x <= x1; ++x) {
+    int32_t* d = dz + x;
+    LICE_pixel* p = px + x;
+    int32_t at = k;
+    for (int64_t i = 0; i < count; ++i, at += part.kStep, d += depthSpan, p += pixelSpan) {
+      const int32_t depth = kFlat ? flat : part.Depth(at);
+      if (depth < *d) {
+        *d = depth;
+        *p = color;
+      }
+    }
+  }
+}
+
+// Owned rows of a part whose edges lean little, so that both span ends stay in one column for runs of rows:
+// each run is found from the walks and filled with its columns fixed.
+void FillRuns(const BandTarget& rows, FixedWalk a, FixedWalk b, const PartRows& part) {
+  int32_t* dz = rows.Depth(0, part.y0);
+  LICE_pixel* px = rows.Pixel(0, part.y0);
+  const std::ptrdiff_t depthSpan = rows.DepthSpan(), pixelSpan = rows.PixelSpan();
+  // A depth step of ±0 leaves every row at the apex depth.
+  const bool flat = part.depthStep == 0.0;
+  int32_t k = part.k;
+  for (int32_t y = part.y0; y <= part.y1;) {
+    const int64_t count = std::min({a.RowsLeft(), b.RowsLeft(), int64_t{part.y1} - y + 1});
+    const int64_t xa = a.X(), xb = b.X();
+    const int32_t x0 = rows.SpanStart(std::min(xa, xb)), x1 = rows.SpanEnd(std::max(xa, xb));
+    if (x0 <= x1) {
+      if (flat) {
+        FillRun<true>(dz, px, depthSpan, pixelSpan, x0, x1, count, k, part);
+      } else {
+        FillRun<false>(dz, px, depthSpan, pixelSpan, x0, x1, count, k, part);
+      }
+    }
+    a.Skip(count);
+    b.Skip(count);
+    y += static_cast<int32_t>(count);
+    k += static_cast<int32_t>(count) * part.kStep;
+    dz += count * depthSpan;
+    px += count * pixelSpan;
+  }
+}
+
+// Rows y0 … y1 of one part of a triangle between edges ea and eb, the depth moving by depthStep per row away
+// from the apex row. A halo row (one at most above and below the owned ones) goes through Span.
+void FillPart(const BandTarget& rows, const RasterTriangle& t, int ea, int eb, int32_t y0, int32_t y1,
+              int32_t apexY, double apexDepth, double depthStep, LICE_pixel color) {
+  const EdgeShape a = Edge(t, ea), b = Edge(t, eb);
+  const auto x = [&](const EdgeShape& e, int edge, int32_t y) {
+    return t.fixed ? FixedWalk(e, t.step[edge], y).X() : ExactWalk(e, y).X();
+  };
+  const auto halo = [&](int32_t y) {
+    Span(rows, y, x(a, ea, y), x(b, eb, y), static_cast<int32_t>(apexDepth + depthStep * std::abs(y - apexY)), color);
+  };
+  if (!rows.Owned(y0)) halo(y0++);
+  const bool below = y1 >= y0 && !rows.Owned(y1);
+  const PartRows part{y0, below ? y1 - 1 : y1, std::abs(y0 - apexY), y0 >= apexY ? 1 : -1, apexDepth, depthStep,
+                      color};
+  if (part.y0 <= part.y1) {
+    if (!t.fixed) {
+      FillRows(rows, ExactWalk(a, part.y0), ExactWalk(b, part.y0), part);
+    } else {
+      const FixedWalk wa(a, t.step[ea], part.y0), wb(b, t.step[eb], part.y0);
+      // Runs pay off when they are several rows long on average.
+      if ((std::abs(a.dx) + std::abs(b.dx) + 1) * 4 <= int64_t{part.y1} - part.y0 + 1) {
+        FillRuns(rows, wa, wb, part);
+      } else {
+        FillRows(rows, wa, wb, part);
+      }
+    }
+  }
+  if (below) halo(y1);
+}
+
 void FillTriangle(const BandTarget& rows, const RasterOp& op) {
-  const ScreenVertex& t = op.v[0];
-  const ScreenVertex& m = op.v[1];
-  const ScreenVertex& b = op.v[2];
+  const RasterTriangle& tri = op.triangle;
+  const ScreenVertex& t = tri.v[0];
+  const ScreenVertex& m = tri.v[1];
+  const ScreenVertex& b = tri.v[2];
   const int32_t from = std::max(op.rowMin, rows.Lo());
   const int32_t to = std::min(op.rowMax, rows.Hi());
   if (from > to) return;
+  rows.Mark(std::min({t.x, m.x, b.x}), std::max({t.x, m.x, b.x}), from, to);
   if (t.y == b.y) {
     // All on one row: only the flat side's row, whose depth is the mean of its two ends.
-    Span(rows, t.y, m.x, b.x, static_cast<int32_t>(op.flatDepth), op.color);
+    Span(rows, t.y, m.x, b.x, static_cast<int32_t>(tri.flatDepth), op.color);
     return;
   }
   // Upper part: from the top apex down to the middle row, both included. Lower part: up from the bottom apex
   // to the middle row, which the upper part has filled when there is one.
   if (m.y > t.y) {
     const int32_t y0 = std::max(from, t.y), y1 = std::min(to, m.y);
-    if (y0 <= y1) FillPart(rows, op.edges[0], op.edges[2], y0, y1, t.y, t.depth, op.upperDepthStep, op.color);
+    if (y0 <= y1) FillPart(rows, tri, 0, 2, y0, y1, t.y, t.depth, tri.upperDepthStep, op.color);
   }
   if (b.y > m.y) {
     const int32_t y0 = std::max(from, m.y > t.y ? m.y + 1 : m.y), y1 = std::min(to, b.y);
-    if (y0 <= y1) FillPart(rows, op.edges[1], op.edges[2], y0, y1, b.y, b.depth, op.lowerDepthStep, op.color);
+    if (y0 <= y1) FillPart(rows, tri, 1, 2, y0, y1, b.y, b.depth, tri.lowerDepthStep, op.color);
   }
 }
 
-void DrawLine(const BandTarget& rows, const RasterOp& op) {
+template <bool kXMajor, bool kAntiAlias>
+void DrawLineAs(const BandTarget& rows, const RasterOp& op) {
+  const RasterLine& line = op.line;
   const int64_t lo = rows.Lo(), hi = rows.Hi();
-  int32_t iFrom = 0, iTo = op.steps - 1;
-  if (!op.xMajor) {
+  int32_t iFrom = 0, iTo = line.steps - 1;
+  if (!kXMajor) {
     // One row per step: only the steps on this pass's rows.
-    iFrom = static_cast<int32_t>(std::max<int64_t>(0, lo - op.start.y));
-    iTo = static_cast<int32_t>(std::min<int64_t>(iTo, hi - op.start.y));
+    iFrom = static_cast<int32_t>(std::max<int64_t>(0, lo - line.start.y));
+    iTo = static_cast<int32_t>(std::min<int64_t>(iTo, hi - line.start.y));
   }
+  const std::uintptr_t ahead = 8 * sizeof(int32_t) * static_cast<std::uintptr_t>(rows.DepthSpan());
   for (int32_t i = iFrom; i <= iTo; ++i) {
-    const int64_t acc = int64_t{i} * op.slope;
+    const int64_t acc = int64_t{i} * line.slope;
     // Plain lines round the minor position (it moves at half a pixel); antialiased ones floor it and spread
     // the fraction over the pixel and its neighbour.
-    const int64_t offset = op.antiAlias ? (acc >> 16) : ((acc + 0x8000) >> 16);
-    const int64_t minor = (op.xMajor ? op.start.y : op.start.x) + op.minorDir * offset;
-    const int64_t x = op.xMajor ? op.start.x + i : minor;
-    const int64_t y = op.xMajor ? minor : op.start.y + i;
-    if (y < lo || y > hi) {
+    const int64_t offset = kAntiAlias ? (acc >> 16) : ((acc + 0x8000) >> 16);
+    const int64_t minor = (kXMajor ? line.start.y : line.start.x) + line.minorDir * offset;
+    const int64_t x = kXMajor ? line.start.x + i : minor;
+    const int64_t y = kXMajor ? minor : line.start.y + i;
+    if (kXMajor && (y < lo || y > hi)) {
       // An x-major line leaves the pass's rows for good once it is past them.
-      if ((op.minorDir > 0 && y > hi) || (op.minorDir < 0 && y < lo)) break;
+      if ((line.minorDir > 0 && y > hi) || (line.minorDir < 0 && y < lo)) break;
       continue;
     }
     if (!rows.InClipX(x)) continue;
     const int32_t xi = static_cast<int32_t>(x), yi = static_cast<int32_t>(y);
-    const int32_t depth = static_cast<int32_t>(op.depthStart + op.depthStep * i);
+    const int32_t depth = static_cast<int32_t>(line.depthStart + line.depthStep * i);
     int32_t* dz = rows.Depth(xi, yi);
+    // A line down the rows reads a new stretch of depth at every pixel: ask for the one a few rows on early.
+    if (!kXMajor) __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(dz) + ahead));
     if (!(depth < *dz)) continue;
     *dz = depth;
     const bool owned = rows.Owned(yi);
-    if (!op.antiAlias) {
+    if (owned) rows.MarkPixel(xi, yi);
+    if (!kAntiAlias) {
       if (owned) *rows.Pixel(xi, yi) = op.color;
       continue;
     }
     const int k = static_cast<int>((acc & 0xFFFF) >> 9);
     if (owned) *rows.Pixel(xi, yi) = Mix(*rows.Pixel(xi, yi), op.color, k + 129);
-    const int64_t nx = op.xMajor ? x : x + op.minorDir;
-    const int64_t ny = op.xMajor ? y + op.minorDir : y;
+    const int64_t nx = kXMajor ? x : x + line.minorDir;
+    const int64_t ny = kXMajor ? y + line.minorDir : y;
     // Owned rows lie inside the clip; a neighbour in another pass's row is drawn by that pass.
     if (!rows.InClipX(nx) || !rows.Owned(static_cast<int32_t>(ny))) continue;
     const int32_t nxi = static_cast<int32_t>(nx), nyi = static_cast<int32_t>(ny);
     if (depth < *rows.Depth(nxi, nyi)) *rows.Pixel(nxi, nyi) = Mix(*rows.Pixel(nxi, nyi), op.color, 128 - k);
+  }
+}
+
+void DrawLine(const BandTarget& rows, const RasterOp& op) {
+  if (op.line.xMajor) {
+    op.antiAlias ? DrawLineAs<true, true>(rows, op) : DrawLineAs<true, false>(rows, op);
+  } else {
+    op.antiAlias ? DrawLineAs<false, true>(rows, op) : DrawLineAs<false, false>(rows, op);
   }
 }
 
@@ -222,27 +446,32 @@ bool BuildTriangleOp(const RasterSurface& surface, const ScreenVertex& a, const 
   op->kind = RasterOp::kTriangle;
   op->antiAlias = false;
   op->color = color;
-  std::copy(v, v + 3, op->v);
+  RasterTriangle& t = op->triangle;
+  std::copy(v, v + 3, t.v);
   op->rowMin = std::max({v[0].y, int32_t{0}, surface.clipY0});
   op->rowMax = std::min({v[2].y, surface.height - 1, surface.clipY1 - 1});
   if (op->rowMin > op->rowMax) return false;
   const ScreenVertex& top = v[0];
   const ScreenVertex& mid = v[1];
   const ScreenVertex& bot = v[2];
+  t.upperDepthStep = t.lowerDepthStep = 0.0;
+  t.fixed = true;
+  for (int e = 0; e < 3; ++e) {
+    const EdgeShape shape = Edge(t, e);
+    t.fixed = t.fixed && FixedExact(shape);
+    t.step[e] = FixedExact(shape) ? FixedStep(shape) : 0;
+  }
   if (top.y == bot.y) {
-    op->flatDepth = (double(mid.depth) + bot.depth) / 2.0;
+    t.flatDepth = (double(mid.depth) + bot.depth) / 2.0;
     return true;
   }
-  op->edges[0] = MakeEdge(top, mid);
-  op->edges[1] = MakeEdge(mid, bot);
-  op->edges[2] = MakeEdge(top, bot);
   // The long edge's depth at the middle row, where a split triangle's two parts meet; each part's rows head
   // for the mean of it and the middle vertex's depth.
   const double longDepth =
       top.depth + (double(bot.depth) - top.depth) * (double(mid.y) - top.y) / (double(bot.y) - top.y);
-  op->flatDepth = (mid.depth + longDepth) / 2.0;
-  if (mid.y > top.y) op->upperDepthStep = (op->flatDepth - top.depth) / (double(mid.y) - top.y);
-  if (bot.y > mid.y) op->lowerDepthStep = (op->flatDepth - bot.depth) / (double(bot.y) - mid.y);
+  t.flatDepth = (mid.depth + longDepth) / 2.0;
+  if (mid.y > top.y) t.upperDepthStep = (t.flatDepth - top.depth) / (double(mid.y) - top.y);
+  if (bot.y > mid.y) t.lowerDepthStep = (t.flatDepth - bot.depth) / (double(bot.y) - mid.y);
   return true;
 }
 
@@ -300,19 +529,20 @@ bool BuildLineOp(const RasterSurface& surface, const ScreenVertex& a, const Scre
   op->kind = RasterOp::kLine;
   op->antiAlias = antiAlias;
   op->color = color;
-  op->start = ScreenVertex{static_cast<int32_t>(x[s]), static_cast<int32_t>(y[s]), static_cast<int32_t>(d[s])};
-  op->steps = static_cast<int32_t>(steps);
-  op->xMajor = xMajor;
-  op->minorDir = minorDelta < 0 ? -1 : 1;
-  op->slope = std::llabs(minorDelta) * 65536 / steps;
-  op->depthStart = static_cast<double>(d[s]);
-  op->depthStep = static_cast<double>(d[f] - d[s]) / static_cast<double>(steps);
+  RasterLine& line = op->line;
+  line.start = ScreenVertex{static_cast<int32_t>(x[s]), static_cast<int32_t>(y[s]), static_cast<int32_t>(d[s])};
+  line.steps = static_cast<int32_t>(steps);
+  line.xMajor = xMajor;
+  line.minorDir = minorDelta < 0 ? -1 : 1;
+  line.slope = std::llabs(minorDelta) * 65536 / steps;
+  line.depthStart = static_cast<double>(d[s]);
+  line.depthStep = static_cast<double>(d[f] - d[s]) / static_cast<double>(steps);
 
   // Rows touched: the minor coordinate's range, plus the antialiased neighbour one step further.
   int64_t rowA = y[s], rowB = y[s];
   if (xMajor) {
-    const int64_t acc = (steps - 1) * op->slope;
-    rowB = y[s] + op->minorDir * (antiAlias ? (acc >> 16) + 1 : (acc + 0x8000) >> 16);
+    const int64_t acc = (steps - 1) * line.slope;
+    rowB = y[s] + line.minorDir * (antiAlias ? (acc >> 16) + 1 : (acc + 0x8000) >> 16);
   } else {
     rowB = y[s] + steps - 1;
   }

@@ -30,8 +30,23 @@ struct RasterSurface {
   std::ptrdiff_t depthSpan = 0;
   int32_t width = 0, height = 0;
   int32_t clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+  // Marks of the depth tiles written (RasterTiles), so that clearing the depth later clears those alone; null
+  // when the caller clears the whole buffer. (x, y) lies in tile row (y + tileY0) / kTileRows, column
+  // (x + tileX0) / kTileColumns, its mark at tiles[row · tileSpan + column].
+  uint8_t* tiles = nullptr;
+  std::ptrdiff_t tileSpan = 0;
+  int32_t tileX0 = 0, tileY0 = 0;
 
   bool Drawable() const { return clipX1 > clipX0 && clipY1 > clipY0; }
+};
+
+// The depth tiles a surface's marks stand for: blocks of depth values that a pass marks (sets to 1) when it
+// stores a depth in them. Passes mark with relaxed atomic byte stores, as two passes may mark one tile.
+struct RasterTiles {
+  static constexpr int32_t kTileColumns = 32;
+  static constexpr int32_t kTileRows = 8;
+  static constexpr int32_t Columns(int32_t width) { return (width + kTileColumns - 1) / kTileColumns; }
+  static constexpr int32_t Rows(int32_t height) { return (height + kTileRows - 1) / kTileRows; }
 };
 
 // The rows y0 … y1 (inclusive, inside the surface's clip) that one drawing pass owns. haloAbove and haloBelow
@@ -50,11 +65,25 @@ struct ScreenVertex {
   int32_t depth = 0;
 };
 
-// An edge from vertex a down to vertex b (a.y < b.y) as a row walk: x advances by step + rest / rows per row.
-struct RasterEdge {
-  int32_t x0 = 0, y0 = 0;  // vertex a
-  int64_t dx = 0, rows = 1;
-  int64_t step = 0, rest = 0;
+// A triangle: its vertices ordered by row, top first; for each of its edges top–middle, middle–bottom and
+// top–bottom the x it moves per row in 32.32 fixed point, rounded up (set when `fixed`: see Raster3D.cpp); the
+// depth of the rows from the top vertex down (upper part) and from the bottom vertex up (lower part).
+struct RasterTriangle {
+  ScreenVertex v[3];
+  uint64_t step[3];
+  bool fixed;
+  double upperDepthStep, lowerDepthStep, flatDepth;
+};
+
+// A line, drawn from `start` over `steps` pixels along its major axis (x when xMajor), the minor coordinate
+// moving by minorDir as the 16.16 fraction slope accumulates; depth start + i · depthStep.
+struct RasterLine {
+  ScreenVertex start;
+  int32_t steps;
+  bool xMajor;
+  int32_t minorDir;
+  int64_t slope;
+  double depthStart, depthStep;
 };
 
 struct RasterOp {
@@ -64,19 +93,11 @@ struct RasterOp {
   LICE_pixel color = 0;
   // The rows the op can touch, for skipping it quickly in a band.
   int32_t rowMin = 0, rowMax = -1;
-  // Triangle: its vertices ordered by row, top first; its edges top–middle, middle–bottom and top–bottom; the
-  // depth of the rows from the top vertex down (upper part) and from the bottom vertex up (lower part).
-  ScreenVertex v[3];
-  RasterEdge edges[3];
-  double upperDepthStep = 0.0, lowerDepthStep = 0.0, flatDepth = 0.0;
-  // Line: drawn from `start` over `steps` pixels along its major axis (x when xMajor), the minor coordinate
-  // moving by minorDir as the 16.16 fraction slope accumulates; depth start + i · depthStep.
-  ScreenVertex start;
-  int32_t steps = 0;
-  bool xMajor = true;
-  int32_t minorDir = 1;
-  int64_t slope = 0;
-  double depthStart = 0.0, depthStep = 0.0;
+  union {
+    RasterTriangle triangle;
+    RasterLine line;
+  };
+  RasterOp() : triangle{} {}
 };
 
 // A triangle filled row by row with one depth per row. Nothing to draw (every row off the target) gives false.

@@ -1,24 +1,26 @@
 #include "analyser/Renderer3D.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "framework/graphics/IGraphics.h"
 
 namespace {
 
-// Below this many primitives (raster ops) the editor's thread works alone; waking the helpers would cost more.
+// Below this many primitives (raster ops) the editor's thread works alone, whatever the shares.
 constexpr std::size_t kThreadMinPrimitives = 256;
 constexpr std::size_t kThreadMinOps = 256;
 // Primitives one thread prepares at a time.
 constexpr std::size_t kChunkSize = 512;
-// Bands per thread: more bands than threads keep every thread busy when the drawing is uneven down the view;
-// but a band is at least kMinBandRows rows, as each band also walks the ops in its two halo rows.
-constexpr int32_t kBandsPerThread = 4;
-constexpr int32_t kMinBandRows = 32;
+// Bands per thread, cut so that each holds as much drawing as the next: more bands than threads let the others
+// take up the slack of a helper that starts late.
+constexpr int32_t kBandsPerThread = 2;
 // Screen coordinates far outside any layer are held here, so that a vertex just past the near cut stays an int.
 constexpr double kCoordLimit = 1e9;
 
@@ -61,6 +63,7 @@ Renderer3D::~Renderer3D() {
   StopHelpers();
   std::lock_guard<std::mutex> lock(mDepthMutex);
   std::vector<int32_t>().swap(mDepth);
+  std::vector<uint8_t>().swap(mTiles);
 }
 
 // ---- Target --------------------------------------------------------------------------------------------
@@ -80,6 +83,7 @@ void Renderer3D::Detach() {
   mGraphics = nullptr;
   std::lock_guard<std::mutex> lock(mDepthMutex);
   std::vector<int32_t>().swap(mDepth);
+  std::vector<uint8_t>().swap(mTiles);
   mDepthLeft = mDepthTop = mDepthRight = mDepthBottom = 0;
 }
 
@@ -111,14 +115,21 @@ void Renderer3D::CoverTarget(bool keep) {
   try {
     if (keep && covered) return;
     if (!keep) {
-      // A new frame: the buffer is sized to the view again, and memory it no longer needs is handed back.
-      const std::size_t n = static_cast<std::size_t>(r - l) * static_cast<std::size_t>(b - t);
+      // A new frame over the same view clears only the tiles drawn since the last clear.
+      if (!mDepth.empty() && l == mDepthLeft && t == mDepthTop && r == mDepthRight && b == mDepthBottom) {
+        ClearDrawnTiles();
+        return;
+      }
+      // Another view: the buffer is sized to it, and memory it no longer needs is handed back.
+      const std::size_t n = static_cast<std::size_t>(DepthRowSpan(r - l)) * static_cast<std::size_t>(b - t);
       if (n < mDepth.capacity() / 2) std::vector<int32_t>().swap(mDepth);
       mDepth.assign(n, kDepthClear);
+      mDepthSpan = DepthRowSpan(r - l);
       mDepthLeft = l;
       mDepthTop = t;
       mDepthRight = r;
       mDepthBottom = b;
+      ResetTiles(0);
       return;
     }
     // Mid-frame, a target the buffer does not cover: grow it over both, keeping the depth drawn so far.
@@ -126,29 +137,71 @@ void Renderer3D::CoverTarget(bool keep) {
     const int32_t nt = mDepth.empty() ? t : std::min(t, mDepthTop);
     const int32_t nr = mDepth.empty() ? r : std::max(r, mDepthRight);
     const int32_t nb = mDepth.empty() ? b : std::max(b, mDepthBottom);
-    std::vector<int32_t> grown(static_cast<std::size_t>(nr - nl) * static_cast<std::size_t>(nb - nt), kDepthClear);
-    const int32_t oldW = mDepthRight - mDepthLeft;
+    const int32_t span = DepthRowSpan(nr - nl);
+    std::vector<int32_t> grown(static_cast<std::size_t>(span) * static_cast<std::size_t>(nb - nt), kDepthClear);
     for (int32_t y = mDepthTop; !mDepth.empty() && y < mDepthBottom; ++y) {
-      std::copy_n(mDepth.begin() + static_cast<std::ptrdiff_t>(y - mDepthTop) * oldW, oldW,
-                  grown.begin() + static_cast<std::ptrdiff_t>(y - nt) * (nr - nl) + (mDepthLeft - nl));
+      std::copy_n(mDepth.begin() + static_cast<std::ptrdiff_t>(y - mDepthTop) * mDepthSpan, mDepthRight - mDepthLeft,
+                  grown.begin() + static_cast<std::ptrdiff_t>(y - nt) * span + (mDepthLeft - nl));
     }
     mDepth.swap(grown);
+    mDepthSpan = span;
     mDepthLeft = nl;
     mDepthTop = nt;
     mDepthRight = nr;
     mDepthBottom = nb;
+    // Which of the kept values were drawn is not carried over: the next clear clears the whole buffer.
+    ResetTiles(1);
   } catch (const std::exception& e) {
     // Without a depth buffer nothing is drawn in 3D.
     std::vector<int32_t>().swap(mDepth);
+    std::vector<uint8_t>().swap(mTiles);
     mDepthLeft = mDepthTop = mDepthRight = mDepthBottom = 0;
     Log(e.what());
+  }
+}
+
+void Renderer3D::ResetTiles(uint8_t mark) {
+  mTileColumns = RasterTiles::Columns(mDepthRight - mDepthLeft);
+  mTiles.assign(static_cast<std::size_t>(mTileColumns) * RasterTiles::Rows(mDepthBottom - mDepthTop), mark);
+}
+
+int32_t Renderer3D::DepthRowSpan(int32_t width) {
+  // Rows 4096 bytes apart (or a multiple) would make reading a row wait for the write to the row above: a
+  // write and a later read whose addresses agree in their last 12 bits look alike to the processor until the
+  // write is done. Such rows get 16 values more.
+  const int32_t bytes = (width * 4) % 4096;
+  return bytes < 64 || bytes > 4096 - 64 ? width + 16 : width;
+}
+
+void Renderer3D::ClearDrawnTiles() {
+  const int32_t width = mDepthRight - mDepthLeft, height = mDepthBottom - mDepthTop;
+  const int32_t tileRows = RasterTiles::Rows(height);
+  for (int32_t row = 0; row < tileRows; ++row) {
+    uint8_t* marks = mTiles.data() + static_cast<std::ptrdiff_t>(row) * mTileColumns;
+    const int32_t y0 = row * RasterTiles::kTileRows, y1 = std::min(y0 + RasterTiles::kTileRows, height);
+    for (int32_t c = 0; c < mTileColumns;) {
+      if (!marks[c]) {
+        ++c;
+        continue;
+      }
+      // A run of drawn tiles is cleared row by row in one stretch.
+      int32_t end = c;
+      while (end < mTileColumns && marks[end]) marks[end++] = 0;
+      const int32_t x0 = c * RasterTiles::kTileColumns, x1 = std::min(end * RasterTiles::kTileColumns, width);
+      for (int32_t y = y0; y < y1; ++y) {
+        // Every byte of kDepthClear is 0x7F.
+        std::memset(mDepth.data() + static_cast<std::ptrdiff_t>(y) * mDepthSpan + x0, 0x7F,
+                    static_cast<std::size_t>(x1 - x0) * sizeof(int32_t));
+      }
+      c = end;
+    }
   }
 }
 
 int32_t Renderer3D::DepthAt(int32_t x, int32_t y) const {
   const int32_t lx = x + mLeft, ly = y + mTop;
   if (mDepth.empty() || lx < mDepthLeft || lx >= mDepthRight || ly < mDepthTop || ly >= mDepthBottom) return kDepthClear;
-  return mDepth[static_cast<std::size_t>(ly - mDepthTop) * static_cast<std::size_t>(mDepthRight - mDepthLeft) +
+  return mDepth[static_cast<std::size_t>(ly - mDepthTop) * static_cast<std::size_t>(mDepthSpan) +
                 static_cast<std::size_t>(lx - mDepthLeft)];
 }
 
@@ -167,8 +220,12 @@ void Renderer3D::BuildSurface() {
   mSurface.pixelSpan = mLayer->getRowSpan();
   mSurface.pixelBase = static_cast<std::ptrdiff_t>(mTop) * mSurface.pixelSpan + mLeft;
   mSurface.depth = mDepth.data();
-  mSurface.depthSpan = mDepthRight - mDepthLeft;
+  mSurface.depthSpan = mDepthSpan;
   mSurface.depthBase = static_cast<std::ptrdiff_t>(mTop - mDepthTop) * mSurface.depthSpan + (mLeft - mDepthLeft);
+  mSurface.tiles = mTiles.data();
+  mSurface.tileSpan = mTileColumns;
+  mSurface.tileX0 = mLeft - mDepthLeft;
+  mSurface.tileY0 = mTop - mDepthTop;
 }
 
 // ---- Settings ------------------------------------------------------------------------------------------
@@ -218,6 +275,12 @@ void Renderer3D::SetThreading(bool on) {
 void Renderer3D::SetMaxThreads(int32_t threads) {
   Render();
   mMaxThreads = std::max(threads, 0);
+}
+
+void Renderer3D::SetThreadShares(std::size_t primitives, int64_t work) {
+  Render();
+  mPrimitivesPerThread = std::max<std::size_t>(primitives, 1);
+  mWorkPerThread = std::max<int64_t>(work, 1);
 }
 
 void Renderer3D::SetLight(int32_t index, bool enabled, const Color& color, double x, double y, double z) {
@@ -318,8 +381,12 @@ void Renderer3D::Render() {
       if (mChunkOut.size() < mChunks.size()) mChunkOut.resize(mChunks.size());
       for (std::size_t c = 0; c < mChunks.size(); ++c) mChunkOut[c].done = false;
       mNextChunk.store(0);
-      const int32_t threads = ThreadCount();
-      if (threads > 1 && QueuedCount() >= kThreadMinPrimitives) RunJob(&Renderer3D::PrepareChunksFrom, threads);
+      const std::size_t queued = QueuedCount();
+      const std::size_t prepareThreads = std::min(
+          {static_cast<std::size_t>(ThreadCount()), mChunks.size(), 1 + queued / mPrimitivesPerThread});
+      if (prepareThreads > 1 && queued >= kThreadMinPrimitives) {
+        RunJob(&Renderer3D::PrepareChunksFrom, static_cast<int32_t>(prepareThreads));
+      }
       // What a helper could not finish is prepared here.
       for (std::size_t c = 0; c < mChunks.size(); ++c) {
         if (!mChunkOut[c].done) PrepareChunk(c);
@@ -344,20 +411,23 @@ void Renderer3D::PrepareChunk(std::size_t chunk) {
   ChunkOut& out = mChunkOut[chunk];
   out.ops.clear();
   out.rows.clear();
+  out.rowWork.clear();
   const Chunk& c = mChunks[chunk];
   for (std::size_t i = 0; i < c.count; ++i) Prepare(c.first[i], out.ops);
   // Only an antialiased line running along x reads a row next to the one it draws.
-  int32_t top = mSurface.clipY1, bottom = mSurface.clipY0 - 1;
   bool neighbours = false;
+  int64_t work = 0;
   for (const RasterOp& op : out.ops) {
     out.rows.push_back(RasterRows{op.rowMin, op.rowMax});
-    top = std::min(top, op.rowMin);
-    bottom = std::max(bottom, op.rowMax);
-    neighbours = neighbours || (op.kind == RasterOp::kLine && op.antiAlias && op.xMajor);
+    neighbours = neighbours || (op.kind == RasterOp::kLine && op.antiAlias && op.line.xMajor);
+    // A face costs about the same in every row; a line its pixels, spread over its rows.
+    const int32_t rows = op.rowMax - op.rowMin + 1;
+    const int32_t perRow = op.kind == RasterOp::kLine ? std::max(1, op.line.steps / rows) : 1;
+    out.rowWork.push_back(perRow);
+    work += int64_t{perRow} * rows;
   }
-  out.rowTop = top;
-  out.rowBottom = bottom;
   out.readsNeighbours = neighbours;
+  out.work = work;
   out.done = true;
 }
 
@@ -389,9 +459,11 @@ Vec3 Renderer3D::Transform(const Vec3& v, int32_t flags) const {
 ScreenVertex Renderer3D::Project(const Vec3& v) const {
   double z = mPerspective ? v.z : mTz;
   if (z == 0.0) z = 1.0;
+  // x = focal / z · x and y = −y · focal / z: both divisions in one instruction.
+  const __m128d q = _mm_div_pd(_mm_set_pd(-v.y * kFocalScale, kFocalScale), _mm_set1_pd(z));
   ScreenVertex s;
-  s.x = ToInt(kFocalScale / z * v.x) + mCx;
-  s.y = ToInt(-v.y * kFocalScale / z) + mCy;
+  s.x = ToInt(_mm_cvtsd_f64(q) * v.x) + mCx;
+  s.y = ToInt(_mm_cvtsd_f64(_mm_unpackhi_pd(q, q))) + mCy;
   return s;
 }
 
@@ -418,81 +490,82 @@ void Renderer3D::LightFactors(const Vec3& p, const Vec3& n, double factor[3]) co
   for (int c = 0; c < 3; ++c) factor[c] = mMaterial.emissive + ambient[c] + diffuse[c] + specular[c];
 }
 
-void Renderer3D::Prepare(const RenderPrimitive& queued, std::vector<RasterOp>& out) const {
-  RenderPrimitive p = queued;
+void Renderer3D::Prepare(const RenderPrimitive& p, std::vector<RasterOp>& out) const {
   const int n = p.kind == kRenderLine ? 2 : p.kind == kRenderTriangle ? 3 : p.kind == kRenderQuad ? 4 : 0;
   if (n == 0) return;
-  for (int i = 0; i < n; ++i) p.P[i] = Transform(p.P[i], p.flags);
+  Vec3 v[4];
   for (int i = 0; i < n; ++i) {
+    v[i] = Transform(p.P[i], p.flags);
     // The near cut; a vertex that is not a finite number is dropped with it.
-    if (!(p.P[i].z > kNearLimit) || !Finite(p.P[i])) return;
+    if (!(v[i].z > kNearLimit) || !Finite(v[i])) return;
+  }
+  // Each vertex is projected once; lines and edges are depth-tested at their biased z, faces at whole units.
+  ScreenVertex line[4];
+  for (int i = 0; i < n; ++i) {
+    line[i] = Project(v[i]);
+    line[i].depth = ToDepth(1000.0 * (v[i].z - mLineBias));
   }
   const bool aa = (p.flags & kRenderAntiAlias) != 0;
   if (p.kind == kRenderLine) {
-    const int64_t quarter = static_cast<int64_t>(std::min(p.P[0].z + p.P[1].z, 1e15)) / 4;
+    const int64_t quarter = static_cast<int64_t>(std::min(v[0].z + v[1].z, 1e15)) / 4;
     const double fade = std::clamp(1.25 - static_cast<double>(quarter) / 1500.0, 0.0, 1.0);
     const double f[3] = {fade, fade, fade};
-    EmitLine(p.P[0], p.P[1], ScaledPerChannel(p.fill, f).Pixel(), aa, out);
+    EmitLine(line[0], line[1], ScaledPerChannel(p.fill, f).Pixel(), aa, out);
     return;
   }
   Color fill = p.fill, edge = p.edge;
   if (!(p.flags & kRenderUnlit)) {
-    const Vec3 normal = Normalise(Cross(Sub(p.P[1], p.P[0]), Sub(p.P[2], p.P[0])));
+    const Vec3 normal = Normalise(Cross(Sub(v[1], v[0]), Sub(v[2], v[0])));
     double factor[3];
-    LightFactors(p.P[0], normal, factor);
+    LightFactors(v[0], normal, factor);
     fill = ScaledPerChannel(fill, factor);
     edge = ScaledPerChannel(edge, factor);
   }
+  ScreenVertex face[4];
+  for (int i = 0; i < n; ++i) face[i] = {line[i].x, line[i].y, ToDepth(1000.0 * std::trunc(v[i].z))};
   const LICE_pixel fillPixel = fill.Pixel(), edgePixel = edge.Pixel();
-  EmitTriangle(p.P[0], p.P[1], p.P[2], fillPixel, out);
-  if (p.kind == kRenderQuad) EmitTriangle(p.P[2], p.P[3], p.P[0], fillPixel, out);
+  EmitTriangle(face[0], face[1], face[2], fillPixel, out);
+  if (p.kind == kRenderQuad) EmitTriangle(face[2], face[3], face[0], fillPixel, out);
   if (!(p.flags & kRenderEdges)) return;
   if (p.kind == kRenderTriangle) {
-    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa, out);
-    if (p.flags & kRenderEdge1) EmitLine(p.P[1], p.P[2], edgePixel, aa, out);
-    if (p.flags & kRenderEdge2) EmitLine(p.P[2], p.P[0], edgePixel, aa, out);
+    if (p.flags & kRenderEdge0) EmitLine(line[0], line[1], edgePixel, aa, out);
+    if (p.flags & kRenderEdge1) EmitLine(line[1], line[2], edgePixel, aa, out);
+    if (p.flags & kRenderEdge2) EmitLine(line[2], line[0], edgePixel, aa, out);
   } else {
-    if (p.flags & kRenderEdge0) EmitLine(p.P[0], p.P[1], edgePixel, aa, out);
-    if (p.flags & kRenderEdge1) EmitLine(p.P[2], p.P[3], edgePixel, aa, out);
+    if (p.flags & kRenderEdge0) EmitLine(line[0], line[1], edgePixel, aa, out);
+    if (p.flags & kRenderEdge1) EmitLine(line[2], line[3], edgePixel, aa, out);
     if (p.flags & kRenderEdge2) {
-      EmitLine(p.P[0], p.P[3], edgePixel, aa, out);
-      EmitLine(p.P[1], p.P[2], edgePixel, aa, out);
+      EmitLine(line[0], line[3], edgePixel, aa, out);
+      EmitLine(line[1], line[2], edgePixel, aa, out);
     }
   }
 }
 
-void Renderer3D::EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color,
+void Renderer3D::EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, LICE_pixel color,
                               std::vector<RasterOp>& out) const {
-  // Faces are depth-tested at whole units of z.
-  auto vertex = [this](const Vec3& v) {
-    ScreenVertex s = Project(v);
-    s.depth = ToDepth(1000.0 * std::trunc(v.z));
-    return s;
-  };
-  RasterOp op;
-  if (BuildTriangleOp(mSurface, vertex(a), vertex(b), vertex(c), color, &op)) out.push_back(op);
+  // Built in place; dropped again when nothing of it is on the target.
+  if (!BuildTriangleOp(mSurface, a, b, c, color, &out.emplace_back())) out.pop_back();
 }
 
-void Renderer3D::EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias,
+void Renderer3D::EmitLine(const ScreenVertex& a, const ScreenVertex& b, LICE_pixel color, bool antiAlias,
                           std::vector<RasterOp>& out) const {
-  auto vertex = [this](const Vec3& v) {
-    ScreenVertex s = Project(v);
-    s.depth = ToDepth(1000.0 * (v.z - mLineBias));
-    return s;
-  };
-  RasterOp op;
-  if (BuildLineOp(mSurface, vertex(a), vertex(b), color, antiAlias, &op)) out.push_back(op);
+  if (!BuildLineOp(mSurface, a, b, color, antiAlias, &out.emplace_back())) out.pop_back();
 }
 
 void Renderer3D::Rasterise() {
   std::size_t total = 0;
-  for (std::size_t c = 0; c < mChunks.size(); ++c) total += mChunkOut[c].ops.size();
+  int64_t work = 0;
+  for (std::size_t c = 0; c < mChunks.size(); ++c) {
+    total += mChunkOut[c].ops.size();
+    work += mChunkOut[c].work;
+  }
   if (total == 0) return;
-  const int32_t threads = std::min(ThreadCount(), mSurface.clipY1 - mSurface.clipY0);
+  const int32_t threads = static_cast<int32_t>(
+      std::min<int64_t>({ThreadCount(), mSurface.clipY1 - mSurface.clipY0, 1 + work / mWorkPerThread}));
   bool banded = threads > 1 && total >= kThreadMinOps;
   if (banded) {
     try {
-      PrepareBands(threads);
+      PrepareBands(threads, work);
     } catch (const std::exception& e) {
       // No room to share the work: the editor's thread draws it alone.
       Log(e.what());
@@ -507,32 +580,50 @@ void Renderer3D::Rasterise() {
     return;
   }
   mNextBand.store(0);
-  RunJob(&Renderer3D::RasteriseBandsFrom, threads);
+  RunJob(&Renderer3D::RasteriseBandsFrom, std::min(threads, static_cast<int32_t>(mBands.size())));
 }
 
-void Renderer3D::PrepareBands(int32_t threads) {
-  // Bands over the rows the ops touch. When an op reads a neighbouring row, each band keeps the depth of its
-  // two bordering rows as they are now (see Raster3D.h).
-  int32_t top = mSurface.clipY1, bottom = mSurface.clipY0 - 1;
+void Renderer3D::PrepareBands(int32_t threads, int64_t work) {
+  // The drawing per row, from each op's rows and its work per row; the bands are cut where the running sum
+  // passes each band's share. When an op reads a neighbouring row, each band keeps the depth of its two
+  // bordering rows as they are now (see Raster3D.h).
+  const int32_t clipTop = mSurface.clipY0, rows = mSurface.clipY1 - mSurface.clipY0;
+  mRowWork.assign(static_cast<std::size_t>(rows) + 1, 0);
   bool halo = false;
   for (std::size_t c = 0; c < mChunks.size(); ++c) {
-    top = std::min(top, mChunkOut[c].rowTop);
-    bottom = std::max(bottom, mChunkOut[c].rowBottom);
-    halo = halo || mChunkOut[c].readsNeighbours;
+    const ChunkOut& out = mChunkOut[c];
+    halo = halo || out.readsNeighbours;
+    for (std::size_t i = 0; i < out.rows.size(); ++i) {
+      mRowWork[static_cast<std::size_t>(out.rows[i].min - clipTop)] += out.rowWork[i];
+      mRowWork[static_cast<std::size_t>(out.rows[i].max + 1 - clipTop)] -= out.rowWork[i];
+    }
   }
-  const int32_t used = bottom - top + 1;
-  const int32_t bands = std::min(used, std::clamp(used / kMinBandRows, threads, threads * kBandsPerThread));
+  const int32_t bands = std::min(rows, threads * kBandsPerThread);
   const std::size_t haloWidth = static_cast<std::size_t>(mSurface.clipX1 - mSurface.clipX0);
-  mBands.resize(static_cast<std::size_t>(bands));
-  if (halo) mHalo.resize(static_cast<std::size_t>(bands) * 2 * haloWidth);
-  for (int32_t k = 0; k < bands; ++k) {
-    RasterBand& band = mBands[static_cast<std::size_t>(k)];
-    band.y0 = top + static_cast<int32_t>(int64_t{used} * k / bands);
-    band.y1 = top + static_cast<int32_t>(int64_t{used} * (k + 1) / bands) - 1;
-    band.haloAbove = band.haloBelow = nullptr;
+  mBands.clear();
+  mBands.reserve(static_cast<std::size_t>(bands));
+  int64_t perRow = 0, done = 0;
+  int32_t start = clipTop;
+  for (int32_t y = clipTop; y < mSurface.clipY1 && static_cast<int32_t>(mBands.size()) < bands; ++y) {
+    perRow += mRowWork[static_cast<std::size_t>(y - clipTop)];
+    done += perRow;
+    const int32_t k = static_cast<int32_t>(mBands.size());
+    // The last band takes every row left.
+    const bool last = k == bands - 1;
+    if (last ? y == mSurface.clipY1 - 1 : done * bands >= work * (k + 1)) {
+      RasterBand band;
+      band.y0 = start;
+      band.y1 = y;
+      mBands.push_back(band);
+      start = y + 1;
+    }
+  }
+  if (halo) mHalo.resize(mBands.size() * 2 * haloWidth);
+  for (std::size_t k = 0; k < mBands.size(); ++k) {
+    RasterBand& band = mBands[k];
     if (halo) {
-      int32_t* rows = mHalo.data() + static_cast<std::size_t>(k) * 2 * haloWidth;
-      SnapshotHalo(mSurface, &band, rows, rows + haloWidth);
+      int32_t* rowsOf = mHalo.data() + k * 2 * haloWidth;
+      SnapshotHalo(mSurface, &band, rowsOf, rowsOf + haloWidth);
     }
   }
 }

@@ -130,6 +130,11 @@ class Renderer3D {
   void SetThreading(bool on);
   // The most threads Render uses, the editor's included; 0 takes every core.
   void SetMaxThreads(int32_t threads);
+  // How much a thread is given at least: a helper is woken only for `primitives` more primitives to prepare,
+  // or `work` more drawing (rows of faces and pixels of lines). Waking one costs some microseconds of every
+  // core's time and the cache it starts with. By default every thread is woken for a frame of a few hundred
+  // primitives.
+  void SetThreadShares(std::size_t primitives, int64_t work);
   // Light 0 or 1; its position is in camera space.
   void SetLight(int32_t index, bool enabled, const Color& color, double x, double y, double z);
   void SetMaterial(double emissive, double ambient, const Color& ambientColor, double diffuse, double specular);
@@ -155,7 +160,10 @@ class Renderer3D {
   int32_t BatchCount() const { return mBatchCount; }
   std::size_t QueuedCount() const;
   // Depth values held (0 when there is no buffer).
-  std::size_t DepthSize() const { return mDepth.size(); }
+  std::size_t DepthSize() const {
+    return mDepth.empty() ? 0
+                          : static_cast<std::size_t>(mDepthRight - mDepthLeft) * static_cast<std::size_t>(mDepthBottom - mDepthTop);
+  }
   // The stored depth at a pixel of the target, or kDepthClear outside the buffer.
   int32_t DepthAt(int32_t x, int32_t y) const;
   using Matrix = std::array<std::array<double, 3>, 3>;
@@ -172,8 +180,10 @@ class Renderer3D {
   void RenderBatch(int32_t index);  // adds the batch's primitives to the chunks to prepare
   // Transforms, lights and projects one primitive into raster ops (the primitive itself is left as queued).
   void Prepare(const RenderPrimitive& p, std::vector<RasterOp>& out) const;
-  void EmitTriangle(const Vec3& a, const Vec3& b, const Vec3& c, LICE_pixel color, std::vector<RasterOp>& out) const;
-  void EmitLine(const Vec3& a, const Vec3& b, LICE_pixel color, bool antiAlias, std::vector<RasterOp>& out) const;
+  void EmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, LICE_pixel color,
+                    std::vector<RasterOp>& out) const;
+  void EmitLine(const ScreenVertex& a, const ScreenVertex& b, LICE_pixel color, bool antiAlias,
+                std::vector<RasterOp>& out) const;
   Vec3 Transform(const Vec3& v, int32_t flags) const;
   // Screen position of a camera-space point (depth left 0).
   ScreenVertex Project(const Vec3& v) const;
@@ -183,8 +193,9 @@ class Renderer3D {
   void PrepareChunk(std::size_t chunk);
   void PrepareChunksFrom(std::size_t worker);
   void Rasterise();
-  // Splits the rows the ops touch into bands for `threads` workers.
-  void PrepareBands(int32_t threads);
+  // Splits the clip's rows into bands for `threads` workers, each band with about as much of the `work` as the
+  // next.
+  void PrepareBands(int32_t threads, int64_t work);
   void RasteriseBandsFrom(std::size_t worker);
   // Runs the task on the editor's thread and on up to threads − 1 helpers; returns when no helper runs it any
   // more. Exceptions of helpers are logged; the editor thread's own is passed on.
@@ -195,6 +206,12 @@ class Renderer3D {
   void HelperLoop(std::size_t worker);
   // Makes the depth buffer cover the target's part of the layer; with `keep` the values it held stay.
   void CoverTarget(bool keep);
+  // Sizes the tile marks to the depth buffer, every tile marked `mark`.
+  void ResetTiles(uint8_t mark);
+  // Clears the depth values of the marked tiles and their marks.
+  void ClearDrawnTiles();
+  // Values from one row of the depth buffer to the next, for a buffer `width` values wide.
+  static int32_t DepthRowSpan(int32_t width);
   void Log(const char* what) const;
 
   // Target.
@@ -214,18 +231,21 @@ class Renderer3D {
   Material mMaterial;
   bool mThreading = true;
   int32_t mMaxThreads = 0;
+  std::size_t mPrimitivesPerThread = 1;
+  int64_t mWorkPerThread = 1;
   LogSink mLog;
 
   // Queue: mBatches[0 … mBatchCount − 1] are live; the rest keep their room for the next frame.
   std::vector<::RenderBatch> mBatches;
   int32_t mBatchCount = 0;
-  // What preparing a chunk gives: its raster ops and the rows of each, the rows they all touch (rowTop >
-  // rowBottom when none) and whether one reads a neighbouring row's depth. Each on its own cache lines, as
-  // threads fill neighbouring chunks at the same time.
+  // What preparing a chunk gives: its raster ops, the rows of each and its drawing per row, the chunk's
+  // drawing and whether an op reads a neighbouring row's depth. Each on its own cache lines, as threads fill
+  // neighbouring chunks at the same time.
   struct alignas(64) ChunkOut {
     std::vector<RasterOp> ops;
     std::vector<RasterRows> rows;
-    int32_t rowTop = 0, rowBottom = -1;
+    std::vector<int32_t> rowWork;  // per op: the drawing in each of its rows (rows of a face, pixels of a line)
+    int64_t work = 0;              // the chunk's drawing, summed
     bool readsNeighbours = false;
     bool done = false;
   };
@@ -238,11 +258,16 @@ class Renderer3D {
   std::mutex mDepthMutex;
   std::vector<int32_t> mDepth;
   int32_t mDepthLeft = 0, mDepthTop = 0, mDepthRight = 0, mDepthBottom = 0;
+  int32_t mDepthSpan = 0;  // values from one row to the next
+  // One mark per tile of the depth buffer (RasterTiles), set where a depth value was stored since the last clear.
+  std::vector<uint8_t> mTiles;
+  int32_t mTileColumns = 0;
 
   // Banded drawing: the bands of this Render, their halo rows, and the next band to take. Each band walks
   // every chunk's ops and skips those off its rows.
   std::vector<RasterBand> mBands;
   std::vector<int32_t> mHalo;
+  std::vector<int64_t> mRowWork;  // the drawing that starts (ends, negative) at each row of the clip
   std::atomic<std::size_t> mNextBand{0};
 
   // Helper threads. A Render opens a job; a helper that wakes while it is open joins in (mActive counts those

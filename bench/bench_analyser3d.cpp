@@ -1,7 +1,7 @@
 // The analyser's whole 3D picture (OscControl::DrawFrame with "3d mode" on: background, renderer set-up and depth
 // clear, floor and back-plane grids with labels, every lane's surface of one quad per pixel column rendered lane
 // by lane, the filter curve, the banners) of a plug-in fed noise, the view turned 20° about X and 335° about Y:
-//   threads  "Threading" on (helpers on every core),
+//   threads  "Threading" on (helpers on every core, woken only for frames with enough drawing: OscControl3D.cpp),
 //   one      a second plug-in, identical but with "Threading" off (each keeps its own renderer and helpers),
 //   fill     the plain reference: std::fill of the view's pixels and of as many depth values.
 // The frame step (analysis) runs once before; only the picture is timed. Side by side in every iteration, the

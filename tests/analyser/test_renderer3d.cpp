@@ -387,6 +387,86 @@ TEST(Renderer3DDepth, ATargetOnePixelLargerThanTheLayerIsClippedToIt) {
   EXPECT_NE(layer.row(39)[59], 0u);
 }
 
+// Each frame clears only the depth the frames before it stored: a frame drawn after another must still give
+// the very pixels and depth a renderer drawing it first gives.
+TEST(Renderer3DDepthReuse, AFrameAfterAnotherIsDrawnAsIfItWereTheFirst) {
+  enum First { kNearFace, kNearLines, kNearFaceThenGrow };
+  struct Case {
+    const char* what;
+    First first;
+    int32_t layerW, layerH;
+    int32_t left, top, width, height;  // the first frame's view; the second's is the same, or the whole layer
+  };                                   // after a grown target
+  const Case cases[] = {
+      {"a face over the whole view", kNearFace, 300, 200, 10, 10, 280, 170},
+      {"lines across the view", kNearLines, 300, 200, 10, 10, 280, 170},
+      {"a face over the view, the target then grown over the whole layer, the next frame's view", kNearFaceThenGrow,
+       300, 200, 30, 20, 200, 150},
+      {"a face over a view 1024 pixels wide", kNearFace, 1030, 90, 3, 5, 1024, 80},
+  };
+  for (const Case& c : cases) {
+    const bool grow = c.first == kNearFaceThenGrow;
+    spectrum_scene::Options frame;
+    frame.left = grow ? 0 : c.left;
+    frame.top = grow ? 0 : c.top;
+    frame.width = grow ? c.layerW : c.width;
+    frame.height = grow ? c.layerH : c.height;
+    frame.lanes = 2;
+
+    // The first frame: nearer than anything of the second, in front of the camera without moving with it.
+    LICE_MemBitmap layer(c.layerW, c.layerH);
+    Renderer3D reused;
+    AttachWhole(reused, &layer);
+    reused.SetThreading(false);
+    reused.SetTarget(c.left, c.top, c.width, c.height);
+    reused.ClearDepth();
+    const int32_t still = kRenderUnlit | kRenderNoRotation | kRenderNoTranslation;
+    if (c.first == kNearLines) {
+      for (double y = -300; y <= 300; y += 3) {
+        reused.AddPrimitive(Line({-3000, y, 10}, {3000, y + 50, 10}, kWhite, kRenderAntiAlias | still));
+      }
+    } else {
+      reused.AddPrimitive(Triangle({-3000, -3000, 10}, {3000, -3000, 10}, {0, 3000, 10}, kWhite, still));
+    }
+    reused.Render();
+    if (grow) reused.SetTarget(0, 0, c.layerW, c.layerH);
+    LICE_Clear(&layer, 0);
+    spectrum_scene::DrawFrame(reused, &layer, frame);
+
+    LICE_MemBitmap fresh(c.layerW, c.layerH);
+    Renderer3D once;
+    spectrum_scene::DrawFrame(once, &fresh, frame);
+    EXPECT_TRUE(std::equal(layer.getBits(), layer.getBits() + c.layerW * c.layerH, fresh.getBits())) << c.what;
+    int32_t differing = 0;
+    for (int32_t y = 0; y < frame.height; ++y)
+      for (int32_t x = 0; x < frame.width; ++x) differing += reused.DepthAt(x, y) != once.DepthAt(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << c.what;
+  }
+}
+
+// Rows of 1024 or 2048 values lie farther apart in the depth buffer than the view is wide; depth is still read
+// back where it was drawn.
+TEST(Renderer3DDepthReuse, DepthIsReadWhereItWasDrawnWhateverTheViewsWidth) {
+  for (int32_t width : {1000, 1024, 2048}) {
+    LICE_MemBitmap layer(width, 30);
+    Renderer3D r;
+    AttachWhole(r, &layer);
+    r.SetThreading(false);
+    r.SetPerspective(false);
+    r.SetCamera(0, 0, 300, false);
+    // Unlit and unmoved: a face over the right part of the view from row 10 down, at depth 300000.
+    const double half = width / 2.0;
+    r.AddPrimitive(Triangle({0, 5, 300}, {half + 10, 5, 300}, {half + 10, -30, 300}, kWhite,
+                            kRenderUnlit | kRenderNoTranslation));
+    r.Render();
+    ASSERT_NE(layer.row(20)[width - 5], 0u) << width;
+    EXPECT_EQ(r.DepthAt(width - 5, 20), 300000) << width;
+    EXPECT_EQ(r.DepthAt(width - 5, 5), Renderer3D::kDepthClear) << width;
+    EXPECT_EQ(r.DepthAt(5, 20), Renderer3D::kDepthClear) << width;
+    EXPECT_EQ(r.DepthAt(width - 3, 29), 300000) << width;
+  }
+}
+
 TEST_F(Renderer3DTest, LabelsAnchorAtTheirLeftmostEndAndFadeWithDepth) {
   struct Case {
     const char* what;

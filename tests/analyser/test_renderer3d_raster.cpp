@@ -2,6 +2,8 @@
 // clipping, and drawing by row bands giving the very pixels one pass over the whole target gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -319,3 +321,141 @@ TEST(Raster3DBands, DrawingBandByBandInAnyOrderGivesTheSamePixelsAndDepth) {
 }
 
 }  // namespace
+
+// The face rule written out plainly, row by row, for the rasteriser's walks to be checked against: the span ends
+// of every row are the floors of the edges' x at that row, each found by its own division.
+struct PlainFaces {
+  int32_t w, h;
+  std::vector<LICE_pixel> pixels;
+  std::vector<int32_t> depth;
+  PlainFaces(int32_t width, int32_t height)
+      : w(width), h(height), pixels(static_cast<std::size_t>(width) * height, 0),
+        depth(pixels.size(), Renderer3D::kDepthClear) {}
+
+  static int64_t EdgeX(const ScreenVertex& a, const ScreenVertex& b, int64_t y) {
+    const int64_t rows = std::max<int64_t>(int64_t{b.y} - a.y, 1), n = (int64_t{b.x} - a.x) * (y - a.y);
+    return a.x + (n >= 0 ? n / rows : -((-n + rows - 1) / rows));
+  }
+  void Row(int64_t y, int64_t xa, int64_t xb, int32_t d, LICE_pixel colour) {
+    if (y < 0 || y >= h) return;
+    const int64_t x0 = std::max<int64_t>(std::min({xa, xb, int64_t{w} - 1}), 0);
+    const int64_t x1 = std::min<int64_t>(std::max({xa, xb, int64_t{0}}), w - 1);
+    for (int64_t x = x0; x <= x1; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * w + x);
+      if (d < depth[i]) {
+        depth[i] = d;
+        pixels[i] = colour;
+      }
+    }
+  }
+  void Triangle(ScreenVertex t, ScreenVertex m, ScreenVertex b, LICE_pixel colour) {
+    if (m.y < t.y) std::swap(t, m);
+    if (b.y < m.y) std::swap(m, b);
+    if (m.y < t.y) std::swap(t, m);
+    if (t.y == b.y) {
+      Row(t.y, m.x, b.x, static_cast<int32_t>((double(m.depth) + b.depth) / 2.0), colour);
+      return;
+    }
+    const double longDepth =
+        t.depth + (double(b.depth) - t.depth) * (double(m.y) - t.y) / (double(b.y) - t.y);
+    const double flat = (m.depth + longDepth) / 2.0;
+    for (int64_t y = t.y; m.y > t.y && y <= m.y; ++y) {
+      const double step = (flat - t.depth) / (double(m.y) - t.y);
+      Row(y, EdgeX(t, m, y), EdgeX(t, b, y), static_cast<int32_t>(t.depth + step * static_cast<int32_t>(y - t.y)),
+          colour);
+    }
+    for (int64_t y = m.y > t.y ? m.y + 1 : m.y; b.y > m.y && y <= b.y; ++y) {
+      const double step = (flat - b.depth) / (double(b.y) - m.y);
+      Row(y, EdgeX(m, b, y), EdgeX(t, b, y), static_cast<int32_t>(b.depth + step * static_cast<int32_t>(b.y - y)),
+          colour);
+    }
+  }
+};
+
+TEST(Raster3DFaces, EveryKindOfFaceFillsTheRowsThePlainRuleGives) {
+  struct Case {
+    const char* what;
+    int32_t count;            // faces, drawn in order over each other
+    int32_t width, lean;      // horizontal extent of a face, and how far its sides move across its height
+    int32_t height;           // rows of a face
+    int32_t depthRange;       // depths drawn from 0 … depthRange at each vertex
+  };
+  const Case cases[] = {
+      {"columns one pixel wide, upright, at one depth: filled in runs", 300, 1, 0, 80, 0},
+      {"columns two pixels wide, leaning a little, depth along them", 300, 2, 3, 120, 50000},
+      {"slivers leaning far: row by row", 200, 2, 60, 40, 50000},
+      {"spans of 3, 4, 5, 7, 15, 17, 31 and 95 pixels", 160, 95, 20, 30, 50000},
+      {"large faces over much of the target and past its sides", 40, 200, 100, 150, 50000},
+      {"faces far off the target: edges too tall for the fixed-point walk", 20, 1 << 20, 1 << 20, 1 << 18, 50000},
+  };
+  const int32_t w = 97, h = 61;
+  for (const Case& c : cases) {
+    RasterBench bench(w, h);
+    PlainFaces plain(w, h);
+    uint32_t seed = 777;
+    auto next = [&seed](int32_t lo, int32_t hi) {
+      seed = seed * 1664525u + 1013904223u;
+      return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(int64_t{hi} - lo + 1));
+    };
+    std::vector<RasterOp> ops;
+    for (int32_t i = 0; i < c.count; ++i) {
+      const int32_t x = next(-10, w + 10), y = next(-c.height / 2, h);
+      const int32_t span = c.width == 95 ? std::array<int32_t, 8>{3, 4, 5, 7, 15, 17, 31, 95}[i % 8] : c.width;
+      const ScreenVertex a{x, y, next(0, c.depthRange)};
+      const ScreenVertex b{x + next(-c.lean, c.lean), y + c.height, next(0, c.depthRange)};
+      const ScreenVertex d{x + span - 1 + next(-c.lean, c.lean), y + next(0, c.height), next(0, c.depthRange)};
+      const LICE_pixel colour = LICE_RGBA(next(0, 255), next(0, 255), 200, 255);
+      RasterOp op;
+      if (BuildTriangleOp(bench.surface, a, b, d, colour, &op)) ops.push_back(op);
+      plain.Triangle(a, b, d, colour);
+    }
+    bench.Draw(ops);
+    EXPECT_TRUE(std::equal(plain.pixels.begin(), plain.pixels.end(), bench.bm.getBits())) << c.what;
+    EXPECT_EQ(bench.depth, plain.depth) << c.what;
+  }
+}
+
+TEST(Raster3DFaces, SpanEndsStepAtTheRowsTheirEdgesReachTheNextColumn) {
+  // Single faces whose edges reach a whole column exactly on a row, or just short of it after hundreds of
+  // thousands of rows above the target.
+  struct Case {
+    const char* what;
+    ScreenVertex a, b, c;
+  };
+  const int32_t tall = 300007;
+  const Case cases[] = {
+      {"one column over 64 rows: the last row moves over", {10, -4, 0}, {11, 60, 0}, {14, 60, 0}},
+      {"two columns over 60 rows, leaning left", {40, 0, 0}, {38, 60, 0}, {44, 60, 0}},
+      {"three columns over 57 rows, depth along it", {20, 2, 100}, {23, 59, 4000}, {27, 59, 900}},
+      {"one column over 300007 rows, the rows in view just short of it", {10, 70 - tall, 0}, {11, 70, 0},
+       {40, 70, 0}},
+  };
+  for (const Case& c : cases) {
+    RasterBench bench(61, 61);
+    PlainFaces plain(61, 61);
+    bench.Triangle(c.a, c.b, c.c, kInk);
+    plain.Triangle(c.a, c.b, c.c, kInk);
+    EXPECT_TRUE(std::equal(plain.pixels.begin(), plain.pixels.end(), bench.bm.getBits())) << c.what;
+  }
+}
+
+TEST(Raster3DLines, AnAntialiasedLineMixesEachChannelTowardItsColourByTheFraction) {
+  // Pixel k = 0: the pixel keeps 129/256 of the old value, the neighbour 128/256; truncated toward zero both
+  // where the ink is darker and where it is brighter than what is there.
+  struct Case {
+    const char* what;
+    LICE_pixel background, ink, main, neighbour;
+  };
+  const Case cases[] = {
+      {"dark ink over a bright background", LICE_RGBA(200, 100, 255, 1), LICE_RGBA(10, 0, 255, 0),
+       LICE_RGBA(105, 50, 255, 0), LICE_RGBA(105, 50, 255, 0)},
+      {"bright ink over a dark background", LICE_RGBA(3, 0, 20, 255), LICE_RGBA(250, 255, 21, 0),
+       LICE_RGBA(126, 127, 21, 128), LICE_RGBA(127, 128, 21, 127)},
+  };
+  for (const Case& c : cases) {
+    RasterBench bench(9, 4, c.background);
+    bench.Line({0, 1}, {8, 1}, c.ink, true);
+    EXPECT_EQ(bench.Pixel(3, 1), c.main) << c.what;
+    EXPECT_EQ(bench.Pixel(3, 2), c.neighbour) << c.what;
+  }
+}

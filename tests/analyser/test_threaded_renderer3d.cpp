@@ -65,15 +65,20 @@ TEST(ThreadedRenderer3D, AnyNumberOfThreadsDrawsTheSameFrameAsOne) {
   }
 }
 
+// The whole layer as the target, the camera unmoved, with or without helper threads.
+void AttachThreaded(Renderer3D& r, LICE_IBitmap* layer, bool threading, int32_t threads) {
+  AttachWhole(r, layer);
+  r.SetCamera(0, 0, 0, false);
+  r.SetThreading(threading);
+  r.SetMaxThreads(threads);
+}
+
 // Batch 0 is drawn last: where two primitives tie in depth, the one in batch 1 stays, with threads as without.
 TEST(ThreadedRenderer3D, LaterBatchesAreDrawnBeforeTheFirst) {
   for (bool threading : {false, true}) {
     LICE_MemBitmap layer(400, 200);
     Renderer3D r;
-    AttachWhole(r, &layer);
-    r.SetCamera(0, 0, 0, false);
-    r.SetThreading(threading);
-    r.SetMaxThreads(4);
+    AttachThreaded(r, &layer, threading, 4);
     RenderPrimitive face;
     face.kind = kRenderTriangle;
     face.flags = kRenderUnlit;
@@ -97,3 +102,51 @@ TEST(ThreadedRenderer3D, LaterBatchesAreDrawnBeforeTheFirst) {
 }
 
 }  // namespace
+
+// Bands are cut where the drawing adds up to equal shares; drawing heaped on a few rows gives bands of one row
+// and bands with nothing to draw, and still the picture one thread draws.
+TEST(ThreadedRenderer3DBands, DrawingHeapedOnAFewRowsIsSharedWithoutChangingThePicture) {
+  struct Case {
+    const char* what;
+    int32_t lineRows;  // rows the lines lie on
+    bool face;         // a face over the lower half as well
+  };
+  const Case cases[] = {
+      {"antialiased lines on three rows", 3, false},
+      {"lines on one row and a face below", 1, true},
+      {"lines on forty rows and a face below", 40, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<LICE_pixel> pictures[2];
+    for (bool threading : {false, true}) {
+      LICE_MemBitmap layer(160, 120);
+      Renderer3D r;
+      AttachThreaded(r, &layer, threading, 8);
+      r.SetThreadShares(1, 1);
+      const int32_t still = kRenderUnlit | kRenderNoRotation | kRenderNoTranslation;
+      if (c.face) {
+        RenderPrimitive face;
+        face.kind = kRenderTriangle;
+        face.flags = still;
+        face.fill = Color(255, 200, 30, 30);
+        face.P[0] = {-70, -5, 320};
+        face.P[1] = {70, -5, 300};
+        face.P[2] = {0, -55, 280};
+        r.AddPrimitive(face);
+      }
+      for (int32_t i = 0; i < 600; ++i) {
+        RenderPrimitive line;
+        line.kind = kRenderLine;
+        line.flags = still | kRenderAntiAlias;
+        line.fill = Color(255, 40 + i % 200, 255, 90);
+        const double y = 20 - (i % c.lineRows);
+        line.P[0] = {-75.0 + i % 50, y, 290.0 + i % 17};
+        line.P[1] = {75.0 - i % 30, y - 0.4, 310.0 - i % 13};
+        r.AddPrimitive(line);
+      }
+      r.Render();
+      pictures[threading ? 1 : 0].assign(layer.getBits(), layer.getBits() + 160 * 120);
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << c.what;
+  }
+}

@@ -109,7 +109,8 @@ class BandTarget {
         mDepthBase(s.depthBase), mDepthSpan(s.depthSpan), mHaloAbove(b.haloAbove), mHaloBelow(b.haloBelow),
         mY0(b.y0), mY1(b.y1), mLo(b.haloAbove ? b.y0 - 1 : b.y0), mHi(b.haloBelow ? b.y1 + 1 : b.y1),
         mLastX(s.width - 1), mClipX0(s.clipX0), mClipX1(s.clipX1), mTiles(s.tiles), mTileSpan(s.tileSpan),
-        mTileX0(s.tileX0), mTileY0(s.tileY0) {}
+        mTileX0(s.tileX0), mTileY0(s.tileY0), mFarthest(s.farthest), mFarthestSpan(s.farthestSpan),
+        mFarthestBlocks(s.farthestBlocks) {}
   int32_t Lo() const { return mLo; }
   int32_t Hi() const { return mHi; }
   int32_t Y0() const { return mY0; }
@@ -147,6 +148,21 @@ class BandTarget {
       for (int64_t c = c0; c <= c1; ++c) MarkTile(r * mTileSpan + c);
     }
   }
+  // The whole tile rows among `count` owned rows from row y: rows before the first (*head), how many
+  // (*blocks) and the farthest depth of the first at column x inside the clip (null when none are kept).
+  int32_t* FarthestBlocks(int32_t x, int32_t y, int64_t count, int64_t* head, int64_t* blocks) const {
+    *head = count;
+    *blocks = 0;
+    if (!mFarthest) return nullptr;
+    const int32_t row = y + mTileY0;  // row of the depth buffer
+    const int32_t first = (row + RasterTiles::kTileRows - 1) / RasterTiles::kTileRows;
+    const int64_t skip = int64_t{first} * RasterTiles::kTileRows - row;
+    if (skip >= count || first >= mFarthestBlocks) return nullptr;
+    *head = skip;
+    *blocks = std::min<int64_t>((count - skip) / RasterTiles::kTileRows, mFarthestBlocks - first);
+    return mFarthest + (first * mFarthestSpan + x + mTileX0);
+  }
+  std::ptrdiff_t FarthestSpan() const { return mFarthestSpan; }
   // The tile of one owned pixel inside the clip.
   void MarkPixel(int32_t x, int32_t y) const {
     if (mTiles) {
@@ -171,6 +187,9 @@ class BandTarget {
   uint8_t* mTiles;
   std::ptrdiff_t mTileSpan;
   int32_t mTileX0, mTileY0;
+  int32_t* mFarthest;
+  std::ptrdiff_t mFarthestSpan;
+  int32_t mFarthestBlocks;
 };
 
 // One filled row from xa to xb, both included, of any row in Lo … Hi.
@@ -255,9 +274,11 @@ void FillRows(const BandTarget& rows, Walk a, Walk b, const PartRows& part) {
 // One column run: the same span x0 … x1 over `count` rows from dz and px down. A narrow span goes column by
 // column: each pixel still meets the same depths in the same order, and down one column the depth test tends
 // to pass or fail for many rows in a row, where across a span it changes from pixel to pixel.
+// A flat run keeps to the farthest depth of each whole tile row it crosses: the rows of a column whose values
+// are all nearer than or as near as the run are skipped, and after the run none of them is farther than it.
 template <bool kFlat>
-void FillRun(int32_t* dz, LICE_pixel* px, std::ptrdiff_t depthSpan, std::ptrdiff_t pixelSpan, int32_t x0,
-             int32_t x1, int64_t count, int32_t k, const PartRows& part) {
+void FillRun(const BandTarget& rows, int32_t y, int32_t* dz, LICE_pixel* px, std::ptrdiff_t depthSpan,
+             std::ptrdiff_t pixelSpan, int32_t x0, int32_t x1, int64_t count, int32_t k, const PartRows& part) {
   const int32_t flat = part.Depth(0);
   const LICE_pixel color = part.color;
   if (x1 - x0 >= 4) {
@@ -266,17 +287,37 @@ void FillRun(int32_t* dz, LICE_pixel* px, std::ptrdiff_t depthSpan, std::ptrdiff
     }
     return;
   }
-  for (int32_t x = x0; x <= x1; ++x) {
-    int32_t* d = dz + x;
-    LICE_pixel* p = px + x;
-    int32_t at = k;
-    for (int64_t i = 0; i < count; ++i, at += part.kStep, d += depthSpan, p += pixelSpan) {
+  const std::ptrdiff_t farthestSpan = rows.FarthestSpan();
+  // Rows i0 … i1 − 1 of the column from d and p.
+  const auto column = [&](int32_t* d, LICE_pixel* p, int64_t i0, int64_t i1) {
+    int32_t at = k + static_cast<int32_t>(i0) * part.kStep;
+    d += i0 * depthSpan;
+    p += i0 * pixelSpan;
+    for (int64_t i = i0; i < i1; ++i, at += part.kStep, d += depthSpan, p += pixelSpan) {
       const int32_t depth = kFlat ? flat : part.Depth(at);
       if (depth < *d) {
         *d = depth;
         *p = color;
       }
     }
+  };
+  for (int32_t x = x0; x <= x1; ++x) {
+    int32_t* d = dz + x;
+    LICE_pixel* p = px + x;
+    int64_t head = count, blocks = 0;
+    int32_t* f = kFlat ? rows.FarthestBlocks(x, y, count, &head, &blocks) : nullptr;
+    if (!f) {
+      column(d, p, 0, count);
+      continue;
+    }
+    column(d, p, 0, head);
+    int64_t i = head;
+    for (int64_t b = 0; b < blocks; ++b, i += RasterTiles::kTileRows, f += farthestSpan) {
+      if (flat >= *f) continue;
+      column(d, p, i, i + RasterTiles::kTileRows);
+      *f = flat;
+    }
+    column(d, p, i, count);
   }
 }
 
@@ -295,9 +336,9 @@ void FillRuns(const BandTarget& rows, FixedWalk a, FixedWalk b, const PartRows& 
     const int32_t x0 = rows.SpanStart(std::min(xa, xb)), x1 = rows.SpanEnd(std::max(xa, xb));
     if (x0 <= x1) {
       if (flat) {
-        FillRun<true>(dz, px, depthSpan, pixelSpan, x0, x1, count, k, part);
+        FillRun<true>(rows, y, dz, px, depthSpan, pixelSpan, x0, x1, count, k, part);
       } else {
-        FillRun<false>(dz, px, depthSpan, pixelSpan, x0, x1, count, k, part);
+        FillRun<false>(rows, y, dz, px, depthSpan, pixelSpan, x0, x1, count, k, part);
       }
     }
     a.Skip(count);

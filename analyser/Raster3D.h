@@ -36,6 +36,15 @@ struct RasterSurface {
   uint8_t* tiles = nullptr;
   std::ptrdiff_t tileSpan = 0;
   int32_t tileX0 = 0, tileY0 = 0;
+  // Per column of each whole tile row (kTileRows rows, counted as the tiles are), a depth that none of those
+  // values exceeds: a face at one depth skips the rows of a column where it could not pass anywhere. (x, y)
+  // lies at farthest[((y + tileY0) / kTileRows) · farthestSpan + x + tileX0] for the first farthestBlocks tile
+  // rows (the last, partial one has none); null when not kept. Every depth value ever stored is at most the
+  // cleared one, so filling these with it after a clear is always right; drawing only lowers depth, so they
+  // stay right until a face at one depth lowers them.
+  int32_t* farthest = nullptr;
+  std::ptrdiff_t farthestSpan = 0;
+  int32_t farthestBlocks = 0;
 
   bool Drawable() const { return clipX1 > clipX0 && clipY1 > clipY0; }
 };

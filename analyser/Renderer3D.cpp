@@ -64,6 +64,7 @@ Renderer3D::~Renderer3D() {
   std::lock_guard<std::mutex> lock(mDepthMutex);
   std::vector<int32_t>().swap(mDepth);
   std::vector<uint8_t>().swap(mTiles);
+  std::vector<int32_t>().swap(mFarthest);
 }
 
 // ---- Target --------------------------------------------------------------------------------------------
@@ -84,6 +85,7 @@ void Renderer3D::Detach() {
   std::lock_guard<std::mutex> lock(mDepthMutex);
   std::vector<int32_t>().swap(mDepth);
   std::vector<uint8_t>().swap(mTiles);
+  std::vector<int32_t>().swap(mFarthest);
   mDepthLeft = mDepthTop = mDepthRight = mDepthBottom = 0;
 }
 
@@ -155,6 +157,7 @@ void Renderer3D::CoverTarget(bool keep) {
     // Without a depth buffer nothing is drawn in 3D.
     std::vector<int32_t>().swap(mDepth);
     std::vector<uint8_t>().swap(mTiles);
+    std::vector<int32_t>().swap(mFarthest);
     mDepthLeft = mDepthTop = mDepthRight = mDepthBottom = 0;
     Log(e.what());
   }
@@ -163,6 +166,9 @@ void Renderer3D::CoverTarget(bool keep) {
 void Renderer3D::ResetTiles(uint8_t mark) {
   mTileColumns = RasterTiles::Columns(mDepthRight - mDepthLeft);
   mTiles.assign(static_cast<std::size_t>(mTileColumns) * RasterTiles::Rows(mDepthBottom - mDepthTop), mark);
+  mFarthest.assign(static_cast<std::size_t>(mDepthRight - mDepthLeft) *
+                       static_cast<std::size_t>((mDepthBottom - mDepthTop) / RasterTiles::kTileRows),
+                   kDepthClear);
 }
 
 int32_t Renderer3D::DepthRowSpan(int32_t width) {
@@ -188,9 +194,13 @@ void Renderer3D::ClearDrawnTiles() {
       int32_t end = c;
       while (end < mTileColumns && marks[end]) marks[end++] = 0;
       const int32_t x0 = c * RasterTiles::kTileColumns, x1 = std::min(end * RasterTiles::kTileColumns, width);
+      // Every byte of kDepthClear is 0x7F.
       for (int32_t y = y0; y < y1; ++y) {
-        // Every byte of kDepthClear is 0x7F.
         std::memset(mDepth.data() + static_cast<std::ptrdiff_t>(y) * mDepthSpan + x0, 0x7F,
+                    static_cast<std::size_t>(x1 - x0) * sizeof(int32_t));
+      }
+      if (y1 - y0 == RasterTiles::kTileRows) {
+        std::memset(mFarthest.data() + static_cast<std::ptrdiff_t>(row) * width + x0, 0x7F,
                     static_cast<std::size_t>(x1 - x0) * sizeof(int32_t));
       }
       c = end;
@@ -226,6 +236,9 @@ void Renderer3D::BuildSurface() {
   mSurface.tileSpan = mTileColumns;
   mSurface.tileX0 = mLeft - mDepthLeft;
   mSurface.tileY0 = mTop - mDepthTop;
+  mSurface.farthest = mFarthest.data();
+  mSurface.farthestSpan = mDepthRight - mDepthLeft;
+  mSurface.farthestBlocks = (mDepthBottom - mDepthTop) / RasterTiles::kTileRows;
 }
 
 // ---- Settings ------------------------------------------------------------------------------------------

@@ -206,7 +206,7 @@ class Renderer3D {
   void HelperLoop(std::size_t worker);
   // Makes the depth buffer cover the target's part of the layer; with `keep` the values it held stay.
   void CoverTarget(bool keep);
-  // Sizes the tile marks to the depth buffer, every tile marked `mark`.
+  // Sizes the tile marks to the depth buffer, every tile marked `mark`, and the farthest depths, all cleared.
   void ResetTiles(uint8_t mark);
   // Clears the depth values of the marked tiles and their marks.
   void ClearDrawnTiles();
@@ -262,6 +262,8 @@ class Renderer3D {
   // One mark per tile of the depth buffer (RasterTiles), set where a depth value was stored since the last clear.
   std::vector<uint8_t> mTiles;
   int32_t mTileColumns = 0;
+  // Per column of each whole tile row, a depth none of its values exceeds (RasterSurface::farthest).
+  std::vector<int32_t> mFarthest;
 
   // Banded drawing: the bands of this Render, their halo rows, and the next band to take. Each band walks
   // every chunk's ops and skips those off its rows.

@@ -390,7 +390,7 @@ TEST(Renderer3DDepth, ATargetOnePixelLargerThanTheLayerIsClippedToIt) {
 // Each frame clears only the depth the frames before it stored: a frame drawn after another must still give
 // the very pixels and depth a renderer drawing it first gives.
 TEST(Renderer3DDepthReuse, AFrameAfterAnotherIsDrawnAsIfItWereTheFirst) {
-  enum First { kNearFace, kNearLines, kNearFaceThenGrow };
+  enum First { kNearFace, kNearLines, kNearColumns, kNearFaceThenGrow };
   struct Case {
     const char* what;
     First first;
@@ -400,6 +400,7 @@ TEST(Renderer3DDepthReuse, AFrameAfterAnotherIsDrawnAsIfItWereTheFirst) {
   const Case cases[] = {
       {"a face over the whole view", kNearFace, 300, 200, 10, 10, 280, 170},
       {"lines across the view", kNearLines, 300, 200, 10, 10, 280, 170},
+      {"upright columns a pixel wide, each at one depth, across the view", kNearColumns, 300, 200, 10, 10, 280, 170},
       {"a face over the view, the target then grown over the whole layer, the next frame's view", kNearFaceThenGrow,
        300, 200, 30, 20, 200, 150},
       {"a face over a view 1024 pixels wide", kNearFace, 1030, 90, 3, 5, 1024, 80},
@@ -412,6 +413,8 @@ TEST(Renderer3DDepthReuse, AFrameAfterAnotherIsDrawnAsIfItWereTheFirst) {
     frame.width = grow ? c.layerW : c.width;
     frame.height = grow ? c.layerH : c.height;
     frame.lanes = 2;
+    // Upright lanes: their faces each lie at one depth, as the near columns do.
+    if (c.first == kNearColumns) frame.rotX = frame.rotY = 0.0;
 
     // The first frame: nearer than anything of the second, in front of the camera without moving with it.
     LICE_MemBitmap layer(c.layerW, c.layerH);
@@ -424,6 +427,11 @@ TEST(Renderer3DDepthReuse, AFrameAfterAnotherIsDrawnAsIfItWereTheFirst) {
     if (c.first == kNearLines) {
       for (double y = -300; y <= 300; y += 3) {
         reused.AddPrimitive(Line({-3000, y, 10}, {3000, y + 50, 10}, kWhite, kRenderAntiAlias | still));
+      }
+    } else if (c.first == kNearColumns) {
+      // At z = 10 a unit is 30 pixels across.
+      for (double x = -5; x <= 5; x += 1.0 / 30) {
+        reused.AddPrimitive(Triangle({x, -4, 10}, {x + 1.0 / 60, -4, 10}, {x, 4, 10}, kWhite, still));
       }
     } else {
       reused.AddPrimitive(Triangle({-3000, -3000, 10}, {3000, -3000, 10}, {0, 3000, 10}, kWhite, still));

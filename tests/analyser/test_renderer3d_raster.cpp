@@ -379,9 +379,11 @@ TEST(Raster3DFaces, EveryKindOfFaceFillsTheRowsThePlainRuleGives) {
     int32_t width, lean;      // horizontal extent of a face, and how far its sides move across its height
     int32_t height;           // rows of a face
     int32_t depthRange;       // depths drawn from 0 … depthRange at each vertex
+    bool oneDepth = false;    // one depth for all three vertices of a face
   };
   const Case cases[] = {
       {"columns one pixel wide, upright, at one depth: filled in runs", 300, 1, 0, 80, 0},
+      {"columns one and two pixels wide, upright, each at a depth of its own", 400, 2, 1, 50, 6, true},
       {"columns two pixels wide, leaning a little, depth along them", 300, 2, 3, 120, 50000},
       {"slivers leaning far: row by row", 200, 2, 60, 40, 50000},
       {"spans of 3, 4, 5, 7, 15, 17, 31 and 95 pixels", 160, 95, 20, 30, 50000},
@@ -389,29 +391,43 @@ TEST(Raster3DFaces, EveryKindOfFaceFillsTheRowsThePlainRuleGives) {
       {"faces far off the target: edges too tall for the fixed-point walk", 20, 1 << 20, 1 << 20, 1 << 18, 50000},
   };
   const int32_t w = 97, h = 61;
-  for (const Case& c : cases) {
-    RasterBench bench(w, h);
-    PlainFaces plain(w, h);
-    uint32_t seed = 777;
-    auto next = [&seed](int32_t lo, int32_t hi) {
-      seed = seed * 1664525u + 1013904223u;
-      return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(int64_t{hi} - lo + 1));
-    };
-    std::vector<RasterOp> ops;
-    for (int32_t i = 0; i < c.count; ++i) {
-      const int32_t x = next(-10, w + 10), y = next(-c.height / 2, h);
-      const int32_t span = c.width == 95 ? std::array<int32_t, 8>{3, 4, 5, 7, 15, 17, 31, 95}[i % 8] : c.width;
-      const ScreenVertex a{x, y, next(0, c.depthRange)};
-      const ScreenVertex b{x + next(-c.lean, c.lean), y + c.height, next(0, c.depthRange)};
-      const ScreenVertex d{x + span - 1 + next(-c.lean, c.lean), y + next(0, c.height), next(0, c.depthRange)};
-      const LICE_pixel colour = LICE_RGBA(next(0, 255), next(0, 255), 200, 255);
-      RasterOp op;
-      if (BuildTriangleOp(bench.surface, a, b, d, colour, &op)) ops.push_back(op);
-      plain.Triangle(a, b, d, colour);
+  // Each case also with the farthest depth of every whole tile row kept, the tile rows starting 0 … 7 rows
+  // above the target's top.
+  for (int32_t tileY0 = -1; tileY0 < RasterTiles::kTileRows; ++tileY0) {
+    for (const Case& c : cases) {
+      RasterBench bench(w, h);
+      std::vector<int32_t> farthest;
+      if (tileY0 >= 0) {
+        bench.surface.tileY0 = tileY0;
+        bench.surface.farthestBlocks = (h + tileY0) / RasterTiles::kTileRows;
+        farthest.assign(static_cast<std::size_t>(w) * bench.surface.farthestBlocks, Renderer3D::kDepthClear);
+        bench.surface.farthest = farthest.data();
+        bench.surface.farthestSpan = w;
+      }
+      PlainFaces plain(w, h);
+      uint32_t seed = 777;
+      auto next = [&seed](int32_t lo, int32_t hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(int64_t{hi} - lo + 1));
+      };
+      std::vector<RasterOp> ops;
+      for (int32_t i = 0; i < c.count; ++i) {
+        const int32_t x = next(-10, w + 10), y = next(-c.height / 2, h);
+        const int32_t span = c.width == 95 ? std::array<int32_t, 8>{3, 4, 5, 7, 15, 17, 31, 95}[i % 8] : c.width;
+        const ScreenVertex a{x, y, next(0, c.depthRange)};
+        const ScreenVertex b{x + next(-c.lean, c.lean), y + c.height, c.oneDepth ? a.depth : next(0, c.depthRange)};
+        const ScreenVertex d{x + span - 1 + next(-c.lean, c.lean), y + next(0, c.height),
+                             c.oneDepth ? a.depth : next(0, c.depthRange)};
+        const LICE_pixel colour = LICE_RGBA(next(0, 255), next(0, 255), 200, 255);
+        RasterOp op;
+        if (BuildTriangleOp(bench.surface, a, b, d, colour, &op)) ops.push_back(op);
+        plain.Triangle(a, b, d, colour);
+      }
+      bench.Draw(ops);
+      EXPECT_TRUE(std::equal(plain.pixels.begin(), plain.pixels.end(), bench.bm.getBits()))
+          << c.what << ", tile rows from " << tileY0;
+      EXPECT_EQ(bench.depth, plain.depth) << c.what << ", tile rows from " << tileY0;
     }
-    bench.Draw(ops);
-    EXPECT_TRUE(std::equal(plain.pixels.begin(), plain.pixels.end(), bench.bm.getBits())) << c.what;
-    EXPECT_EQ(bench.depth, plain.depth) << c.what;
   }
 }
 

@@ -144,8 +144,11 @@ class BandTarget {
     if (y0 > y1 || x0 > x1) return;
     const int64_t c0 = (x0 + mTileX0) / RasterTiles::kTileColumns, c1 = (x1 + mTileX0) / RasterTiles::kTileColumns;
     const int32_t r0 = (y0 + mTileY0) / RasterTiles::kTileRows, r1 = (y1 + mTileY0) / RasterTiles::kTileRows;
+    // Locals: the marks are atomic, and the members would be read again after each.
+    uint8_t* const tiles = mTiles;
+    const std::ptrdiff_t span = mTileSpan;
     for (int32_t r = r0; r <= r1; ++r) {
-      for (int64_t c = c0; c <= c1; ++c) MarkTile(r * mTileSpan + c);
+      for (int64_t c = c0; c <= c1; ++c) MarkTile(tiles, r * span + c);
     }
   }
   // The whole tile rows among `count` owned rows from row y: rows before the first (*head), how many
@@ -166,14 +169,15 @@ class BandTarget {
   // The tile of one owned pixel inside the clip.
   void MarkPixel(int32_t x, int32_t y) const {
     if (mTiles) {
-      MarkTile(((y + mTileY0) / RasterTiles::kTileRows) * mTileSpan + (x + mTileX0) / RasterTiles::kTileColumns);
+      MarkTile(mTiles,
+               ((y + mTileY0) / RasterTiles::kTileRows) * mTileSpan + (x + mTileX0) / RasterTiles::kTileColumns);
     }
   }
 
  private:
-  void MarkTile(std::ptrdiff_t i) const {
-    if (!std::atomic_ref<uint8_t>(mTiles[i]).load(std::memory_order_relaxed)) {
-      std::atomic_ref<uint8_t>(mTiles[i]).store(1, std::memory_order_relaxed);
+  static void MarkTile(uint8_t* tiles, std::ptrdiff_t i) {
+    if (!std::atomic_ref<uint8_t>(tiles[i]).load(std::memory_order_relaxed)) {
+      std::atomic_ref<uint8_t>(tiles[i]).store(1, std::memory_order_relaxed);
     }
   }
 

@@ -208,6 +208,8 @@ public:
   void OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) override;
   void OnMouseOut() override;
   bool Draw(IGraphics* graphics) override;
+  // The picture starts with the background (or the kept background) over the whole view.
+  bool PaintsOver() const override { return true; }
 
   // ---- Display editing (DisplayEditing.cpp), editor thread ----------------------------------------------------
   // Own filters are changed under the framework lock, found by identifier (the audio thread may have changed the

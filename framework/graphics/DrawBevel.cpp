@@ -43,10 +43,11 @@ void DrawBevelRoundRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pix
 bool BevelRoundRectMisses(int x, int y, int w, int h, const Rect& area) {
   const int r = BevelRadius(w, h);
   if (area.right <= area.left || area.bottom <= area.top) return true;
-  if (r < 2) return false;
   // Inclusive pixel bounds of the area; the edges and drop lines lie on rows y, y + h, y + h + 1 and columns x,
-  // x + w, x + w + 1.
+  // x + w, x + w + 1, and nothing lies past them.
   const long long l = area.left, t = area.top, rr = area.right - 1LL, b = area.bottom - 1LL;
+  if (rr < x || b < y || l > static_cast<long long>(x) + w + 1 || t > static_cast<long long>(y) + h + 1) return true;
+  if (r < 2) return false;
   if (l <= x || t <= y || rr >= static_cast<long long>(x) + w || b >= static_cast<long long>(y) + h) return false;
   // A corner lights pixels of its quarter square only, each at least r - 1/2 from the centre (the nearest pixel
   // to the circle, row by row and column by column): the area's part of that square must lie nearer.

@@ -9,5 +9,5 @@ void DrawBevelRoundRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pix
                         float alpha, int mode);
 
 // Whether DrawBevelRoundRect with the same x, y, w, h leaves every pixel of `area` (half-open) untouched: area lies
-// inside the frame, clear of its edges and of the pixels its rounded corners light.
+// outside the frame, or inside it clear of its edges and of the pixels its rounded corners light.
 bool BevelRoundRectMisses(int x, int y, int w, int h, const Rect& area);

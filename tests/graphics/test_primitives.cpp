@@ -175,18 +175,18 @@ TEST_F(Primitives, ABevelMissesOnlyAreasItLeavesUntouched) {
           if (At(px, py) != 0) return true;
       return false;
     };
-    // Every area with its corners near the frame's corners, single pixels included.
-    for (int l = x - 1; l <= x + 5; ++l)
-      for (int t = y - 1; t <= y + 5; ++t)
-        for (int r = x + size.w - 5; r <= x + size.w + 3; ++r)
-          for (int b = y + size.h - 5; b <= y + size.h + 3; ++b) {
+    // Every area with its corners near the frame's corners or beyond them, single pixels included.
+    for (int l = x - 4; l <= x + 5; ++l)
+      for (int t = y - 4; t <= y + 5; ++t)
+        for (int r = x + size.w - 5; r <= x + size.w + 6; ++r)
+          for (int b = y + size.h - 5; b <= y + size.h + 6; ++b) {
             const Rect area(l, t, r, b);
             if (BevelRoundRectMisses(x, y, size.w, size.h, area)) {
               ASSERT_FALSE(lit(area)) << l << "," << t << " " << r << "," << b;
             }
           }
-    for (int py = y - 2; py <= y + size.h + 3; ++py)
-      for (int px = x - 2; px <= x + size.w + 3; ++px)
+    for (int py = y - 3; py <= y + size.h + 4; ++py)
+      for (int px = x - 3; px <= x + size.w + 4; ++px)
         if (BevelRoundRectMisses(x, y, size.w, size.h, Rect(px, py, px + 1, py + 1))) {
           ASSERT_EQ(At(px, py), 0u) << px << "," << py;
         }
@@ -194,6 +194,9 @@ TEST_F(Primitives, ABevelMissesOnlyAreasItLeavesUntouched) {
   // A view held in a frame three pixels in at the top left and two at the bottom right, as the analyser is.
   EXPECT_TRUE(BevelRoundRectMisses(x, y, 40, 30, Rect(x + 3, y + 3, x + 40 - 1, y + 30 - 1)));
   EXPECT_FALSE(BevelRoundRectMisses(x, y, 40, 30, Rect(x + 3, y + 3, x + 40 + 1, y + 30 - 1)));
+  // Beside the frame, clear of its drop line.
+  EXPECT_TRUE(BevelRoundRectMisses(x, y, 40, 30, Rect(x + 40 + 2, y, x + 60, y + 30)));
+  EXPECT_FALSE(BevelRoundRectMisses(x, y, 40, 30, Rect(x + 40 + 1, y + 5, x + 60, y + 30)));
 }
 
 TEST_F(Primitives, BevelColoursAreTheLightAndDarkShadesOfTheColour) {

@@ -26,6 +26,7 @@ public:
   LICE_IBitmap* Layer() override { return nullptr; }
   int32_t EditorHeight() const override { return editorHeight_; }
   void Note(const void* data, size_t bytes) override { AddBytes(data, bytes); }
+  bool SumsUp() const override { return true; }
 
   void FillRect(const Color& colour, const Rect& rect, const Blend* blend) override {
     Tag(1);

@@ -227,6 +227,8 @@ TEST_F(AnalyserDirtyTest, StillPicturesAreNotDrawnAgainAndEveryInputRedraws) {
       {"the blend method", [&] { Edit(*p.rig.plug, kBlendMethod, 2); }},
       {"the vertical range", [&] { Edit(*p.rig.plug, kVerticalTop, 80); }},
       {"grid off", [&] { Edit(*p.rig.plug, kGridBack, 0); }},
+      {"lines not antialiased", [&] { Edit(*p.rig.plug, kAntialiasOn, 0); }},
+      {"the curve's fill off", [&] { Edit(*p.rig.plug, kFilledOn, 0); }},
       {"curves hidden", [&] { p.view.SetShowFilterCurves(false); }},
       {"handles hidden", [&] { p.view.SetShowFilterHandles(false); }},
       {"the pointer over the view", [&] { p.view.OnMouseOver(400, 200, MouseMod()); }},

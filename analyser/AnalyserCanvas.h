@@ -22,6 +22,9 @@ public:
   virtual bool ReplaysOnLayer() const { return false; }
   // What the picture writes on Layer() itself (the column fills), told to a canvas that sums the picture up.
   virtual void Note(const void* /*data*/, size_t /*bytes*/) {}
+  // True for a canvas that only sums the picture up: a run of shapes made from a few numbers (a curve's line per
+  // column) may then be told through Note as those numbers instead of shape by shape.
+  virtual bool SumsUp() const { return false; }
 
   virtual void FillRect(const Color& colour, const Rect& rect, const Blend* blend = nullptr) = 0;
   virtual void FillRoundRect(const Color& colour, const Rect& rect, float radius) = 0;

@@ -166,7 +166,9 @@ void ShadeSpectrumColumns(LICE_IBitmap* layer, const Rect& clip, const Color& co
 void ShadeSpectrumColumns(LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t count,
                           const int32_t* y1, int32_t y2, int32_t type, double blend, simd::Path path) {
   if (!layer || count <= 0) return;
-  const auto shadeRow = path == simd::Path::kPortable ? &shade_strip::Row : &shade_strip::RowAvx2;
+  const auto shadeRow = path == simd::Path::kAvx512 ? &shade_strip::RowAvx512
+                        : path == simd::Path::kAvx2 ? &shade_strip::RowAvx2
+                                                    : &shade_strip::Row;
   if (!ExactShadeFits(colour, type, blend)) {
     for (int32_t k = 0; k < count; ++k) ShadeSpectrumColumn(layer, clip, colour, x + k, y1[k], y2, type, blend);
     return;

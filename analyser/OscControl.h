@@ -208,6 +208,8 @@ public:
   void OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) override;
   void OnMouseOut() override;
   bool Draw(IGraphics* graphics) override;
+  // The picture starts with the background (or the kept background) over the whole view.
+  bool PaintsOver() const override { return true; }
 
   // ---- Display editing (DisplayEditing.cpp), editor thread ----------------------------------------------------
   // Own filters are changed under the framework lock, found by identifier (the audio thread may have changed the
@@ -450,6 +452,7 @@ private:
   std::array<CurveReplay, kOwnReplays + 4 * kReceiveLaneCount> curveReplays_;
   static int32_t ReplaySlot(int32_t band) { return band == 2 ? 2 : 0; }
   std::vector<int32_t> shadeRows_;
+  std::vector<double> segmentRows_;  // a spectrum's segment rows, as a picture signature takes them
   ViewUnderlay underlay_;  // the background and grids of the last frame that could keep them  // the spectrum fill's top row per column, for the fill of all columns at once
 
   // The own filters as copied at the frame's start, and the received handles of the last frame.

@@ -60,6 +60,19 @@ struct CurveFillNote {
   int32_t zero, type;
   double blend;
 };
+// What a spectrum's segments or a curve's lines are drawn from besides their rows or values, as a picture signature
+// takes them in place of the lines.
+struct SegmentsNote {
+  Color own, output;
+  int32_t left, columns, base, kinds;  // kinds: 1 own, 2 output, 4 antialiased
+};
+struct CurveLinesNote {
+  Rect lane;
+  Color colour;
+  DbRange range;
+  int32_t band, left, right, columns;
+  double width;  // a double: no padding bytes in the note
+};
 
 std::string Format(const char* format, double a) {
   char text[64];
@@ -317,6 +330,9 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
                              g.blendMethod, g.blend);
       }
     }
+    // Summed up, the segments are their rows.
+    const bool sums = canvas.SumsUp();
+    if (sums) segmentRows_.clear();
     for (int32_t j = 0; j + 1 < g.columns; ++j) {
       const int32_t x = g.left + j;
       const float previousX = static_cast<float>(std::max(x - 1, g.left));
@@ -325,11 +341,22 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
         ShadeSpectrumColumn(layer, bandRect, lane.dark, x, shadeRows_[static_cast<size_t>(j)], base, g.blendMethod,
                             g.blend);
       }
-      if (own) segment(lane.base, previousX, previousOwn, static_cast<float>(x), ownRow);
-      if (output) segment(lane.bright, previousX, previousOutput, static_cast<float>(x), outputRow);
+      if (sums) {
+        segmentRows_.push_back(ownRow);
+        segmentRows_.push_back(outputRow);
+      } else {
+        if (own) segment(lane.base, previousX, previousOwn, static_cast<float>(x), ownRow);
+        if (output) segment(lane.bright, previousX, previousOutput, static_cast<float>(x), outputRow);
+      }
       if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, look_.view, x, output ? outputRow : base, bandTop, base + 1);
       previousOwn = ownRow;
       previousOutput = outputRow;
+    }
+    if (sums) {
+      const SegmentsNote note{lane.base, lane.bright, g.left, g.columns, base,
+                              (own ? 1 : 0) | (output ? 2 : 0) | (g.antiAlias ? 4 : 0)};
+      canvas.Note(&note, sizeof note);
+      canvas.Note(segmentRows_.data(), sizeof(double) * segmentRows_.size());
     }
   }
   if (!g.threeD) DrawLaneCaption(canvas, g, lane, band);
@@ -587,6 +614,17 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
         kept.Replay(layer, markerHere, marker);
         continue;
       }
+    }
+    if (canvas.SumsUp()) {
+      // The lines are made from the values (noted above only when filled) and these.
+      const CurveLinesNote note{lane, colour, g.range, band, g.left, g.right, g.columns, width};
+      canvas.Note(&note, sizeof note);
+      if (!filled) canvas.Note(curve, sizeof(double) * static_cast<size_t>(std::max(g.columns, 0)));
+      const int32_t j = a.hoverX - g.left;
+      if (hoverHere && j >= 0 && j + 1 < g.columns) {
+        marker(a.hoverX, std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower));
+      }
+      continue;
     }
     double previous = 0.0;
     for (int32_t j = 0; j + 1 < g.columns; ++j) {

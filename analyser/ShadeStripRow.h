@@ -1,7 +1,7 @@
 #pragma once
 // The row step of the spectrum fill of many columns (ShadeSpectrumColumns, type 0 with blend 0), shared by its
-// portable build and its AVX2 build (ColumnFillsAvx2.cpp): whole-number arithmetic only, so both give the same
-// pixels. The kernel has internal linkage in each file that includes it, so the two builds never mix.
+// portable build and its wide builds (ColumnFillsAvx2.cpp, ColumnFillsAvx512.cpp): whole-number arithmetic only, so
+// all give the same pixels. The kernel has internal linkage in each file that includes it, so the builds never mix.
 #include <algorithm>
 #include <cstdint>
 
@@ -42,8 +42,10 @@ void RowKernel(LICE_pixel* row, int32_t y, int32_t width, const Strip& s, uint32
 
 }  // namespace
 
-// The builds: portable here, AVX2 in ColumnFillsAvx2.cpp (only where the CPU check allows it).
+// The builds: portable here, AVX2 in ColumnFillsAvx2.cpp and AVX-512 in ColumnFillsAvx512.cpp (only where the CPU
+// check allows them).
 void Row(LICE_pixel* row, int32_t y, int32_t width, const Strip& s, uint32_t cb, uint32_t cg, uint32_t cr);
 void RowAvx2(LICE_pixel* row, int32_t y, int32_t width, const Strip& s, uint32_t cb, uint32_t cg, uint32_t cr);
+void RowAvx512(LICE_pixel* row, int32_t y, int32_t width, const Strip& s, uint32_t cb, uint32_t cg, uint32_t cr);
 
 }  // namespace shade_strip

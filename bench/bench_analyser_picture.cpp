@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "analyser/AnalyserCanvas.h"
+#include "analyser/ColumnFills.h"
 #include "analyser/FilterCurves.h"
 #include "analyser/OscControl.h"
 #include "analyser/ReceivedCurveCache.h"
 #include "bench/AnalyserFrameRig.h"
 #include "bench/FrameCopyReference.h"
+#include "dsp/SimdPath.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {
@@ -163,6 +165,28 @@ void BM_ReceivedCurveAllNew(benchmark::State& state) {
   CachedCurve(state, [&] { ++columnsVersion; }, filters, frequencies, columnsVersion);
 }
 BENCHMARK(BM_ReceivedCurveAllNew)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// The spectrum fill alone (type 1, no blend) of 924 columns reaching down 50 … 400 rows of a 1024 × 600 layer, in
+// each build this CPU runs (arg: 0 portable, 1 AVX2, 2 AVX-512).
+void BM_ShadeColumns(benchmark::State& state) {
+  const auto path = static_cast<simd::Path>(state.range(0));
+  if (!simd::CanRun(path, simd::DetectCpu())) {
+    state.SkipWithError("this CPU does not run that build");
+    return;
+  }
+  LICE_MemBitmap layer(1024, 600);
+  LICE_Clear(&layer, LICE_RGBA(20, 20, 20, 255));
+  constexpr int kCount = 924;
+  std::vector<int32_t> tops(kCount);
+  for (int k = 0; k < kCount; ++k) tops[static_cast<size_t>(k)] = 28 + 50 + static_cast<int32_t>(175 + 175 * std::sin(k * 0.01));
+  const Rect clip(43, 28, 967, 437);
+  for (auto _ : state) {
+    ShadeSpectrumColumns(&layer, clip, Color(255, 40, 40, 40), 43, kCount, tops.data(), 436, 0, 0.0, path);
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(simd::PathName(path));
+}
+BENCHMARK(BM_ShadeColumns)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

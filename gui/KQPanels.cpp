@@ -6,6 +6,7 @@
 
 #include "framework/IPlugBase.h"
 #include "framework/PlugParam.h"
+#include "framework/graphics/DrawBevel.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/EditorParams.h"
 #include "gui/GuiLook.h"
@@ -300,5 +301,12 @@ KQPanelControl::KQPanelControl(IPlugBase* plug, const Rect& rect, const Color&, 
     : IControl(plug, rect), mLook(look) {}
 
 bool KQPanelControl::Draw(IGraphics* g) {
-  return g->DrawBevelRect(mLook->main, Rect(mRECT.left, mRECT.top, mRECT.right - 1, mRECT.bottom - 1), &mBlend);
+  // Only the frame is drawn: an update inside it (the view it holds) leaves it as it stands.
+  const Rect frame(mRECT.left, mRECT.top, mRECT.right - 1, mRECT.bottom - 1);
+  const DirtyRects& update = g->LastUpdateRects();
+  const bool missed = !update.Empty() && std::all_of(update.begin(), update.end(), [&](const Rect& u) {
+    return BevelRoundRectMisses(frame.left, frame.top, frame.W(), frame.H(), Rect(u.left, u.top, u.right + 1, u.bottom + 1));
+  });
+  if (missed) return true;
+  return g->DrawBevelRect(mLook->main, frame, &mBlend);
 }

@@ -151,7 +151,8 @@ class KQColorPickerControl : public KQPickerControl {
   // Set by the editor: how a colour reaches a send channel. Without one, channels are left alone.
   void SetChannelColorWriter(ChannelColorWriter writer) { mChannelWriter = std::move(writer); }
   bool Draw(IGraphics* g) override;
-  bool IsDirty() const override { return true; }
+  // Drawn on every frame while open; closed, only when marked.
+  bool IsDirty() const override { return !IsHidden() || KQPickerControl::IsDirty(); }
 
   const PickerPalette& Palette() const { return mPalette; }
   const Color& CurrentColor() const { return mCurrent; }

@@ -53,6 +53,8 @@ class KQRmsMeterControl : public IControl {
   void OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) override;
   void OnMouseOut() override;
   bool Draw(IGraphics* graphics) override;
+  // Every drawing starts with the background over the whole control.
+  bool PaintsOver() const override { return true; }
   // Drawn on every frame.
   bool IsDirty() const override { return true; }
 

@@ -118,8 +118,12 @@ class LICE_SysBitmap : public LICE_MemBitmap {
   using LICE_MemBitmap::LICE_MemBitmap;
 };
 
-// Weight (0 .. 1) as the integer W used by the blend rules above.
-int LICE_WeightToInt(float weight);
+// Weight (0 .. 1) as the integer W used by the blend rules above (inline: antialiased shapes ask for every pixel).
+inline int LICE_WeightToInt(float weight) {
+  if (!(weight > 0.0f)) return 0;  // NaN draws nothing
+  if (weight >= 1.0f) return 256;
+  return static_cast<int>(weight * 256.0f + 0.5f);
+}
 // One destination pixel blended with one source pixel at integer weight W (0 .. 256) by a blend kind.
 LICE_pixel LICE_BlendPixel(LICE_pixel dest, LICE_pixel src, int W, int mode);
 

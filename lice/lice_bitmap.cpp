@@ -24,12 +24,6 @@ bool LICE_MemBitmap::resize(int w, int h) {
   return true;
 }
 
-int LICE_WeightToInt(float weight) {
-  if (!(weight > 0.0f)) return 0;  // NaN draws nothing
-  if (weight >= 1.0f) return 256;
-  return static_cast<int>(weight * 256.0f + 0.5f);
-}
-
 LICE_pixel LICE_BlendPixel(LICE_pixel dest, LICE_pixel src, int W, int mode) {
   return BlendAny(dest, src, std::clamp(W, 0, 256), mode);
 }

@@ -143,6 +143,36 @@ void PlainLine(LICE_IBitmap* dest, double x1, double y1, double x2, double y2, L
   }
 }
 
+// Steps i0 … i1 of a line along its major axis (minor coordinate y1 + (i − x1) · slope), each split between the two
+// pixels across it. Inside: every pixel the steps can reach lies in the bitmap, so no step needs a check.
+template <int Mode, bool XMajor, bool Inside>
+void SmoothSteps(LICE_pixel* bits, int span, int width, int height, double x1, double y1, double slope, long long i0,
+                 long long i1, LICE_pixel color, float alpha) {
+  // PlotCoverage's work: the weight, the bounds, the blend.
+  const auto plot = [&](int x, int y, float weight) {
+    const int W = LICE_WeightToInt(weight);
+    if (W <= 0) return;
+    if (!Inside && (x < 0 || y < 0 || x >= width || y >= height)) return;
+    LICE_pixel* p = bits + static_cast<std::ptrdiff_t>(y) * span + x;
+    *p = BlendOne<Mode>(*p, color, W);
+  };
+  for (long long i = i0; i <= i1; ++i) {
+    const double m = y1 + (static_cast<double>(i) - x1) * slope;
+    const double mf = std::floor(m);
+    const double f = m - mf;
+    const long long j = static_cast<long long>(mf);
+    if (!Inside && (j < -1 || j > kCoordLimit)) continue;
+    const int a = static_cast<int>(i), b = static_cast<int>(j);
+    if constexpr (XMajor) {
+      plot(a, b, static_cast<float>(alpha * (1.0 - f)));
+      if (f > 0) plot(a, b + 1, static_cast<float>(alpha * f));
+    } else {
+      plot(b, a, static_cast<float>(alpha * (1.0 - f)));
+      if (f > 0) plot(b + 1, a, static_cast<float>(alpha * f));
+    }
+  }
+}
+
 // The pixels of the blend kind Mode, with the bitmap's geometry read once: a steep line plots two pixels a row.
 template <int Mode>
 void SmoothLineIn(LICE_IBitmap* dest, double x1, double y1, double x2, double y2, LICE_pixel color, float alpha) {
@@ -157,31 +187,26 @@ void SmoothLineIn(LICE_IBitmap* dest, double x1, double y1, double x2, double y2
   }
   const int width = dest->getWidth(), height = dest->getHeight(), span = dest->getRowSpan();
   LICE_pixel* bits = dest->getBits();
-  // PlotCoverage's work: the weight, the bounds, the blend.
-  const auto plot = [&](int x, int y, float weight) {
-    const int W = LICE_WeightToInt(weight);
-    if (W <= 0 || x < 0 || y < 0 || x >= width || y >= height) return;
-    LICE_pixel* p = bits + static_cast<std::ptrdiff_t>(y) * span + x;
-    *p = BlendOne<Mode>(*p, color, W);
-  };
   const double slope = x2 > x1 ? (y2 - y1) / (x2 - x1) : 0.0;
-  const long long majorLimit = (xMajor ? width : height) - 1;
+  const long long majorLimit = (xMajor ? width : height) - 1, minorLimit = (xMajor ? height : width) - 1;
   const long long i0 = std::max<long long>(RoundNearest(x1), 0);
   const long long i1 = std::min<long long>(RoundNearest(x2), majorLimit);
-  for (long long i = i0; i <= i1; ++i) {
-    const double m = y1 + (static_cast<double>(i) - x1) * slope;
-    const double mf = std::floor(m);
-    const double f = m - mf;
-    const long long j = static_cast<long long>(mf);
-    if (j < -1 || j > kCoordLimit) continue;
-    const int a = static_cast<int>(i), b = static_cast<int>(j);
-    if (xMajor) {
-      plot(a, b, static_cast<float>(alpha * (1.0 - f)));
-      if (f > 0) plot(a, b + 1, static_cast<float>(alpha * f));
+  if (i0 > i1) return;
+  // The minor coordinate moves one way along the steps, so its first and last steps bound every pixel (the second
+  // pixel of a step one further).
+  const double jA = std::floor(y1 + (static_cast<double>(i0) - x1) * slope);
+  const double jB = std::floor(y1 + (static_cast<double>(i1) - x1) * slope);
+  const bool inside = std::min(jA, jB) >= 0.0 && std::max(jA, jB) + 1.0 <= static_cast<double>(minorLimit);
+  if (xMajor) {
+    if (inside) {
+      SmoothSteps<Mode, true, true>(bits, span, width, height, x1, y1, slope, i0, i1, color, alpha);
     } else {
-      plot(b, a, static_cast<float>(alpha * (1.0 - f)));
-      if (f > 0) plot(b + 1, a, static_cast<float>(alpha * f));
+      SmoothSteps<Mode, true, false>(bits, span, width, height, x1, y1, slope, i0, i1, color, alpha);
     }
+  } else if (inside) {
+    SmoothSteps<Mode, false, true>(bits, span, width, height, x1, y1, slope, i0, i1, color, alpha);
+  } else {
+    SmoothSteps<Mode, false, false>(bits, span, width, height, x1, y1, slope, i0, i1, color, alpha);
   }
 }
 

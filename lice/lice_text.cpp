@@ -263,9 +263,13 @@ int LICE_CachedFont::DrawText(LICE_IBitmap* dest, const char* text, int len, LIC
   }
   if (cx0 >= cx1 || cy0 >= cy1) return height;
 
-  const double alpha = (flags & LICE_DT_USEFGALPHA) ? LICE_GETA(color) / 255.0 : 1.0;
-  int weights[256];
-  for (int c = 0; c < 256; ++c) weights[c] = static_cast<int>(std::lround(c / 255.0 * alpha * 256.0));
+  const int alphaByte = (flags & LICE_DT_USEFGALPHA) ? static_cast<int>(LICE_GETA(color)) : 255;
+  if (alphaByte != weightsAlpha_) {
+    const double alpha = alphaByte / 255.0;
+    for (int c = 0; c < 256; ++c) weights_[c] = static_cast<int>(std::lround(c / 255.0 * alpha * 256.0));
+    weightsAlpha_ = alphaByte;
+  }
+  const int* weights = weights_;
   const LICE_pixel solid = color | 0xFF000000u;
   const double angle = desc_.orientation * std::numbers::pi / 180.0;
   const double ca = std::cos(angle), sa = std::sin(angle);

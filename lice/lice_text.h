@@ -83,6 +83,10 @@ class LICE_CachedFont {
   std::unique_ptr<Face> face_;
   std::mutex lock_;
   std::unordered_map<unsigned int, Glyph> glyphs_;
+  // Coverage 0 … 255 to blend weight at the text's opacity `weightsAlpha_` (0 … 255, -1 before the first
+  // drawing); under lock_. Most texts are opaque, so the table is seldom made anew.
+  int weights_[256] = {};
+  int weightsAlpha_ = -1;
 };
 
 // The process-wide cache: the font for desc's key, created on first use and kept until the process ends.

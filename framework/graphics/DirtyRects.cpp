@@ -99,3 +99,36 @@ void DirtyRects::ClipTo(int32_t width, int32_t height) {
     }
   }
 }
+
+void UpdateCover::Add(int32_t control, const Rect& r) {
+  if (mCount >= kMaxRects) return;
+  mRects[static_cast<size_t>(mCount)] = r;
+  mControls[static_cast<size_t>(mCount)] = control;
+  ++mCount;
+}
+
+bool UpdateCover::Holds(int32_t control) const {
+  for (int32_t k = 0; k < mCount; ++k) {
+    if (mControls[static_cast<size_t>(k)] == control) return true;
+  }
+  return false;
+}
+
+int32_t UpdateCover::Subtract(const Rect& piece, const Rect& cut, std::array<Rect, kMaxPieces>& out, int32_t at) {
+  const auto put = [&](const Rect& r) { out[static_cast<size_t>(at++)] = r; };
+  if (!piece.Overlaps(cut)) {
+    put(piece);
+    return at;
+  }
+  // At most four parts: above, below, and left and right of the cut.
+  if (at + 4 > kMaxPieces) {
+    put(piece);
+    return at;
+  }
+  if (cut.top > piece.top) put(Rect(piece.left, piece.top, piece.right, cut.top));
+  if (cut.bottom < piece.bottom) put(Rect(piece.left, cut.bottom, piece.right, piece.bottom));
+  const int32_t top = std::max(piece.top, cut.top), bottom = std::min(piece.bottom, cut.bottom);
+  if (cut.left > piece.left) put(Rect(piece.left, top, cut.left, bottom));
+  if (cut.right < piece.right) put(Rect(cut.right, top, piece.right, bottom));
+  return at;
+}

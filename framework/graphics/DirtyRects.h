@@ -42,3 +42,41 @@ class DirtyRects {
   std::array<Rect, kMaxRects> mRects{};
   int32_t mCount = 0;
 };
+
+// The rectangles (half-open) that controls drawn for an update paint over whole, with those controls' indices: the
+// clear before drawing leaves them out. A few are held; a control past that is cleared under as any other.
+// Editor thread.
+class UpdateCover {
+ public:
+  static constexpr int32_t kMaxRects = 8;
+
+  void Add(int32_t control, const Rect& r);
+  bool Holds(int32_t control) const;
+  // fn(piece) for pieces of `area` (half-open) that together hold exactly what no cover rectangle holds. Where
+  // the pieces would grow too many, a piece is handed on whole: clearing under a control that paints over it
+  // anyway costs time, not pixels.
+  template <class Fn>
+  void ForEachUncovered(const Rect& area, Fn&& fn) const {
+    std::array<Rect, kMaxPieces> pieces{}, next{};
+    int32_t count = 0;
+    if (area.right > area.left && area.bottom > area.top) pieces[static_cast<size_t>(count++)] = area;
+    for (int32_t k = 0; k < mCount; ++k) {
+      int32_t kept = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        kept = Subtract(pieces[static_cast<size_t>(i)], mRects[static_cast<size_t>(k)], next, kept);
+      }
+      pieces.swap(next);
+      count = kept;
+    }
+    for (int32_t i = 0; i < count; ++i) fn(pieces[static_cast<size_t>(i)]);
+  }
+
+ private:
+  static constexpr int32_t kMaxPieces = 32;
+  // Appends piece less cut to out from index `at`; returns the new count.
+  static int32_t Subtract(const Rect& piece, const Rect& cut, std::array<Rect, kMaxPieces>& out, int32_t at);
+
+  std::array<Rect, kMaxRects> mRects{};
+  std::array<int32_t, kMaxRects> mControls{};
+  int32_t mCount = 0;
+};

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+
+namespace {
+int BevelRadius(int w, int h) { return static_cast<int>(std::floor(std::min({3.0, w / 2.0, h / 2.0}))); }
+}  // namespace
 
 void DrawBevelRoundRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel light, LICE_pixel dark,
                         float alpha, int mode) {
-  const int r = static_cast<int>(std::floor(std::min({3.0, w / 2.0, h / 2.0})));
+  const int r = BevelRadius(w, h);
   if (r < 2) {
     LICE_DrawRect(dest, x, y, w, h, light, alpha, mode);
     return;
@@ -33,4 +38,36 @@ void DrawBevelRoundRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pix
   line(x + r - 1, y + h + 1, x + w - r, y + h + 1, black);
   line(x + w + 1, y + r, x + w + 1, y + h - r, black);
   LICE_Arc(dest, x + w - fr + 1, y + h - fr + 1, fr, 0.0f, 0.5f * kPi, black, alpha, mode);
+}
+
+bool BevelRoundRectMisses(int x, int y, int w, int h, const Rect& area) {
+  const int r = BevelRadius(w, h);
+  if (area.right <= area.left || area.bottom <= area.top) return true;
+  // Inclusive pixel bounds of the area; the edges and drop lines lie on rows y, y + h, y + h + 1 and columns x,
+  // x + w, x + w + 1, and nothing lies past them.
+  const long long l = area.left, t = area.top, rr = area.right - 1LL, b = area.bottom - 1LL;
+  if (rr < x || b < y || l > static_cast<long long>(x) + w + 1 || t > static_cast<long long>(y) + h + 1) return true;
+  if (r < 2) return false;
+  if (l <= x || t <= y || rr >= static_cast<long long>(x) + w || b >= static_cast<long long>(y) + h) return false;
+  // A corner lights pixels of its quarter square only, each at least r - 1/2 from the centre (the nearest pixel
+  // to the circle, row by row and column by column): the area's part of that square must lie nearer.
+  struct Quarter {
+    long long cx, cy;
+    int sx, sy;
+  };
+  const long long X = x, Y = y, W = w, H = h;
+  const Quarter quarters[5] = {{X + r, Y + r, -1, -1},         {X + r, Y + H - r, -1, 1},
+                               {X + W - r, Y + r, 1, -1},      {X + W - r, Y + H - r, 1, 1},
+                               {X + W - r + 1, Y + H - r + 1, 1, 1}};
+  const double reach = r - 0.5;
+  for (const Quarter& q : quarters) {
+    const long long qx0 = std::min(q.cx, q.cx + q.sx * r), qx1 = std::max(q.cx, q.cx + q.sx * r);
+    const long long qy0 = std::min(q.cy, q.cy + q.sy * r), qy1 = std::max(q.cy, q.cy + q.sy * r);
+    const long long ix0 = std::max(l, qx0), ix1 = std::min(rr, qx1), iy0 = std::max(t, qy0), iy1 = std::min(b, qy1);
+    if (ix0 > ix1 || iy0 > iy1) continue;
+    const double dx = static_cast<double>(std::max(std::llabs(ix0 - q.cx), std::llabs(ix1 - q.cx)));
+    const double dy = static_cast<double>(std::max(std::llabs(iy0 - q.cy), std::llabs(iy1 - q.cy)));
+    if (dx * dx + dy * dy >= reach * reach) return false;
+  }
+  return true;
 }

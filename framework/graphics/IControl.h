@@ -50,6 +50,9 @@ class IControl {
   virtual void OnMouseOver(int32_t x, int32_t y, const MouseMod& mod);
   virtual void OnMouseOut();
   virtual bool Draw(IGraphics* graphics) = 0;
+  // True when every Draw first paints each pixel of the rectangle (its right column and bottom row excepted)
+  // whatever lies beneath: the frame need not clear there before drawing.
+  virtual bool PaintsOver() const { return false; }
   virtual const char* GetHelpText() const { return mHelpText.c_str(); }
   virtual void SetValueFromParam(double value);
   virtual void SetValueFromUser(double value);

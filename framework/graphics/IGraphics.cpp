@@ -93,18 +93,6 @@ void IGraphics::Resize(int32_t width, int32_t height) {
 
 // ---- Frame cycle ---------------------------------------------------------------------------------------
 
-bool IGraphics::DirtyUnion(Rect* update) const {
-  Rect u;
-  bool any = false;
-  for (const auto& c : mControls) {
-    if (!c->IsDirty()) continue;
-    any = true;
-    u = u.Union(c->GetRECT());
-  }
-  *update = u;
-  return any;
-}
-
 bool IGraphics::CollectDirty(DirtyRects* update) const {
   update->Clear();
   bool any = false;
@@ -122,21 +110,41 @@ void IGraphics::Draw(const Rect& update) {
   Draw(rects);
 }
 
-void IGraphics::Draw(const DirtyRects& update) {
-  if (mControls.empty() || !mDrawLayer) return;
-  mLastUpdateRects = update;
-  mLastUpdate = update.Bounds();
-  ++mDrawCount;
+bool IGraphics::DrawControls(const DirtyRects& update, const UpdateCover& cover) {
   // Cleared with their right column and bottom row, all before any control draws: a control drawn for one
   // rectangle may reach into another, and must not be wiped there.
   for (const Rect& r : update) {
-    LICE_FillRect(mDrawLayer.get(), r.left, r.top, r.W() + 1, r.H() + 1, 0, 1.0f, LICE_BLIT_MODE_COPY);
+    cover.ForEachUncovered(Rect(r.left, r.top, r.right + 1, r.bottom + 1), [&](const Rect& piece) {
+      LICE_FillRect(mDrawLayer.get(), piece.left, piece.top, piece.W(), piece.H(), 0, 1.0f, LICE_BLIT_MODE_COPY);
+    });
   }
   // Index-based: a control may hide others while it draws. Each control is drawn once, however many
   // rectangles it touches.
   for (int32_t i = 0; i < NControls(); ++i) {
     IControl* c = GetControl(i);
-    if (!c->IsHidden() && update.Touch(c->GetRECT())) c->Draw(this);
+    if (c->IsHidden()) {
+      if (cover.Holds(i)) return false;
+      continue;
+    }
+    if (update.Touch(c->GetRECT())) c->Draw(this);
+  }
+  return true;
+}
+
+void IGraphics::Draw(const DirtyRects& update) {
+  if (mControls.empty() || !mDrawLayer) return;
+  mLastUpdateRects = update;
+  mLastUpdate = update.Bounds();
+  ++mDrawCount;
+  // What the controls drawn for the update paint over whole need no clearing first.
+  UpdateCover cover;
+  for (int32_t i = 0; i < NControls(); ++i) {
+    const IControl* c = GetControl(i);
+    if (!c->IsHidden() && c->PaintsOver() && update.Touch(c->GetRECT())) cover.Add(i, c->GetRECT());
+  }
+  if (!DrawControls(update, cover)) {
+    // A control hid one that was to paint over part of the update: drawn again on a clear update.
+    DrawControls(update, UpdateCover());
   }
   for (int32_t i = 0; i < NControls(); ++i) GetControl(i)->MarkDrawn();
   if (mSoloControl > 0) GreyOutsideSolo();

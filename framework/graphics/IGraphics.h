@@ -64,13 +64,12 @@ class IGraphics : public IEditorGraphics {
   void Resize(int32_t width, int32_t height);
 
   // ---- Frame cycle --------------------------------------------------------------------------------
-  // The union of the rectangles of every dirty control, hidden ones included; false when none is dirty.
-  bool DirtyUnion(Rect* update) const;
-  // The same rectangles kept apart where they lie apart (merged where they overlap or lie close); false when
-  // none is dirty.
+  // The rectangles of every dirty control, hidden ones included, kept apart where they lie apart (merged where
+  // they overlap or lie close); false when none is dirty.
   bool CollectDirty(DirtyRects* update) const;
-  // Builds the frame for the update rectangles: clear them, draw the controls that touch any of them, settle
-  // the dirty flags, grey around the solo control. The window copies the rectangles afterwards.
+  // Builds the frame for the update rectangles: clear them (less what a control drawn for them paints over
+  // whole, see IControl::PaintsOver), draw the controls that touch any of them, settle the dirty flags, grey
+  // around the solo control. The window copies the rectangles afterwards.
   void Draw(const DirtyRects& update);
   void Draw(const Rect& update);
   // The bounding box of what the last Draw covered, its rectangles, and how many Draws there were.
@@ -175,6 +174,9 @@ class IGraphics : public IEditorGraphics {
   int32_t HitControl(int32_t x, int32_t y, bool greyedHover = false) const;
   bool BlockedBySolo(int32_t idx) const { return mSoloControl > 0 && idx != mSoloControl; }
   void GreyOutsideSolo();
+  // Clears the update less the cover and draws the controls that touch it; false (and stopped) when a control
+  // of the cover turned out hidden at its turn.
+  bool DrawControls(const DirtyRects& update, const UpdateCover& cover);
   void OnWindowClosed() { mWindow = nullptr; }
 
   struct EdgeCell {

@@ -271,23 +271,29 @@ TEST(GradientColumnDeltasTest, TheFillAsValues) {
   }
 }
 
-// The AVX2 build of the fill against the portable one, where this CPU runs it: widths round the register and strip
-// sizes, tops in and out of the clip, colours with every bit pattern of a channel.
-TEST(ShadeSpectrumColumnsTest, WidePathGivesThePortablePixels) {
-  if (!simd::CanRun(simd::Path::kAvx2, simd::DetectCpu())) GTEST_SKIP() << "no AVX2 here";
-  constexpr int kLayerW = 140, kLayerH = 70;
-  const Rect clip(1, 2, 139, 69);
-  for (const int count : {0, 1, 3, 7, 8, 9, 15, 17, 31, 63, 64, 65, 95, 137}) {
-    std::vector<int32_t> tops(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k) tops[static_cast<size_t>(k)] = (k * 53 + count * 7) % 80 - 6;
-    for (const Color& colour : {Color(255, 255, 128, 1), Color(255, 0, 255, 77), Color(255, 170, 85, 254)}) {
-      SCOPED_TRACE(testing::Message() << count << " columns, colour " << colour.R << "," << colour.G << "," << colour.B);
-      LICE_MemBitmap wide = Patterned(kLayerW, kLayerH), portable = Patterned(kLayerW, kLayerH);
-      ShadeSpectrumColumns(&wide, clip, colour, 1, count, tops.data(), 67, 0, 0.0, simd::Path::kAvx2);
-      ShadeSpectrumColumns(&portable, clip, colour, 1, count, tops.data(), 67, 0, 0.0, simd::Path::kPortable);
-      if (!SamePixels(wide, portable)) return;
+// The wide builds of the fill against the portable one, where this CPU runs them: widths round the registers and
+// strip sizes, tops in and out of the clip, colours with every bit pattern of a channel.
+TEST(ShadeSpectrumColumnsTest, WidePathsGiveThePortablePixels) {
+  int ran = 0;
+  for (const simd::Path path : {simd::Path::kAvx2, simd::Path::kAvx512}) {
+    if (!simd::CanRun(path, simd::DetectCpu())) continue;
+    ++ran;
+    constexpr int kLayerW = 140, kLayerH = 70;
+    const Rect clip(1, 2, 139, 69);
+    for (const int count : {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 95, 137}) {
+      std::vector<int32_t> tops(static_cast<size_t>(count));
+      for (int k = 0; k < count; ++k) tops[static_cast<size_t>(k)] = (k * 53 + count * 7) % 80 - 6;
+      for (const Color& colour : {Color(255, 255, 128, 1), Color(255, 0, 255, 77), Color(255, 170, 85, 254)}) {
+        SCOPED_TRACE(testing::Message() << simd::PathName(path) << ", " << count << " columns, colour " << colour.R
+                                        << "," << colour.G << "," << colour.B);
+        LICE_MemBitmap wide = Patterned(kLayerW, kLayerH), portable = Patterned(kLayerW, kLayerH);
+        ShadeSpectrumColumns(&wide, clip, colour, 1, count, tops.data(), 67, 0, 0.0, path);
+        ShadeSpectrumColumns(&portable, clip, colour, 1, count, tops.data(), 67, 0, 0.0, simd::Path::kPortable);
+        if (!SamePixels(wide, portable)) return;
+      }
     }
   }
+  if (ran == 0) GTEST_SKIP() << "no wide build runs here";
 }
 
 }  // namespace

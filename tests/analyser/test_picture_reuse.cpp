@@ -136,6 +136,43 @@ TEST_F(CurveReplayTest, TheMarkerOnAKeptCurve) {
   }
 }
 
+// The frame skips clearing under the view because its drawing covers the whole view first: whatever lies beneath
+// never shows through, in any state.
+TEST_F(CurveReplayTest, TheViewPaintsOverWhateverLiesBeneath) {
+  struct State {
+    const char* what;
+    std::function<void()> make;
+  };
+  const State states[] = {
+      {"as set up", [] {}},
+      {"not filled", [&] { Edit(*p.rig.plug, kFilledOn, 0); }},
+      {"two channels", [&] { Edit(*p.rig.plug, kTwoChannelsOn, 1); }},
+      {"3D", [&] { Edit(*p.rig.plug, k3dMode, 1); }},
+      {"bypassed", [&] { Edit(*p.rig.plug, kBypass, 1); }},
+  };
+  const Rect view = p.view.GetRECT();
+  for (const State& state : states) {
+    SCOPED_TRACE(state.what);
+    state.make();
+    p.Feed(kSineFrequency, 0.3, 2048);
+    p.view.OnFrameTick(25);
+    std::vector<LICE_pixel> pictures[2];
+    const LICE_pixel beneath[2] = {kReplayUnderlay, LICE_RGBA(200, 220, 240, 0)};
+    for (int i = 0; i < 2; ++i) {
+      LICE_Clear(p.graphics->DrawLayer(), beneath[i]);
+      p.view.Draw(p.graphics);
+      pictures[i] = Pixels();
+    }
+    const int span = p.graphics->DrawLayer()->getRowSpan();
+    for (int y = view.top; y < view.bottom; ++y) {
+      for (int x = view.left; x < view.right; ++x) {
+        const size_t at = static_cast<size_t>(y) * span + x;
+        ASSERT_EQ(pictures[0][at], pictures[1][at]) << x << "," << y;
+      }
+    }
+  }
+}
+
 // ---- Whether the view needs drawing -------------------------------------------------------------------------
 
 class AnalyserDirtyTest : public ::testing::Test {
@@ -190,6 +227,8 @@ TEST_F(AnalyserDirtyTest, StillPicturesAreNotDrawnAgainAndEveryInputRedraws) {
       {"the blend method", [&] { Edit(*p.rig.plug, kBlendMethod, 2); }},
       {"the vertical range", [&] { Edit(*p.rig.plug, kVerticalTop, 80); }},
       {"grid off", [&] { Edit(*p.rig.plug, kGridBack, 0); }},
+      {"lines not antialiased", [&] { Edit(*p.rig.plug, kAntialiasOn, 0); }},
+      {"the curve's fill off", [&] { Edit(*p.rig.plug, kFilledOn, 0); }},
       {"curves hidden", [&] { p.view.SetShowFilterCurves(false); }},
       {"handles hidden", [&] { p.view.SetShowFilterHandles(false); }},
       {"the pointer over the view", [&] { p.view.OnMouseOver(400, 200, MouseMod()); }},

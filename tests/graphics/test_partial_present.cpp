@@ -2,6 +2,7 @@
 // them, and a host that copies only the changed rectangles ending up with the same pixels as a full repaint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -97,6 +98,62 @@ TEST(ChangedRectangles, ClippingDropsWhatLiesOutside) {
   rects.Add(Rect(500, 10, 600, 20));
   rects.ClipTo(400, 300);
   EXPECT_EQ(RectSet(rects), (std::set<std::tuple<int, int, int, int>>{{0, 0, 30, 40}, {350, 250, 400, 300}}));
+}
+
+// What the clear before drawing leaves out: every pixel of the update that no cover holds is cleared exactly
+// once; a pixel under a cover at most once (handed on whole where the pieces would grow too many), and never when
+// the pieces stay few.
+TEST(UpdateCoverPieces, ThePiecesHoldWhatNoCoverHolds) {
+  std::vector<Rect> grid;
+  for (int i = 0; i < 8; ++i) grid.emplace_back(2 + (i % 4) * 10, 2 + (i / 4) * 10, 6 + (i % 4) * 10, 7 + (i / 4) * 10);
+  std::vector<Rect> ten = grid;
+  ten.emplace_back(0, 0, 40, 40);
+  ten.emplace_back(1, 1, 3, 3);
+  const struct {
+    const char* what;
+    Rect area;
+    std::vector<Rect> covers;
+    bool exact;
+  } cases[] = {
+      {"no cover", Rect(0, 0, 20, 10), {}, true},
+      {"a cover inside", Rect(0, 0, 20, 10), {Rect(5, 2, 12, 8)}, true},
+      {"a cover over everything", Rect(3, 3, 9, 9), {Rect(0, 0, 20, 20)}, true},
+      {"a cover beside", Rect(0, 0, 10, 10), {Rect(10, 0, 20, 10)}, true},
+      {"two covers side by side, the update a pixel wider and taller",
+       Rect(0, 0, 31, 11), {Rect(0, 0, 20, 10), Rect(20, 0, 30, 10)}, true},
+      {"overlapping covers across the edges",
+       Rect(5, 5, 25, 25), {Rect(0, 0, 10, 30), Rect(8, 8, 40, 12), Rect(15, 0, 18, 40)}, true},
+      {"a grid of covers", Rect(0, 0, 40, 20), grid, false},
+      {"more covers than are held: the last ones are cleared under", Rect(0, 0, 40, 20), ten, false},
+      {"an area without pixels", Rect(5, 5, 5, 9), {Rect(0, 0, 10, 10)}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdateCover cover;
+    for (size_t i = 0; i < c.covers.size(); ++i) cover.Add(static_cast<int32_t>(i), c.covers[i]);
+    int count[48][48] = {};
+    cover.ForEachUncovered(c.area, [&](const Rect& piece) {
+      for (int y = piece.top; y < piece.bottom; ++y)
+        for (int x = piece.left; x < piece.right; ++x) ++count[y][x];
+    });
+    const size_t held = std::min(c.covers.size(), static_cast<size_t>(UpdateCover::kMaxRects));
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 48; ++x) {
+        bool covered = false;
+        for (size_t i = 0; i < held; ++i) covered = covered || c.covers[i].Contains(x, y);
+        const bool inArea = x >= c.area.left && x < c.area.right && y >= c.area.top && y < c.area.bottom;
+        const int cleared = count[y][x];
+        if (!inArea) {
+          ASSERT_EQ(cleared, 0) << x << "," << y;
+        } else if (!covered) {
+          ASSERT_EQ(cleared, 1) << x << "," << y;
+        } else {
+          ASSERT_LE(cleared, c.exact ? 0 : 1) << x << "," << y;
+        }
+      }
+    }
+    for (size_t i = 0; i < c.covers.size(); ++i) EXPECT_EQ(cover.Holds(static_cast<int32_t>(i)), i < held) << i;
+  }
 }
 
 // ---- The editor -------------------------------------------------------------------------------------------
@@ -269,6 +326,76 @@ TEST_F(PartialPresent, TheEntryBoxShowsEveryChangeOfItsSelection) {
     s.step();
     ASSERT_TRUE(Win()->EntryOpen()) << s.what;
     EXPECT_EQ(selectionShown(), s.selected) << s.what;
+  }
+}
+
+// Paints its rectangle opaque before anything else, and says so while `claims`.
+class PaintingOverProbe : public ProbeControl {
+ public:
+  using ProbeControl::ProbeControl;
+  bool PaintsOver() const override { return claims; }
+  bool claims = true;
+};
+
+// Hides `target` while it draws, once armed.
+class HidingProbe : public ProbeControl {
+ public:
+  using ProbeControl::ProbeControl;
+  bool Draw(IGraphics* g) override {
+    if (target && armed) target->Hide(true);
+    return ProbeControl::Draw(g);
+  }
+  IControl* target = nullptr;
+  bool armed = false;
+};
+
+// Controls that paint over their rectangles are not cleared under: the picture is still the one a cleared update
+// gives, at the update's right column and bottom row, under a control hidden since, and when a control drawn
+// earlier hides one of them.
+TEST_F(PartialPresent, WhatControlsPaintOverIsNotClearedAndThePictureStaysTheSame) {
+  // Without the opaque background, the clear shows wherever nothing draws.
+  background->Hide(true);
+  auto* hider = new HidingProbe(plug.get(), Rect(190, 60, 215, 90), -1, Color(255, 30, 60, 90));
+  g->AttachControl(hider);
+  auto* first = new PaintingOverProbe(plug.get(), Rect(200, 20, 260, 80), -1, Color(255, 120, 0, 0));
+  g->AttachControl(first);
+  auto* second = new PaintingOverProbe(plug.get(), Rect(260, 20, 300, 80), -1, Color(255, 0, 120, 0));
+  g->AttachControl(second);
+  ProbeControl* marker = Add(Rect(290, 70, 310, 90), -1, Color(255, 250, 250, 0));
+  editor->Tick();
+  const struct {
+    const char* what;
+    std::function<void()> step;
+  } steps[] = {
+      {"both change", [&] {
+         Recolour(first, Color(255, 121, 0, 0));
+         Recolour(second, Color(255, 0, 121, 0));
+       }},
+      {"a control reaching past one is hidden", [&] {
+         marker->Hide(true);
+         Recolour(second, Color(255, 0, 122, 0));
+       }},
+      {"a control drawn before one hides it", [&] {
+         hider->target = first;
+         hider->armed = true;
+         Recolour(hider, Color(255, 31, 60, 90));
+         Recolour(first, Color(255, 122, 0, 0));
+       }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.step();
+    editor->Tick();
+    LICE_MemBitmap drawn;
+    LICE_Copy(&drawn, &editor->Picture());
+    // The same state repainted whole with every update cleared first.
+    hider->armed = false;
+    first->claims = second->claims = false;
+    g->SetAllDirty();
+    editor->Tick();
+    const LICE_MemBitmap& cleared = editor->Picture();
+    EXPECT_EQ(FirstDifference(drawn, [&](int x, int y) { return LICE_GetPixel(&cleared, x, y); }), "");
+    first->claims = second->claims = true;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "GraphicsFixture.h"
 #include "framework/graphics/DrawBevel.h"
@@ -156,6 +157,47 @@ TEST_P(Bevel, RadiusFollowsTheSmallerSide) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Bevel,
                          ::testing::Values(BevelCase{3, 20, true}, BevelCase{20, 3, true}, BevelCase{4, 20, false},
                                            BevelCase{40, 20, false}));
+
+// An update inside the frame lets the frame go undrawn: that must never skip a pixel the frame would light.
+TEST_F(Primitives, ABevelMissesOnlyAreasItLeavesUntouched) {
+  const LICE_pixel light = LICE_RGBA(255, 255, 255, 255), dark = LICE_RGBA(100, 100, 100, 255);
+  const struct {
+    int w, h;
+  } sizes[] = {{4, 20}, {5, 5}, {9, 13}, {24, 16}, {3, 20}};
+  constexpr int x = 20, y = 20;
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    LICE_Clear(layer, 0);
+    DrawBevelRoundRect(layer, x, y, size.w, size.h, light, dark, 1.0f, LICE_BLIT_MODE_COPY);
+    const auto lit = [&](const Rect& a) {
+      for (int py = a.top; py < a.bottom; ++py)
+        for (int px = a.left; px < a.right; ++px)
+          if (At(px, py) != 0) return true;
+      return false;
+    };
+    // Every area with its corners near the frame's corners or beyond them, single pixels included.
+    for (int l = x - 4; l <= x + 5; ++l)
+      for (int t = y - 4; t <= y + 5; ++t)
+        for (int r = x + size.w - 5; r <= x + size.w + 6; ++r)
+          for (int b = y + size.h - 5; b <= y + size.h + 6; ++b) {
+            const Rect area(l, t, r, b);
+            if (BevelRoundRectMisses(x, y, size.w, size.h, area)) {
+              ASSERT_FALSE(lit(area)) << l << "," << t << " " << r << "," << b;
+            }
+          }
+    for (int py = y - 3; py <= y + size.h + 4; ++py)
+      for (int px = x - 3; px <= x + size.w + 4; ++px)
+        if (BevelRoundRectMisses(x, y, size.w, size.h, Rect(px, py, px + 1, py + 1))) {
+          ASSERT_EQ(At(px, py), 0u) << px << "," << py;
+        }
+  }
+  // A view held in a frame three pixels in at the top left and two at the bottom right, as the analyser is.
+  EXPECT_TRUE(BevelRoundRectMisses(x, y, 40, 30, Rect(x + 3, y + 3, x + 40 - 1, y + 30 - 1)));
+  EXPECT_FALSE(BevelRoundRectMisses(x, y, 40, 30, Rect(x + 3, y + 3, x + 40 + 1, y + 30 - 1)));
+  // Beside the frame, clear of its drop line.
+  EXPECT_TRUE(BevelRoundRectMisses(x, y, 40, 30, Rect(x + 40 + 2, y, x + 60, y + 30)));
+  EXPECT_FALSE(BevelRoundRectMisses(x, y, 40, 30, Rect(x + 40 + 1, y + 5, x + 60, y + 30)));
+}
 
 TEST_F(Primitives, BevelColoursAreTheLightAndDarkShadesOfTheColour) {
   g->DrawBevelRect(Color(255, 240, 100, 10), Rect(10, 10, 60, 40));

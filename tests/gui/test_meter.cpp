@@ -282,6 +282,27 @@ TEST_F(MeterTest, BypassedShowsTheBackgroundOnly) {
     for (int x = r.left; x < r.right; ++x) ASSERT_EQ(LICE_GetPixel(&picture, x, y) | 0xFF000000u, LICE_RGBA(12, 12, 12, 255));
 }
 
+// The frame does not clear under the meter, as its drawing covers the whole meter first: what lies beneath never
+// shows through, playing, overloaded or bypassed.
+TEST_F(MeterTest, TheMeterPaintsOverWhateverLiesBeneath) {
+  OpenWithMeter(Rect(20, 20, 64, 420));
+  FeedSine(*meter, 48000, 0.5, 1.5);
+  IGraphics* graphics = plug->GetGUI();
+  const Rect& r = meter->GetRECT();
+  for (const bool bypassed : {false, true}) {
+    meter->SetBypassed(bypassed);
+    std::vector<LICE_pixel> pictures[2];
+    const LICE_pixel beneath[2] = {LICE_RGBA(1, 2, 3, 4), LICE_RGBA(250, 240, 230, 255)};
+    for (int i = 0; i < 2; ++i) {
+      LICE_Clear(graphics->DrawLayer(), beneath[i]);
+      meter->Draw(graphics);
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) pictures[i].push_back(LICE_GetPixel(graphics->DrawLayer(), x, y));
+    }
+    EXPECT_EQ(pictures[0], pictures[1]) << "bypassed " << bypassed;
+  }
+}
+
 TEST_F(MeterTest, OverloadBoxTurnsRedAndAClickClearsItsSideOnly) {
   OpenWithMeter(Rect(20, 20, 64, 420));
   FeedSine(*meter, 48000, 1.2, 0.05);

@@ -175,6 +175,31 @@ TEST_F(Pickers, MovingAnOpenPickerRepaintsWhereItWas) {
   EXPECT_EQ(editor->PixelAt(nx, ny), LICE_RGBA(255, 255, 255, 255));
 }
 
+// An open colour picker is drawn on every frame; once closed, the frame it leaves is drawn once and then the editor
+// stands still (a closed picker kept the top left of the editor redrawn on every frame).
+TEST_F(Pickers, AClosedColourPickerLeavesTheEditorStill) {
+  auto* picker = AddColorPicker();
+  Owner* owner = AddOwner(kGuiColor);
+  IGraphics* graphics = plug->GetGUI();
+  editor->Tick();
+  picker->OpenFor(owner, 10, 10);
+  for (int frame = 0; frame < 2; ++frame) {
+    const int64_t before = graphics->DrawCount();
+    editor->Tick();
+    EXPECT_EQ(graphics->DrawCount(), before + 1) << "open, frame " << frame;
+  }
+  picker->Hide(true);
+  // Where it was is drawn anew (a control hidden or shown is drawn on two frames).
+  editor->Tick();
+  const auto [wx, wy] = Swatch(picker, 17, 12);
+  EXPECT_NE(editor->PixelAt(wx, wy), LICE_RGBA(255, 255, 255, 255));
+  editor->Tick();
+  const int64_t before = graphics->DrawCount();
+  editor->Tick();
+  editor->Tick();
+  EXPECT_EQ(graphics->DrawCount(), before) << "closed, nothing to draw";
+}
+
 // ---- Opening --------------------------------------------------------------------------------------------------
 
 TEST_F(Pickers, OpeningHighlightsTheOwnersFrame) {

@@ -163,8 +163,14 @@ TEST(Primitives, AntialiasedLineIsPutPixelAlongItsMajorAxis) {
   struct LineCase {
     float x1, y1, x2, y2;
   };
+  // Besides, the one-column steps of a spectrum curve (whole-number ends), in the middle and against each edge,
+  // where a line inside is drawn without checks and one reaching an edge with them.
   const LineCase lines[] = {{1.0f, 2.3f, 17.0f, 9.8f}, {3.2f, 1.0f, 9.7f, 18.0f}, {15.0f, 17.5f, 2.0f, 0.25f},
-                            {-4.0f, 6.6f, 25.0f, 13.1f}, {6.4f, -3.0f, 11.9f, 24.0f}, {5.0f, 5.0f, 5.0f, 5.0f}};
+                            {-4.0f, 6.6f, 25.0f, 13.1f}, {6.4f, -3.0f, 11.9f, 24.0f}, {5.0f, 5.0f, 5.0f, 5.0f},
+                            {7.0f, 4.0f, 8.0f, 15.0f},   {8.0f, 15.0f, 9.0f, 14.0f},  {9.0f, 14.0f, 10.0f, 3.0f},
+                            {0.0f, 0.0f, 1.0f, 19.0f},   {18.0f, 19.0f, 19.0f, 0.0f}, {18.0f, 6.0f, 19.0f, 7.0f},
+                            {0.0f, 18.0f, 19.0f, 18.5f}, {2.0f, 0.0f, 17.0f, 0.75f}, {0.5f, 3.0f, 19.4f, 17.0f},
+                            {2.0f, -0.5f, 17.0f, 0.75f}, {-0.5f, 4.0f, 0.5f, 16.0f}};
   const int modes[] = {LICE_BLIT_MODE_COPY, LICE_BLIT_MODE_ADD, LICE_BLIT_MODE_DODGE, LICE_BLIT_MODE_ALPHA};
   const LICE_pixel ink = LICE_RGBA(200, 90, 30, 160);
   for (const LineCase& l : lines) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "lice/lice.h"
 #include "lice/lice_text.h"
@@ -157,6 +158,28 @@ TEST(Text, ColourAndAlpha) {
       EXPECT_EQ(LICE_GETB(p), 0);
     }
   EXPECT_GT(solid, 10);
+}
+
+// A font keeps the weights of the opacity it drew at last: each drawing still takes its own opacity.
+TEST(Text, EachDrawingTakesItsOwnOpacity) {
+  LICE_CachedFont* f = Font(15, LICE_FONT_BOLD);
+  ASSERT_TRUE(f);
+  const auto draw = [&](int alpha, int flags) {
+    LICE_MemBitmap bm(60, 20);
+    LICE_Clear(&bm, LICE_RGBA(10, 20, 30, 255));
+    LICE_Rect r{0, 0, 60, 20};
+    f->DrawText(&bm, "IW", -1, &r, flags, LICE_RGBA(250, 200, 100, alpha));
+    return std::vector<LICE_pixel>(bm.getBits(), bm.getBits() + 60 * 20);
+  };
+  const std::vector<LICE_pixel> opaque = draw(255, 0), faint = draw(100, LICE_DT_USEFGALPHA);
+  EXPECT_NE(faint, opaque);
+  EXPECT_EQ(draw(100, 0), opaque) << "without the flag the colour's alpha is not used";
+  EXPECT_EQ(draw(255, LICE_DT_USEFGALPHA), opaque);
+  const std::vector<LICE_pixel> stronger = draw(200, LICE_DT_USEFGALPHA);
+  EXPECT_NE(stronger, faint);
+  EXPECT_NE(stronger, opaque);
+  EXPECT_EQ(draw(100, LICE_DT_USEFGALPHA), faint);
+  EXPECT_EQ(draw(255, 0), opaque);
 }
 
 TEST(Text, EmptyTextDrawsNothing) {

@@ -21,10 +21,6 @@ constexpr std::size_t kChunkSize = 512;
 // Bands per thread, cut so that each holds as much drawing as the next: more bands than threads let the others
 // take up the slack of a helper that starts late.
 constexpr int32_t kBandsPerThread = 2;
-// A Render draws into a copy of the layer rows it touches when its drawing (rows of faces, pixels of lines) is at
-// least 1/16 of their pixels (choice: a row of an upright face that misses the cache costs far more than copying
-// a pixel in and out; the analyser's lane surfaces are staged, its filter curves alone are not).
-constexpr int64_t kStageWorkFactor = 16;
 // Screen coordinates far outside any layer are held here, so that a vertex just past the near cut stays an int.
 constexpr double kCoordLimit = 1e9;
 
@@ -90,7 +86,6 @@ void Renderer3D::Detach() {
   std::vector<int32_t>().swap(mDepth);
   std::vector<uint8_t>().swap(mTiles);
   std::vector<int32_t>().swap(mFarthest);
-  std::vector<LICE_pixel>().swap(mStage);
   mDepthLeft = mDepthTop = mDepthRight = mDepthBottom = 0;
 }
 
@@ -177,11 +172,8 @@ void Renderer3D::ResetTiles(uint8_t mark) {
 }
 
 int32_t Renderer3D::PaddedRowSpan(int32_t width) {
-  // Rows 4096 bytes apart (or a multiple) would make reading a row wait for the write to the row above: a
-  // write and a later read whose addresses agree in their last 12 bits look alike to the processor until the
-  // write is done; and a column of them shares one set of the first-level cache. Such rows get 16 values more.
-  const int32_t bytes = (width * 4) % 4096;
-  return bytes < 64 || bytes > 4096 - 64 ? width + 16 : width;
+  // Depth rows lie apart as bitmap rows do, for the same reason.
+  return LICE_RowSpanFor(width);
 }
 
 void Renderer3D::ClearDrawnTiles() {
@@ -578,65 +570,7 @@ void Renderer3D::Rasterise() {
     work += mChunkOut[c].work;
   }
   if (total == 0) return;
-  const bool staged = StagePixels(work);
-  try {
-    DrawChunks(total, work);
-  } catch (...) {
-    if (staged) UnstagePixels();
-    throw;
-  }
-  if (staged) UnstagePixels();
-}
-
-bool Renderer3D::StagePixels(int64_t work) {
-  // Layer rows a multiple of 4096 bytes long (1024 pixels wide, 2048, 5120, ...) put all the pixels of a column
-  // into one set of the processor's first-level cache, so that faces and lines drawn down their columns miss it at
-  // every row. A Render with enough drawing for the rows it touches draws into a copy of those rows that lie a
-  // little further apart, and copies them back afterwards.
-  const int32_t layerSpan = static_cast<int32_t>(mSurface.pixelSpan);
-  if (PaddedRowSpan(layerSpan) == layerSpan) return false;
-  int32_t r0 = mSurface.clipY1, r1 = mSurface.clipY0 - 1;
-  for (std::size_t c = 0; c < mChunks.size(); ++c) {
-    for (const RasterRows& rows : mChunkOut[c].rows) {
-      r0 = std::min(r0, rows.min);
-      r1 = std::max(r1, rows.max);
-    }
-  }
-  r0 = std::max(r0, mSurface.clipY0);
-  r1 = std::min(r1, mSurface.clipY1 - 1);
-  const int32_t x0 = mSurface.clipX0, width = mSurface.clipX1 - mSurface.clipX0;
-  if (r1 < r0 || work * kStageWorkFactor < int64_t{r1 - r0 + 1} * width) return false;
-  // Columns from the target's first, so that a row's start is inside the copy; one row more for the walks that
-  // step past the last.
-  const int32_t span = PaddedRowSpan(mSurface.clipX1);
-  try {
-    mStage.resize(static_cast<std::size_t>(r1 - r0 + 2) * static_cast<std::size_t>(span));
-  } catch (const std::exception& e) {
-    Log(e.what());
-    return false;
-  }
-  mStaged = Staged{mSurface.pixels, mSurface.pixelBase, mSurface.pixelSpan, r0, r1};
-  for (int32_t y = r0; y <= r1; ++y) {
-    std::memcpy(mStage.data() + static_cast<std::ptrdiff_t>(y - r0) * span + x0,
-                mSurface.pixels + (mSurface.pixelBase + y * mSurface.pixelSpan + x0),
-                static_cast<std::size_t>(width) * sizeof(LICE_pixel));
-  }
-  mSurface.pixels = mStage.data();
-  mSurface.pixelSpan = span;
-  mSurface.pixelBase = -static_cast<std::ptrdiff_t>(r0) * span;
-  return true;
-}
-
-void Renderer3D::UnstagePixels() {
-  const int32_t x0 = mSurface.clipX0, width = mSurface.clipX1 - mSurface.clipX0;
-  for (int32_t y = mStaged.row0; y <= mStaged.row1; ++y) {
-    std::memcpy(mStaged.pixels + (mStaged.base + y * mStaged.span + x0),
-                mStage.data() + static_cast<std::ptrdiff_t>(y - mStaged.row0) * mSurface.pixelSpan + x0,
-                static_cast<std::size_t>(width) * sizeof(LICE_pixel));
-  }
-  mSurface.pixels = mStaged.pixels;
-  mSurface.pixelBase = mStaged.base;
-  mSurface.pixelSpan = mStaged.span;
+  DrawChunks(total, work);
 }
 
 void Renderer3D::DrawChunks(std::size_t total, int64_t work) {

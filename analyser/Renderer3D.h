@@ -195,11 +195,6 @@ class Renderer3D {
   void PrepareChunksFrom(std::size_t worker);
   void Rasterise();
   void DrawChunks(std::size_t total, int64_t work);
-  // Points the surface at a copy of the layer rows the ops touch when that pays (see Renderer3D.cpp); false
-  // when it draws into the layer itself.
-  bool StagePixels(int64_t work);
-  // Copies the rows back and points the surface at the layer again.
-  void UnstagePixels();
   // Splits the clip's rows into bands for `threads` workers, each band with about as much of the `work` as the
   // next.
   void PrepareBands(int32_t threads, int64_t work);
@@ -217,8 +212,7 @@ class Renderer3D {
   void ResetTiles(uint8_t mark);
   // Clears the depth values of the marked tiles and their marks.
   void ClearDrawnTiles();
-  // Values from one row of the depth buffer (or of a staged copy of layer rows) to the next, for a buffer `width`
-  // 32-bit values wide.
+  // Values from one row of the depth buffer to the next, for a buffer `width` 32-bit values wide.
   static int32_t PaddedRowSpan(int32_t width);
   void Log(const char* what) const;
 
@@ -272,15 +266,6 @@ class Renderer3D {
   int32_t mTileColumns = 0;
   // Per column of each whole tile row, a depth none of its values exceeds (RasterSurface::farthest).
   std::vector<int32_t> mFarthest;
-
-  // The copy of layer rows drawn into instead of the layer, and where they came from.
-  struct Staged {
-    LICE_pixel* pixels = nullptr;
-    std::ptrdiff_t base = 0, span = 0;
-    int32_t row0 = 0, row1 = -1;
-  };
-  std::vector<LICE_pixel> mStage;
-  Staged mStaged;
 
   // Banded drawing: the bands of this Render, their halo rows, and the next band to take. Each band walks
   // every chunk's ops and skips those off its rows.

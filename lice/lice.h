@@ -75,6 +75,14 @@ constexpr LICE_pixel LICE_PixelFromPackedRGB(uint32_t packed, int alpha = 255) {
                    static_cast<int>((packed >> 16) & 255), alpha);
 }
 
+// Pixels from one row to the next for rows `width` pixels long. Rows a multiple of 4096 bytes apart (or within 64
+// bytes of one) put all pixels of a column into one set of the first-level cache and make reading a row wait for
+// the write to the row above, so every walk down a column would miss at each row: such rows get 16 pixels more.
+constexpr int LICE_RowSpanFor(int width) {
+  const int bytes = (width * 4) % 4096;
+  return bytes < 64 || bytes > 4096 - 64 ? width + 16 : width;
+}
+
 struct LICE_Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -86,7 +94,7 @@ class LICE_IBitmap {
   virtual const LICE_pixel* getBits() const = 0;
   virtual int getWidth() const = 0;
   virtual int getHeight() const = 0;
-  // Pixels from one row to the next.
+  // Pixels from one row to the next; may exceed the width. Pixels past the width are no part of the picture.
   virtual int getRowSpan() const = 0;
   // New size with every pixel 0. False (and nothing changed) for a negative size or one above the limits.
   virtual bool resize(int w, int h) = 0;
@@ -104,12 +112,12 @@ class LICE_MemBitmap : public LICE_IBitmap {
   const LICE_pixel* getBits() const override { return pixels_.data(); }
   int getWidth() const override { return w_; }
   int getHeight() const override { return h_; }
-  int getRowSpan() const override { return w_; }
+  int getRowSpan() const override { return span_; }
   bool resize(int w, int h) override;
 
  private:
   std::vector<LICE_pixel> pixels_;
-  int w_ = 0, h_ = 0;
+  int w_ = 0, h_ = 0, span_ = 0;
 };
 
 // The bitmap a window shows and the look's own copies; in memory like any other bitmap here.

@@ -17,10 +17,13 @@ bool LICE_MemBitmap::resize(int w, int h) {
   if (w < 0 || h < 0 || w > LICE_MAX_SIDE || h > LICE_MAX_SIDE ||
       static_cast<long long>(w) * h > LICE_MAX_PIXELS)
     return false;
-  std::vector<LICE_pixel> fresh(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  // The limits hold for the picture; the padding of a row adds at most 16 pixels to it.
+  const int span = w > 0 && h > 0 ? LICE_RowSpanFor(w) : 0;
+  std::vector<LICE_pixel> fresh(static_cast<size_t>(span) * static_cast<size_t>(h), 0);
   pixels_.swap(fresh);
   w_ = w;
   h_ = h;
+  span_ = span;
   return true;
 }
 

@@ -444,7 +444,7 @@ TEST(Renderer3DDepthReuse, AFrameAfterAnotherIsDrawnAsIfItWereTheFirst) {
     LICE_MemBitmap fresh(c.layerW, c.layerH);
     Renderer3D once;
     spectrum_scene::DrawFrame(once, &fresh, frame);
-    EXPECT_TRUE(std::equal(layer.getBits(), layer.getBits() + c.layerW * c.layerH, fresh.getBits())) << c.what;
+    EXPECT_TRUE(PicturesEqual(layer, fresh)) << c.what;
     int32_t differing = 0;
     for (int32_t y = 0; y < frame.height; ++y)
       for (int32_t x = 0; x < frame.width; ++x) differing += reused.DepthAt(x, y) != once.DepthAt(x, y) ? 1 : 0;
@@ -472,51 +472,6 @@ TEST(Renderer3DDepthReuse, DepthIsReadWhereItWasDrawnWhateverTheViewsWidth) {
     EXPECT_EQ(r.DepthAt(width - 5, 5), Renderer3D::kDepthClear) << width;
     EXPECT_EQ(r.DepthAt(5, 20), Renderer3D::kDepthClear) << width;
     EXPECT_EQ(r.DepthAt(width - 3, 29), 300000) << width;
-  }
-}
-
-// Layer rows 4096 bytes long or a multiple of that are drawn through a copy of the rows a frame touches: the layer
-// must end up as one with rows of another length does, inside the target and around it.
-TEST(Renderer3DStagedRows, LayersWithRowsOf4096BytesGetTheSamePixelsAsOthers) {
-  struct Case {
-    const char* what;
-    int32_t layerW, layerH;
-    int32_t left, top, width, height;
-    bool upright, threads;
-  };
-  const Case cases[] = {
-      {"upright lanes inside a 1024-pixel layer", 1024, 120, 3, 4, 1000, 110, true, false},
-      {"turned lanes inside a 1024-pixel layer, drawn by three threads", 1024, 120, 3, 4, 1000, 110, false, true},
-      {"a target past the layer's left and bottom edges", 1024, 130, -9, 20, 1030, 120, true, false},
-      {"upright lanes in a 2048-pixel layer, drawn by three threads", 2048, 90, 40, 2, 1900, 85, true, true},
-  };
-  for (const Case& c : cases) {
-    spectrum_scene::Options frame;
-    frame.left = c.left;
-    frame.top = c.top;
-    frame.width = c.width;
-    frame.height = c.height;
-    frame.lanes = 2;
-    frame.threading = c.threads;
-    frame.maxThreads = 3;
-    if (c.upright) frame.rotX = frame.rotY = 0.0;
-    // The same picture beforehand in both, which the antialiased lines mix with.
-    const auto paint = [&c](LICE_IBitmap& bm) {
-      for (int32_t y = 0; y < c.layerH; ++y) {
-        for (int32_t x = 0; x < c.layerW; ++x) bm.row(y)[x] = LICE_RGBA(x & 255, y & 255, (x ^ y) & 255, 255);
-      }
-    };
-    LICE_MemBitmap staged(c.layerW, c.layerH), plain(c.layerW + 16, c.layerH);
-    paint(staged);
-    paint(plain);
-    Renderer3D a, b;
-    spectrum_scene::DrawFrame(a, &staged, frame);
-    spectrum_scene::DrawFrame(b, &plain, frame);
-    int32_t differing = 0;
-    for (int32_t y = 0; y < c.layerH; ++y) {
-      differing += std::equal(staged.row(y), staged.row(y) + c.layerW, plain.row(y)) ? 0 : 1;
-    }
-    EXPECT_EQ(differing, 0) << c.what;
   }
 }
 

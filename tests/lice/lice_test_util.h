@@ -40,3 +40,12 @@ inline InkBox FindInk(const LICE_IBitmap& bm, LICE_pixel background = 0) {
   if (b.count == 0) b = InkBox{};
   return b;
 }
+
+// Same size and the same pixels, compared row by row: whatever lies past the width of a row is no part of it.
+inline bool PicturesEqual(const LICE_IBitmap& a, const LICE_IBitmap& b) {
+  if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) return false;
+  for (int y = 0; y < a.getHeight(); ++y)
+    for (int x = 0; x < a.getWidth(); ++x)
+      if (a.row(y)[x] != b.row(y)[x]) return false;
+  return true;
+}

@@ -134,7 +134,6 @@ bool IGraphics::DrawControls(const DirtyRects& update, const UpdateCover& cover)
 void IGraphics::Draw(const DirtyRects& update) {
   if (mControls.empty() || !mDrawLayer) return;
   mLastUpdateRects = update;
-  mLastUpdate = update.Bounds();
   ++mDrawCount;
   // What the controls drawn for the update paint over whole need no clearing first.
   UpdateCover cover;

@@ -73,7 +73,7 @@ class IGraphics : public IEditorGraphics {
   void Draw(const DirtyRects& update);
   void Draw(const Rect& update);
   // The bounding box of what the last Draw covered, its rectangles, and how many Draws there were.
-  const Rect& LastUpdateRect() const { return mLastUpdate; }
+  Rect LastUpdateRect() const { return mLastUpdateRects.Bounds(); }
   const DirtyRects& LastUpdateRects() const { return mLastUpdateRects; }
   int64_t DrawCount() const { return mDrawCount; }
 
@@ -203,7 +203,6 @@ class IGraphics : public IEditorGraphics {
   bool mMouseOver = false;
   bool mTooltips = false;
 
-  Rect mLastUpdate;
   DirtyRects mLastUpdateRects;
   int64_t mDrawCount = 0;
   std::function<double()> mClock;

@@ -562,8 +562,7 @@ Rect IGraphicsWin::TooltipLayout(int32_t W, int32_t H, std::vector<std::string>*
   lines.clear();
   LICE_CachedFont* font = mGraphics->FindOrCreateFont(mTooltipStyle);
   if (!font) return Rect();
-  constexpr int kPad = kTooltipPad;
-  const int maxText = kTooltipMaxWidth - 2 * kPad;
+  const int maxText = kTooltipMaxWidth - 2 * kTooltipPad;
   // Greedy word wrap of each paragraph to the tooltip's width.
   size_t start = 0;
   while (start <= mTooltipText.size()) {
@@ -597,7 +596,7 @@ Rect IGraphicsWin::TooltipLayout(int32_t W, int32_t H, std::vector<std::string>*
     textW = std::max(textW, std::min(w, maxText));
   }
   const int lineH = font->GetLineHeight();
-  const int w = textW + 2 * kPad, h = static_cast<int>(lines.size()) * lineH + 2 * kPad;
+  const int w = textW + 2 * kTooltipPad, h = static_cast<int>(lines.size()) * lineH + 2 * kTooltipPad;
   int x = mTooltipX + 2, y = mTooltipY + 20;
   if (x + w > W) x = W - w;
   if (y + h > H) y = mTooltipY - h - 4;
@@ -612,13 +611,13 @@ void IGraphicsWin::ComposeTooltip(LICE_IBitmap* dest) {
   LICE_CachedFont* font = mGraphics->FindOrCreateFont(mTooltipStyle);
   if (!font || box.Empty()) return;
   mTooltipRect = box;
-  constexpr int kPad = kTooltipPad;
   const int lineH = font->GetLineHeight();
   const int x = box.left, y = box.top, w = box.W(), h = box.H();
   LICE_FillRect(dest, x, y, w, h, LICE_RGBA(255, 255, 225, 255));
   LICE_DrawRect(dest, x, y, w - 1, h - 1, LICE_RGBA(118, 118, 118, 255));
   for (size_t i = 0; i < lines.size(); ++i) {
-    LICE_Rect r{x + kPad, y + kPad + static_cast<int>(i) * lineH, x + w - kPad, y + kPad + static_cast<int>(i + 1) * lineH};
+    const int top = y + kTooltipPad + static_cast<int>(i) * lineH;
+    LICE_Rect r{x + kTooltipPad, top, x + w - kTooltipPad, top + lineH};
     font->DrawText(dest, lines[i].c_str(), static_cast<int>(lines[i].size()), &r, LICE_DT_LEFT, LICE_RGBA(0, 0, 0, 255));
   }
 }

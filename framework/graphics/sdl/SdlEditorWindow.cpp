@@ -24,6 +24,31 @@ int32_t ButtonFromSdl(uint8_t b) {
   }
 }
 
+// Rectangles of a picture (`stride` bytes a row) into the same places of the window's surface; false when the
+// surface cannot be locked.
+bool CopyToSurface(SDL_Surface* surface, const uint8_t* pixels, int32_t stride, const SDL_Rect* rects, int32_t n) {
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  const uint32_t format = surface->format->format;
+  const int bytes = surface->format->BytesPerPixel;
+  for (int32_t i = 0; i < n; ++i) {
+    const SDL_Rect& r = rects[i];
+    const uint8_t* from = pixels + static_cast<ptrdiff_t>(r.y) * stride + static_cast<ptrdiff_t>(r.x) * 4;
+    auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(r.y) * surface->pitch +
+               static_cast<ptrdiff_t>(r.x) * bytes;
+    // The picture's bytes are B, G, R, A: the window's usual layout, whose fourth byte no display shows.
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+      for (int y = 0; y < r.h; ++y) {
+        std::memcpy(to + static_cast<ptrdiff_t>(y) * surface->pitch, from + static_cast<ptrdiff_t>(y) * stride,
+                    static_cast<size_t>(r.w) * 4);
+      }
+    } else {
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, stride, format, to, surface->pitch);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return true;
+}
+
 // Code points of a UTF-8 text; bytes that do not decode pass as themselves.
 std::vector<uint32_t> Decode(const char* s) {
   std::vector<uint32_t> out;
@@ -288,25 +313,7 @@ void SdlEditorWindow::Present() {
     mSurface = surface;
     const int32_t n = ChangedRects(surface->w, surface->h, rects, &pixels, &stride);
     if (n <= 0) return;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    const uint32_t format = surface->format->format;
-    const int bytes = surface->format->BytesPerPixel;
-    for (int32_t i = 0; i < n; ++i) {
-      const SDL_Rect& r = rects[i];
-      const uint8_t* from = pixels + static_cast<ptrdiff_t>(r.y) * stride + static_cast<ptrdiff_t>(r.x) * 4;
-      auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(r.y) * surface->pitch +
-                 static_cast<ptrdiff_t>(r.x) * bytes;
-      // The picture's bytes are B, G, R, A: the window's usual layout, whose fourth byte no display shows.
-      if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-        for (int y = 0; y < r.h; ++y) {
-          std::memcpy(to + static_cast<ptrdiff_t>(y) * surface->pitch, from + static_cast<ptrdiff_t>(y) * stride,
-                      static_cast<size_t>(r.w) * 4);
-        }
-      } else {
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, stride, format, to, surface->pitch);
-      }
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!CopyToSurface(surface, pixels, stride, rects, n)) return;
     SDL_UpdateWindowSurfaceRects(mWindow, rects, n);
     mLastRects = n;
     return;
@@ -348,13 +355,9 @@ void SdlEditorWindow::ShowFrame(const LICE_IBitmap& frame) {
     if (!surface) return;
     mSurface = surface;
     const SDL_Rect r{0, 0, std::min(w, surface->w), std::min(h, surface->h)};
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    const uint32_t format = surface->format->format == SDL_PIXELFORMAT_ARGB8888
-                                ? static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888)
-                                : surface->format->format;
-    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, frame.getBits(), frame.getRowSpan() * 4, format,
-                      surface->pixels, surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!CopyToSurface(surface, reinterpret_cast<const uint8_t*>(frame.getBits()), frame.getRowSpan() * 4, &r, 1)) {
+      return;
+    }
     SDL_UpdateWindowSurface(mWindow);
     return;
   }

@@ -193,7 +193,6 @@ class Renderer3D {
   void PrepareChunk(std::size_t chunk);
   void PrepareChunksFrom(std::size_t worker);
   void Rasterise();
-  void DrawChunks(std::size_t total, int64_t work);
   // Splits the clip's rows into bands for `threads` workers, each band with about as much of the `work` as the
   // next.
   void PrepareBands(int32_t threads, int64_t work);

@@ -70,9 +70,12 @@ bool ExactShadeFits(const Color& colour, int32_t type, double blend) {
   return type == 0 && blend == 0.0 && channel(colour.B) && channel(colour.G) && channel(colour.R);
 }
 
+// ceil(2³²/d), the multiplier of floor(a/d) above.
+uint64_t CeilReciprocal(uint64_t d) { return ((uint64_t{1} << 32) + d - 1) / d; }
+
 ExactShade MakeExactShade(const Color& colour, int32_t first, int32_t last) {
   const uint64_t d = static_cast<uint64_t>(last - first) + 1;
-  const uint64_t magic = ((uint64_t{1} << 32) + d - 1) / d;
+  const uint64_t magic = CeilReciprocal(d);
   ExactShade s;
   const int32_t c[3] = {colour.B, colour.G, colour.R};
   for (int k = 0; k < 3; ++k) {
@@ -194,7 +197,7 @@ void ShadeSpectrumColumns(LICE_IBitmap* layer, const Rect& clip, const Color& co
       const uint64_t d = static_cast<uint64_t>(last - first) + 1;
       strip.first[k] = first;
       strip.last[k] = last;
-      strip.magic[k] = d == 1 ? 0u : static_cast<uint32_t>(((uint64_t{1} << 32) + d - 1) / d);
+      strip.magic[k] = d == 1 ? 0u : static_cast<uint32_t>(CeilReciprocal(d));
       strip.whole[k] = d == 1 ? ~0u : 0u;
       top = std::min(top, first);
       bottom = std::max(bottom, last);

@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include "analyser/AnalyserCanvas.h"
+#include "analyser/MixTowards.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ uint32_t PackDown(const ChannelDelta& d) {
   return down(d.b) | down(d.g) << 8 | down(d.r) << 16;
 }
 
-// Every channel, alpha too, moved towards the colour: c + (p − c)·w / 256, the division truncated towards zero.
-uint32_t BlendTowards(uint32_t p, uint32_t colour, int weight) {
-  const __m128i c = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(colour)));
-  const __m128i d = _mm_sub_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(p))), c);
-  const __m128i x = _mm_mullo_epi32(d, _mm_set1_epi32(weight));
-  const __m128i q = _mm_srai_epi32(_mm_add_epi32(x, _mm_and_si128(_mm_srai_epi32(x, 31), _mm_set1_epi32(255))), 8);
-  const __m128i r = _mm_add_epi32(c, q);
-  const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(r, r), _mm_setzero_si128());
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
-}
 
 }  // namespace
 
@@ -218,7 +209,7 @@ void CurveReplay::ApplyBlends(LICE_IBitmap* layer, const Step& step) const {
   LICE_pixel* bits = layer->getBits();
   for (uint32_t i = step.blendAt; i < step.blendEnd; ++i) {
     const PixelBlend& b = blends_[i];
-    bits[b.offset] = BlendTowards(bits[b.offset], b.colour, b.weight);
+    bits[b.offset] = MixTowards(bits[b.offset], b.colour, b.weight);
   }
 }
 

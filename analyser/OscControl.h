@@ -451,9 +451,9 @@ private:
   static constexpr int32_t kOwnReplays = 4;
   std::array<CurveReplay, kOwnReplays + 4 * kReceiveLaneCount> curveReplays_;
   static int32_t ReplaySlot(int32_t band) { return band == 2 ? 2 : 0; }
-  std::vector<int32_t> shadeRows_;
+  std::vector<int32_t> shadeRows_;   // the spectrum fill's top row per column, for the fill of all columns at once
   std::vector<double> segmentRows_;  // a spectrum's segment rows, as a picture signature takes them
-  ViewUnderlay underlay_;  // the background and grids of the last frame that could keep them  // the spectrum fill's top row per column, for the fill of all columns at once
+  ViewUnderlay underlay_;            // the background and grids of the last frame that could keep them
 
   // The own filters as copied at the frame's start, and the received handles of the last frame.
   std::array<FilterHandle, kMaxFilters> handles_{};

@@ -47,17 +47,12 @@ constexpr Color Brighter(const Color& c, int32_t by) {
 }
 constexpr Color Half(const Color& c) { return Color(c.A, c.R / 2, c.G / 2, c.B / 2); }
 
-// What a spectrum fill or a curve fill draws from besides its rows, as a picture signature takes it.
-struct ShadeNote {
+// What a spectrum fill or a curve fill draws from besides its rows, as a picture signature takes it: `from` is
+// the row the fill starts from (the lane's base or the 0 dB row).
+struct FillNote {
   Rect clip;
   Color colour;
-  int32_t base, type;
-  double blend;
-};
-struct CurveFillNote {
-  Rect clip;
-  Color colour;
-  int32_t zero, type;
+  int32_t from, type;
   double blend;
 };
 // What a spectrum's segments or a curve's lines are drawn from besides their rows or values, as a picture signature
@@ -322,7 +317,7 @@ void OscControl::DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& g, const La
       for (int32_t j = 0; j + 1 < g.columns; ++j) {
         shadeRows_[static_cast<size_t>(j)] = static_cast<int32_t>(std::lround(rowOf(filledFrom, j)));
       }
-      const ShadeNote note{bandRect, lane.dark, base, g.blendMethod, g.blend};
+      const FillNote note{bandRect, lane.dark, base, g.blendMethod, g.blend};
       canvas.Note(&note, sizeof note);
       canvas.Note(shadeRows_.data(), sizeof(int32_t) * static_cast<size_t>(g.columns - 1));
       if (!markerHere) {
@@ -552,6 +547,7 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
   const bool hoverHere = a.hoverOn && a.hoverY >= hoverTop && a.hoverY < hoverBottom;
   LICE_IBitmap* layer = canvas.Layer();
   const Rect clip(g.left, lane.top, g.right, lane.bottom);
+  const int32_t zeroRow = static_cast<int32_t>(zero);
   for (int32_t pass = band == 2 ? 0 : band; pass <= (band == 2 ? 1 : band); ++pass) {
     const double* curve = values[pass].data();
     if (g.threeD) {
@@ -559,12 +555,23 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       continue;
     }
     if (filled) {
-      const CurveFillNote note{clip, fill, static_cast<int32_t>(zero), g.blendMethod, g.blend};
+      const FillNote note{clip, fill, zeroRow, g.blendMethod, g.blend};
       canvas.Note(&note, sizeof note);
       canvas.Note(curve, sizeof(double) * static_cast<size_t>(std::max(g.columns, 0)));
     }
     const auto marker = [&](int32_t x, double row) {
       if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
+    };
+    // The pass column by column, drawn or recorded alike: fn(x, previous row, row, whether the column has a
+    // segment of the line from the previous row; none over the first three columns and the last two).
+    const auto forEachColumn = [&](auto&& fn) {
+      double previous = 0.0;
+      for (int32_t j = 0; j + 1 < g.columns; ++j) {
+        const int32_t x = g.left + j;
+        const double row = std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower);
+        fn(x, previous, row, j >= 3 && x <= g.right - 3);
+        previous = row;
+      }
     };
     if (layer && canvas.ReplaysOnLayer() && g.columns > 0 && CurveReplay::Replayable(filled, g.blendMethod, colour)) {
       CurveReplay& kept = curveReplays_[static_cast<size_t>(replay + pass)];
@@ -575,7 +582,7 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       key.left = g.left;
       key.right = g.right;
       key.columns = g.columns;
-      key.zero = static_cast<int32_t>(zero);
+      key.zero = zeroRow;
       key.layerWidth = layer->getWidth();
       key.layerHeight = layer->getHeight();
       key.layerSpan = layer->getRowSpan();
@@ -590,22 +597,17 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       if (!replaying && kept.Settled(key, curve)) {
         // Recorded without drawing, the same steps as below, then replayed like any later frame.
         kept.Begin(key, curve);
-        double previous = 0.0;
-        for (int32_t j = 0; j + 1 < g.columns; ++j) {
-          const int32_t x = g.left + j;
-          const double row = std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower);
+        forEachColumn([&](int32_t x, double previous, double row, bool segment) {
           kept.BeginStep(x, row);
           if (filled) {
-            const int32_t zeroRow = static_cast<int32_t>(zero);
             kept.Fill(layer, clip, fill, x, zeroRow, zeroRow, static_cast<int32_t>(std::lround(row)), g.blendMethod,
                       g.blend);
           }
-          if (j >= 3 && x <= g.right - 3) {
+          if (segment) {
             kept.ThickLine(canvas, layer, colour, static_cast<float>(x - 1), static_cast<float>(previous),
                            static_cast<float>(x), static_cast<float>(row), width);
           }
-          previous = row;
-        }
+        });
         replaying = kept.Finish();
       }
       if (replaying) {
@@ -626,21 +628,17 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       }
       continue;
     }
-    double previous = 0.0;
-    for (int32_t j = 0; j + 1 < g.columns; ++j) {
-      const int32_t x = g.left + j;
-      const double row = std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower);
+    forEachColumn([&](int32_t x, double previous, double row, bool segment) {
       if (filled) {
-        FillGradientColumns(layer, clip, fill, x, static_cast<int32_t>(zero), static_cast<int32_t>(zero),
-                            static_cast<int32_t>(std::lround(row)), g.blendMethod, g.blend);
+        FillGradientColumns(layer, clip, fill, x, zeroRow, zeroRow, static_cast<int32_t>(std::lround(row)),
+                            g.blendMethod, g.blend);
       }
-      if (j >= 3 && x <= g.right - 3) {
+      if (segment) {
         canvas.ThickLine(colour, static_cast<float>(x - 1), static_cast<float>(previous), static_cast<float>(x),
                          static_cast<float>(row), width);
       }
       marker(x, row);
-      previous = row;
-    }
+    });
   }
 }
 

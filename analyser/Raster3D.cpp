@@ -10,6 +10,8 @@
 #include <limits>
 #include <utility>
 
+#include "analyser/MixTowards.h"
+
 namespace {
 
 int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
@@ -88,17 +90,6 @@ class FixedWalk {
  private:
   uint64_t mAcc, mStep;
 };
-
-// Per channel, all four bytes: c + (old − c) · keep / 256, truncated toward zero (keep 1 … 256).
-LICE_pixel Mix(LICE_pixel old, LICE_pixel color, int keep) {
-  const __m128i o = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(old)));
-  const __m128i c = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(color)));
-  const __m128i t = _mm_mullo_epi32(_mm_sub_epi32(o, c), _mm_set1_epi32(keep));
-  // Toward zero: a negative product is raised by 255 before the shift.
-  const __m128i q = _mm_srai_epi32(_mm_add_epi32(t, _mm_and_si128(_mm_srai_epi32(t, 31), _mm_set1_epi32(255))), 8);
-  const __m128i r = _mm_add_epi32(c, q);
-  return static_cast<LICE_pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(r, r), r)));
-}
 
 // What one pass may do in a row: write pixels and depth (owned), keep its private depth copy (halo), or nothing.
 // It holds copies of what the row loops need, so that they stay in registers while pixels are stored.
@@ -450,13 +441,13 @@ void DrawLineAs(const BandTarget& rows, const RasterOp& op) {
       continue;
     }
     const int k = static_cast<int>((acc & 0xFFFF) >> 9);
-    if (owned) *rows.Pixel(xi, yi) = Mix(*rows.Pixel(xi, yi), op.color, k + 129);
+    if (owned) *rows.Pixel(xi, yi) = MixTowards(*rows.Pixel(xi, yi), op.color, k + 129);
     const int64_t nx = kXMajor ? x : x + line.minorDir;
     const int64_t ny = kXMajor ? y + line.minorDir : y;
     // Owned rows lie inside the clip; a neighbour in another pass's row is drawn by that pass.
     if (!rows.InClipX(nx) || !rows.Owned(static_cast<int32_t>(ny))) continue;
     const int32_t nxi = static_cast<int32_t>(nx), nyi = static_cast<int32_t>(ny);
-    if (depth < *rows.Depth(nxi, nyi)) *rows.Pixel(nxi, nyi) = Mix(*rows.Pixel(nxi, nyi), op.color, 128 - k);
+    if (depth < *rows.Depth(nxi, nyi)) *rows.Pixel(nxi, nyi) = MixTowards(*rows.Pixel(nxi, nyi), op.color, 128 - k);
   }
 }
 

@@ -570,10 +570,6 @@ void Renderer3D::Rasterise() {
     work += mChunkOut[c].work;
   }
   if (total == 0) return;
-  DrawChunks(total, work);
-}
-
-void Renderer3D::DrawChunks(std::size_t total, int64_t work) {
   const int32_t threads = static_cast<int32_t>(
       std::min<int64_t>({ThreadCount(), mSurface.clipY1 - mSurface.clipY0, 1 + work / mWorkPerThread}));
   bool banded = threads > 1 && total >= kThreadMinOps;

@@ -1,9 +1,8 @@
 #pragma once
 // Renderer3D: the analyser's small software renderer. It queues lines, triangles and quads in batches,
 // rotates and moves them into camera space, cuts what comes nearer than z = 5, lights faces with two point
-// lights and a material, projects with a fixed focal scale and draws them depth-tested into the pixels of the
-// editor's drawing layer (through a copy of the rows it draws on where the layer's rows are 4096 bytes long or a
-// multiple of that).
+// lights and a material, projects with a fixed focal scale and draws them depth-tested straight into the
+// pixels of the editor's drawing layer.
 //
 // Every call runs on the editor's thread, never on the audio thread: the queue and buffers allocate while they
 // grow, and Render waits for its helpers. With threading on, Render shares the drawing by rows with helper
@@ -194,7 +193,6 @@ class Renderer3D {
   void PrepareChunk(std::size_t chunk);
   void PrepareChunksFrom(std::size_t worker);
   void Rasterise();
-  void DrawChunks(std::size_t total, int64_t work);
   // Splits the clip's rows into bands for `threads` workers, each band with about as much of the `work` as the
   // next.
   void PrepareBands(int32_t threads, int64_t work);

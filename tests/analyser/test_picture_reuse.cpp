@@ -196,7 +196,6 @@ protected:
     p.view.OnFrameTick(25);
     const bool dirty = p.view.IsDirty();
     if (dirty) {
-      GraphicsCanvas canvas(p.graphics);
       p.view.Draw(p.graphics);
       p.view.MarkDrawn();
     }

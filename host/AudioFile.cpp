@@ -206,7 +206,6 @@ AudioWriter::AudioWriter() = default;
 std::unique_ptr<AudioWriter> AudioWriter::Open(const std::string& path, int sampleRate, int channels,
                                                SampleFormat format, std::string* error) {
   std::unique_ptr<AudioWriter> writer(new AudioWriter());
-  writer->mPath = path;
   writer->mRate = sampleRate;
   writer->mChannels = channels;
   writer->mFile = std::make_unique<FileReplacement>(path);
@@ -219,7 +218,7 @@ std::unique_ptr<AudioWriter> AudioWriter::Open(const std::string& path, int samp
     writer->mFloatBytes = formatInfo.floatBytes;
     // The sizes are filled in at the close.
     const auto header = FloatWavHeader(sampleRate, channels, formatInfo.floatBytes, 0);
-    if (!writer->mFile->Write(header.data(), header.size())) writer->Failed(writer->mFile->Error());
+    writer->mFile->Write(header.data(), header.size());
     return writer;
   }
   SF_INFO info{};
@@ -243,21 +242,23 @@ AudioWriter::~AudioWriter() {
 }
 
 bool AudioWriter::Write(const double* const* channels, int frames) {
-  if (mFailed || frames <= 0) return !mFailed;
+  if (mFile->Failed() || frames <= 0) return !mFile->Failed();
   if (mFloatBytes > 0) return WriteFloat(channels, frames);
   const size_t size = static_cast<size_t>(frames) * mChannels;
   if (mInterleaved.size() < size) mInterleaved.resize(size);
   Interleave(channels, frames, mChannels, mInterleaved.data());
-  if (sf_writef_double(File(mSndfile), mInterleaved.data(), frames) != frames) Failed(sf_strerror(File(mSndfile)));
+  if (sf_writef_double(File(mSndfile), mInterleaved.data(), frames) != frames) {
+    mFile->Fail(sf_strerror(File(mSndfile)));
+  }
   mFrames += frames;
-  return !mFailed;
+  return !mFile->Failed();
 }
 
 bool AudioWriter::WriteFloat(const double* const* channels, int frames) {
   // The 32-bit sizes of the RIFF header end the file at 4 GiB.
   const uint64_t limit = UINT32_MAX - kFloatHeaderBytes;
   if (static_cast<uint64_t>(mFrames + frames) * mChannels * mFloatBytes > limit) {
-    Failed("more than a WAV file's 4 GiB");
+    mFile->Fail("more than a WAV file's 4 GiB");
     return false;
   }
   mBytes.resize(static_cast<size_t>(frames) * mChannels * mFloatBytes);
@@ -272,29 +273,19 @@ bool AudioWriter::WriteFloat(const double* const* channels, int frames) {
     }
   }
   mFrames += frames;
-  if (!mFile->Write(mBytes.data(), mBytes.size())) Failed(mFile->Error());
-  return !mFailed;
+  return mFile->Write(mBytes.data(), mBytes.size());
 }
 
 bool AudioWriter::Close(std::string* error) {
   if (mSndfile) {
-    if (sf_close(File(mSndfile)) != 0) Failed(sf_strerror(nullptr));
+    if (sf_close(File(mSndfile)) != 0) mFile->Fail(sf_strerror(nullptr));
     mSndfile = nullptr;
-  } else if (mFloatBytes > 0 && !mFailed) {
+  } else if (mFloatBytes > 0 && !mFile->Failed()) {
     const auto header = FloatWavHeader(mRate, mChannels, mFloatBytes, mFrames);
     if (::pwrite(mFile->Fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
-      Failed(std::strerror(errno));
+      mFile->Fail(std::strerror(errno));
     }
   }
-  if (mFailed) {
-    // The temporary file goes with the writer; the target stays as it was.
-    *error = "cannot write " + mPath + ": " + mError + "; what was there is left as it was";
-    return false;
-  }
+  // After a failure the temporary file is removed and the target stays as it was.
   return mFile->Commit(error);
-}
-
-void AudioWriter::Failed(const std::string& why) {
-  if (!mFailed) mError = why;
-  mFailed = true;
 }

@@ -74,18 +74,13 @@ public:
 private:
   AudioWriter();
   bool WriteFloat(const double* const* channels, int frames);
-  // The first failure's reason is the one reported.
-  void Failed(const std::string& why);
 
-  std::string mPath;
-  std::unique_ptr<FileReplacement> mFile;
+  std::unique_ptr<FileReplacement> mFile;  // holds whether and why the writing failed
   void* mSndfile = nullptr;  // SNDFILE, for the formats written through libsndfile
   int mRate = 0;
   int mChannels = 0;
   int mFloatBytes = 0;       // 4 or 8 for the plain float header written here, 0 otherwise
   int64_t mFrames = 0;
-  bool mFailed = false;
-  std::string mError;
   std::vector<double> mInterleaved;
   std::vector<uint8_t> mBytes;
 };

@@ -325,11 +325,9 @@ private:
 
 int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   std::string error;
-  RefuseOutputsOverInputs({o.out, o.controls, o.saveState},
-                          {{"the plug-in file", o.instance.plugin.empty() ? defaultPlugin : o.instance.plugin},
-                           {"the state", o.instance.state},
-                           {"the events file", o.events},
-                           {"the input", o.in}});
+  auto inputs = InstanceInputs(o.instance, defaultPlugin);
+  inputs.insert(inputs.end(), {{"the events file", o.events}, {"the input", o.in}});
+  RefuseOutputsOverInputs({o.out, o.controls, o.saveState}, inputs);
   std::vector<EditorEvent> events;
   if (!o.events.empty() && !ReadEditorEvents(o.events, &events, &error)) return Fail(error);
   std::unique_ptr<AudioReader> reader;

@@ -154,8 +154,7 @@ bool FileReplacement::Write(const void* bytes, size_t size) {
     const ssize_t n = ::write(mFd, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      mFailed = true;
-      mError = SystemError();
+      Fail(SystemError());
       break;
     }
     p += n;
@@ -164,21 +163,22 @@ bool FileReplacement::Write(const void* bytes, size_t size) {
   return !mFailed;
 }
 
+void FileReplacement::Fail(const std::string& why) {
+  if (!mFailed) mError = why;
+  mFailed = true;
+}
+
 bool FileReplacement::Commit(std::string* error) {
   if (mFd < 0) {
     *error = mError;
     return false;
   }
   // A full disk may show only when the data reaches it.
-  if (!mFailed && ::fdatasync(mFd) != 0) {
-    mFailed = true;
-    mError = SystemError();
-  }
-  const bool closed = ::close(mFd) == 0;
+  if (!mFailed && ::fdatasync(mFd) != 0) Fail(SystemError());
+  if (::close(mFd) != 0) Fail(SystemError());
   mFd = -1;
-  if (!mFailed && !closed) mError = SystemError();
-  if (!mFailed && closed && ::rename(mTemporary.c_str(), mTarget.c_str()) == 0) return true;
-  if (!mFailed && closed) mError = SystemError();
+  if (!mFailed && ::rename(mTemporary.c_str(), mTarget.c_str()) == 0) return true;
+  if (!mFailed) Fail(SystemError());
   ::unlink(mTemporary.c_str());
   *error = "cannot write " + mShown + ": " + mError + "; what was there is left as it was";
   return false;

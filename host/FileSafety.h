@@ -43,6 +43,9 @@ public:
   const std::string& Error() const { return mError; }
   // Writes every byte at the current position; false (for good) on a failure.
   bool Write(const void* bytes, size_t size);
+  // Marks the file failed for a reason found by whoever writes into Fd(); the first reason is the one reported.
+  void Fail(const std::string& why);
+  bool Failed() const { return mFailed; }
   // Flushes and closes the temporary file and renames it over the target: false with `error` set, and nothing
   // left behind, when any write or this step failed.
   bool Commit(std::string* error);

@@ -62,6 +62,13 @@ void TakeInstanceOption(const std::string& option, const std::string& value, Ins
   if (option == "--filter") options->filters.push_back(value);
 }
 
+std::vector<std::pair<std::string, std::string>> InstanceInputs(const InstanceOptions& options,
+                                                                const std::string& defaultPlugin,
+                                                                const std::string& of) {
+  return {{"the plug-in file" + of, options.plugin.empty() ? defaultPlugin : options.plugin},
+          {"the state" + of, options.state}};
+}
+
 std::unique_ptr<PluginHost> OpenInstance(const InstanceOptions& options, const std::string& defaultPlugin,
                                          std::string* error) {
   return PluginHost::Load(options.plugin.empty() ? defaultPlugin : options.plugin, error);

@@ -4,6 +4,7 @@
 // (--set) and filters (--filter), in this order.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/PluginHost.h"
@@ -22,6 +23,12 @@ extern const char* const kInstanceOptionsHelp;
 bool IsInstanceOption(const std::string& option);
 // Takes the value of such an option.
 void TakeInstanceOption(const std::string& option, const std::string& value, InstanceOptions* options);
+
+// What setting up the instance reads, as (what it is, its path) for RefuseOutputsOverInputs: the plug-in file
+// (`defaultPlugin` without --plugin) and the state. `of` ends each name ("the state of instance a").
+std::vector<std::pair<std::string, std::string>> InstanceInputs(const InstanceOptions& options,
+                                                                const std::string& defaultPlugin,
+                                                                const std::string& of = "");
 
 // What the instance is to process. Without a layout (render-editor, save-state) only the settings are applied.
 struct ProcessLayout {

@@ -688,10 +688,10 @@ int RunSession(const std::string& path, bool json, const std::string& midi, cons
   for (const Instance& instance : session.instances) {
     outputs.push_back(instance.output);
     const std::string of = " of instance " + instance.name;
-    inputs.insert(inputs.end(), {{"the input" + of, instance.input},
-                                 {"the state" + of, instance.setup.state},
-                                 {"the MIDI file" + of, instance.midi},
-                                 {"the plug-in file" + of, instance.setup.plugin}});
+    // Every instance has its plug-in file resolved by now: no default.
+    const auto setUp = InstanceInputs(instance.setup, "", of);
+    inputs.insert(inputs.end(), {{"the input" + of, instance.input}, {"the MIDI file" + of, instance.midi}});
+    inputs.insert(inputs.end(), setUp.begin(), setUp.end());
   }
   RefuseOutputsOverInputs(outputs, inputs);
   if (!SetUp(session, &error)) return fail();

@@ -567,17 +567,11 @@ void PrintBounce(const BounceReport& report, double rate) {
   }
 }
 
-// What a command reads, for the check that it writes over none of it.
-std::vector<std::pair<std::string, std::string>> SetUpInputs(const InstanceOptions& instance) {
-  return {{"the plug-in file", instance.plugin.empty() ? DefaultPluginPath() : instance.plugin},
-          {"the state", instance.state}};
-}
-
 int CommandProcess(const Options& options) {
   std::string error;
   const std::string& inPath = options.positional[0];
   const std::string& outPath = options.positional[1];
-  auto inputs = SetUpInputs(options.instance);
+  auto inputs = InstanceInputs(options.instance, DefaultPluginPath());
   inputs.insert(inputs.end(), {{"the input", inPath}, {"the side chain", options.sidechain}, {"the MIDI file", options.midi}});
   RefuseOutputsOverInputs({outPath, options.saveState}, inputs);
   auto reader = AudioReader::Open(inPath, &error);
@@ -639,7 +633,7 @@ int CommandProcess(const Options& options) {
 }
 
 int CommandSaveState(const Options& options) {
-  RefuseOutputsOverInputs({options.out}, SetUpInputs(options.instance));
+  RefuseOutputsOverInputs({options.out}, InstanceInputs(options.instance, DefaultPluginPath()));
   std::string error;
   auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
@@ -691,7 +685,7 @@ double SweepChangeDb(const std::vector<double>& in, const std::vector<double>& o
 
 int CommandDemo(const Options& options) {
   const std::string path = options.out.empty() ? "demo-output.wav" : options.out;
-  RefuseOutputsOverInputs({path}, SetUpInputs(options.instance));
+  RefuseOutputsOverInputs({path}, InstanceInputs(options.instance, DefaultPluginPath()));
   constexpr int kRate = 48000;
   constexpr double kSeconds = 3.0;
   constexpr double kAmplitude = 0.25;  // -12 dBFS

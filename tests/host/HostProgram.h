@@ -28,6 +28,9 @@ protected:
   // `args` as a shell would split them.
   static HostRun Host(const std::string& args) { return RunHost(VAROMINDEL_HOST_BIN, args); }
 
+  // Whether the run printed `text` (on either stream).
+  static bool Has(const HostRun& run, const std::string& text) { return run.out.find(text) != std::string::npos; }
+
   static std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -36,6 +39,11 @@ protected:
   static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // `text` as the whole of the scratch folder's file `name`.
+  void WriteText(const std::string& name, const std::string& text) const {
+    WriteBytes(Path(name), std::vector<uint8_t>(text.begin(), text.end()));
   }
 
   // Interleaved samples, as 32-bit float WAV unless another libsndfile format is given.

@@ -49,8 +49,6 @@ protected:
     SF_INFO info;
     return ReadWav(path, &info);
   }
-
-  static bool Has(const HostRun& run, const std::string& text) { return run.out.find(text) != std::string::npos; }
 };
 
 // A FIR bank built by a worker thread used to switch in whenever the worker happened to finish: the output differed

@@ -14,9 +14,6 @@ namespace {
 class HostDisplayEditingTest : public HostProgramTest {
 protected:
   HostDisplayEditingTest() : HostProgramTest("host_display_editing") {}
-  void WriteText(const std::string& name, const std::string& text) const {
-    WriteBytes(Path(name), std::vector<uint8_t>(text.begin(), text.end()));
-  }
   // The filter lines of `presets show` for a state file: "BAND 2770.434228 Hz, +2.7 dB, Q 2, …".
   std::vector<std::string> Filters(const std::string& state) const {
     const HostRun run = Host("presets show '" + Path(state) + "'");

@@ -33,10 +33,6 @@ protected:
     WriteWav(Path("in.wav"), 44100, 2, samples);
   }
 
-  void WriteText(const std::string& name, const std::string& text) const {
-    WriteBytes(Path(name), std::vector<uint8_t>(text.begin(), text.end()));
-  }
-
   // `script` run by sh in the scratch folder; "$H" is the host program.
   HostRun InScratch(const std::string& script) const {
     std::string quoted = "cd '" + mScratch.string() + "' && H='" + VAROMINDEL_HOST_BIN + "' && " + script;
@@ -55,8 +51,6 @@ protected:
     return names;
   }
 };
-
-bool Printed(const HostRun& run, const std::string& text) { return run.out.find(text) != std::string::npos; }
 
 TEST_F(HostFilesTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
   ASSERT_EQ(InScratch("$H save-state --out state.bin && ln -s in.wav link.wav && ln in.wav hard.wav").status, 0);
@@ -83,7 +77,7 @@ TEST_F(HostFilesTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
     const std::set<std::string> names = Names();
     const HostRun run = InScratch(c.command);
     EXPECT_EQ(run.status, 2) << run.out;
-    EXPECT_TRUE(Printed(run, "writing it would destroy it")) << run.out;
+    EXPECT_TRUE(Has(run, "writing it would destroy it")) << run.out;
     EXPECT_EQ(ReadBytes(Path(c.victim)), before);
     EXPECT_EQ(Names(), names) << "a file was written";
   }
@@ -104,7 +98,7 @@ TEST_F(HostFilesTest, AFailedWriteLeavesTheOldFileWholeAndNothingBehind) {
     // 1 KiB at most per file, and a write past it an error instead of the signal that would end the program.
     const HostRun run = InScratch(std::string("trap '' XFSZ; ulimit -f 2; ") + command);
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_TRUE(Printed(run, "cannot write")) << run.out;
+    EXPECT_TRUE(Has(run, "cannot write")) << run.out;
     EXPECT_EQ(ReadBytes(Path("old")), old);
     EXPECT_EQ(Names(), names);
   }
@@ -128,7 +122,7 @@ TEST_F(HostFilesTest, OnlyRegularFilesAreRead) {
     // The bound only keeps a fault from hanging the test; a refusal is immediate.
     const HostRun run = InScratch(std::string("timeout 300 ") + command);
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_TRUE(Printed(run, "not a regular file")) << run.out;
+    EXPECT_TRUE(Has(run, "not a regular file")) << run.out;
   }
 }
 
@@ -148,7 +142,7 @@ TEST_F(HostFilesTest, AWavFileCutShortIsReadAsFarAsItGoesWithAWarning) {
     SCOPED_TRACE(c.file);
     const HostRun run = Host("process '" + Path(c.file) + "' '" + Path("out.wav") + "'");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(Printed(run, "warning: " + Path(c.file) +
+    EXPECT_EQ(Has(run, "warning: " + Path(c.file) +
                                 ": the header promises 9600 bytes of audio, the file holds 2000; reading the 1000 "
                                 "frames there are"),
               c.warned)

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,8 +21,6 @@ constexpr int kController = 7;
 class HostMidiTest : public HostProgramTest {
 protected:
   HostMidiTest() : HostProgramTest("host_midi") {}
-
-  void WriteText(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
 
   // Stereo noise from a fixed seed at -12 dBFS.
   void WriteNoise(const std::string& name) const {

@@ -26,20 +26,13 @@ bool LockedStereoBuffer::Lock(double*& left, double*& right, int32_t& size) {
 }
 
 void LockedStereoBuffer::Resize(int32_t n) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (n == size_.load(std::memory_order_relaxed)) return;
+  }
   // The arrays are made, zeroed and freed with the lock let go: the audio thread waits on it for the swap alone.
   std::unique_ptr<double[]> left, right;
-  bool made = n <= 0;  // nothing to make for an empty buffer
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (n == size_.load(std::memory_order_relaxed)) return;
-      if (made) {
-        left_.swap(left);
-        right_.swap(right);
-        size_.store(left_ ? n : 0, std::memory_order_relaxed);
-        return;  // the old arrays go with left and right, after the lock
-      }
-    }
+  if (n > 0) {
     // An allocation that fails leaves the buffer empty; every user checks the lock's result.
     left.reset(new (std::nothrow) double[static_cast<size_t>(n)]);
     right.reset(new (std::nothrow) double[static_cast<size_t>(n)]);
@@ -50,8 +43,13 @@ void LockedStereoBuffer::Resize(int32_t n) {
       left.reset();
       right.reset();
     }
-    made = true;
   }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (n == size_.load(std::memory_order_relaxed)) return;  // another resize got there first
+  left_.swap(left);
+  right_.swap(right);
+  size_.store(left_ ? n : 0, std::memory_order_relaxed);
+  // The old arrays go with left and right, after the lock (declared later, it is let go first).
 }
 
 void CopyRingTail(const StereoBufferLock& ring, int32_t end, int32_t n, double* left, double* right) {

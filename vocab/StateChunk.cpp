@@ -15,13 +15,6 @@ namespace {
 
 constexpr char kMagic[4] = {'Z', 'M', 'S', 'R'};
 
-// Filter enumerations as stored.
-constexpr int32_t kStoredFilterTypes = 8;
-constexpr int32_t kStoredFilterModels = 5;
-constexpr int32_t kStoredFilterChannels = 3;
-constexpr int32_t kStoredMaxFilterOrder = 20;
-constexpr int32_t kStoredMaxAutomationChannel = 10;
-
 class ByteWriter {
 public:
   explicit ByteWriter(std::vector<uint8_t>& out) : mOut(out) {}
@@ -122,12 +115,12 @@ void SanitiseFilterRecord(StateFilterRecord& f) {
   f.gain = FiniteOr(f.gain, defaults.gain);
   f.quality = FiniteOr(f.quality, defaults.quality);
   f.ripple = FiniteOr(f.ripple, defaults.ripple);
-  f.channel = std::clamp(f.channel, 0, kStoredFilterChannels - 1);
-  f.type = std::clamp(f.type, 0, kStoredFilterTypes - 1);
-  f.model = std::clamp(f.model, 0, kStoredFilterModels - 1);
-  f.order = std::clamp(f.order, 1, kStoredMaxFilterOrder);
+  f.channel = std::clamp<int32_t>(f.channel, 0, kBothChannels);
+  f.type = std::clamp(f.type, 0, kNumFilterTypes - 1);
+  f.model = std::clamp(f.model, 0, kNumFilterModels - 1);
+  f.order = std::clamp(f.order, 1, kMaxFilterOrder);
   // An automation channel that names no block means none, as the editor treats it.
-  if (f.automationChannel < 0 || f.automationChannel > kStoredMaxAutomationChannel) f.automationChannel = 0;
+  if (f.automationChannel < 0 || f.automationChannel > kNumAutomationBlocks) f.automationChannel = 0;
 }
 
 namespace {

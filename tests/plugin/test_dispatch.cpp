@@ -53,7 +53,6 @@ int AddFilter(Varomindel& plug, int type, int model, int automationChannel, doub
                                  automationChannel);
 }
 
-// Restores the process-wide flag whatever a test did to it.
 struct SourceCase {
   std::string name;
   int index;

@@ -25,7 +25,6 @@ void FillSine(ProcessRig& rig, double amplitude, double rate) {
   }
 }
 
-// Restores the process-wide flag whatever a test did to it.
 TEST(LevelMeterInPlugin, BlocksFeedItUnlessBypassedFrozenOrHidden) {
   const FreezeAllRestorer restorer;
   struct Case {

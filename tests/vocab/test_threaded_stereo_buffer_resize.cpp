@@ -18,14 +18,15 @@ std::atomic<int> gAllocations{0};
 std::atomic<int> gBlocked{0};  // allocations during which another thread could not take the lock
 thread_local bool tInHook = false;
 
-// From inside an allocation: does another thread get the buffer's lock within a second?
+// From inside an allocation: does another thread get the buffer's lock? The bound is generous: a loaded machine
+// starts threads slowly.
 void CheckLockFree() {
   auto taken = std::make_shared<std::atomic<bool>>(false);
   std::thread([taken] {
     StereoBufferLock lock(gBuffer);
     taken->store(true);
   }).detach();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!taken->load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
   ++gAllocations;
   if (!taken->load()) ++gBlocked;

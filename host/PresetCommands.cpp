@@ -334,7 +334,7 @@ int List(const PresetOptions& o) {
   }
   const FilePath folder = PresetFolder();
   if (folder.Empty()) {
-    const std::string wanted = FilePath{appData}.Append("TolvaAudio").Append("Varomindel").Append("Presets").text;
+    const std::string wanted = PresetFolderPath().text;
     return Fail("no preset folder: " + wanted + " does not exist and " + WhyNoFolder(wanted));
   }
   const Listing listing = ReadListing();

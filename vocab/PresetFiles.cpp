@@ -136,13 +136,18 @@ PresetFileStatus ParsePresetFile(PresetFileKind kind, std::span<const uint8_t> f
 
 // ---- Paths --------------------------------------------------------------------------------------------------
 
-FilePath PresetFolder() {
+FilePath PresetFolderPath() {
   // Without a known application-data folder every name would land in the host's working folder.
   const std::string appData = AppDataFolder();
   if (appData.empty()) return {};
   FilePath folder{appData};
   folder.Append("TolvaAudio").Append("Varomindel").Append("Presets");
-  return CreateDirectories(folder) ? folder : FilePath{};
+  return folder;
+}
+
+FilePath PresetFolder() {
+  FilePath folder = PresetFolderPath();
+  return !folder.Empty() && CreateDirectories(folder) ? folder : FilePath{};
 }
 
 FilePath SlotFilePath(PresetBank bank, int slot) {

@@ -86,6 +86,8 @@ PresetFileStatus ParsePresetFile(PresetFileKind kind, std::span<const uint8_t> f
 // Paths: empty when the preset folder is unknown or cannot be made, or when an index, letter or code is out
 // of range. The folder is computed afresh for every path, creating the levels that are missing.
 FilePath PresetFolder();
+// The same folder without creating it (empty only when the application-data folder is unknown).
+FilePath PresetFolderPath();
 FilePath SlotFilePath(PresetBank bank, int slot);  // slot 0 .. 25
 // preset 0 .. 25 in slot 0 .. 25; `code` (when given) receives the three letters.
 FilePath PresetFilePath(PresetBank bank, int slot, int preset, std::string* code = nullptr);

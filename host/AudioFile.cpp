@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "host/FileSafety.h"
@@ -22,20 +24,25 @@ struct FormatInfo {
   const char* name;
   const char* text;
   int sndfile;     // the sample format as libsndfile names it
-  int floatBytes;  // bytes per float sample, 0 for the integer formats
+  int bytes;       // per sample
+  bool isFloat;
 };
 constexpr FormatInfo kFormats[] = {
-    {SampleFormat::kFloat32, "f32", "32-bit float WAV", SF_FORMAT_FLOAT, 4},
-    {SampleFormat::kFloat64, "f64", "64-bit float WAV", SF_FORMAT_DOUBLE, 8},
-    {SampleFormat::kInt16, "s16", "16-bit WAV", SF_FORMAT_PCM_16, 0},
-    {SampleFormat::kInt24, "s24", "24-bit WAV", SF_FORMAT_PCM_24, 0},
+    {SampleFormat::kFloat32, "f32", "32-bit float WAV", SF_FORMAT_FLOAT, 4, true},
+    {SampleFormat::kFloat64, "f64", "64-bit float WAV", SF_FORMAT_DOUBLE, 8, true},
+    {SampleFormat::kInt16, "s16", "16-bit WAV", SF_FORMAT_PCM_16, 2, false},
+    {SampleFormat::kInt24, "s24", "24-bit WAV", SF_FORMAT_PCM_24, 3, false},
 };
 
 // Float files of one or two channels get the plain header written here: libsndfile's carries a PAD chunk and a fmt
 // chunk without its size field, which readers warn about. More channels need the extensible header's channel mask.
+// Integer files get the plain PCM header whatever their channels, as libsndfile writes it.
 constexpr int kMostPlainFloatChannels = 2;
-// RIFF, WAVE, a fmt chunk of 18 bytes, a fact chunk of 4, then the data chunk's head.
+// RIFF and WAVE, a fmt chunk of 16 bytes, then the data chunk's head.
+constexpr int kPcmHeaderBytes = 12 + 8 + 16 + 8;
+// RIFF and WAVE, a fmt chunk of 18 bytes, a fact chunk of 4, then the data chunk's head.
 constexpr int kFloatHeaderBytes = 12 + 8 + 18 + 8 + 4 + 8;
+constexpr uint16_t kWaveFormatPcm = 1;
 constexpr uint16_t kWaveFormatIeeeFloat = 3;
 
 void PutLe(uint8_t* at, uint64_t value, int bytes) {
@@ -47,26 +54,45 @@ uint32_t GetLe32(const uint8_t* at) {
          static_cast<uint32_t>(at[3]) << 24;
 }
 
-std::array<uint8_t, kFloatHeaderBytes> FloatWavHeader(int rate, int channels, int sampleBytes, int64_t frames) {
-  std::array<uint8_t, kFloatHeaderBytes> h{};
-  const uint64_t dataBytes = static_cast<uint64_t>(frames) * channels * sampleBytes;
+std::vector<uint8_t> PlainWavHeader(const FormatInfo& format, int rate, int channels, int64_t frames) {
+  std::vector<uint8_t> h(format.isFloat ? kFloatHeaderBytes : kPcmHeaderBytes);
+  const uint64_t blockBytes = static_cast<uint64_t>(channels) * format.bytes;
+  const uint64_t dataBytes = static_cast<uint64_t>(frames) * blockBytes;
   std::memcpy(&h[0], "RIFF", 4);
-  PutLe(&h[4], kFloatHeaderBytes - 8 + dataBytes, 4);
+  PutLe(&h[4], h.size() - 8 + dataBytes, 4);
   std::memcpy(&h[8], "WAVEfmt ", 8);
-  PutLe(&h[16], 18, 4);
-  PutLe(&h[20], kWaveFormatIeeeFloat, 2);
+  PutLe(&h[16], format.isFloat ? 18 : 16, 4);
+  PutLe(&h[20], format.isFloat ? kWaveFormatIeeeFloat : kWaveFormatPcm, 2);
   PutLe(&h[22], static_cast<uint64_t>(channels), 2);
   PutLe(&h[24], static_cast<uint64_t>(rate), 4);
-  PutLe(&h[28], static_cast<uint64_t>(rate) * channels * sampleBytes, 4);
-  PutLe(&h[32], static_cast<uint64_t>(channels) * sampleBytes, 2);
-  PutLe(&h[34], static_cast<uint64_t>(8 * sampleBytes), 2);
-  PutLe(&h[36], 0, 2);  // no extension
-  std::memcpy(&h[38], "fact", 4);
-  PutLe(&h[42], 4, 4);
-  PutLe(&h[46], static_cast<uint64_t>(frames), 4);
-  std::memcpy(&h[50], "data", 4);
-  PutLe(&h[54], dataBytes, 4);
+  PutLe(&h[28], static_cast<uint64_t>(rate) * blockBytes, 4);
+  PutLe(&h[32], blockBytes, 2);
+  PutLe(&h[34], static_cast<uint64_t>(8 * format.bytes), 2);
+  size_t data = 36;
+  if (format.isFloat) {
+    PutLe(&h[36], 0, 2);  // no extension
+    std::memcpy(&h[38], "fact", 4);
+    PutLe(&h[42], 4, 4);
+    PutLe(&h[46], static_cast<uint64_t>(frames), 4);
+    data = 50;
+  }
+  std::memcpy(&h[data], "data", 4);
+  PutLe(&h[data + 4], dataBytes, 4);
   return h;
+}
+
+// The RIFF header counts a file's bytes in 32 bits: past 4 GiB its sizes would wrap.
+bool FitsWav(int64_t headerBytes, int channels, const FormatInfo& format, int64_t frames) {
+  return static_cast<uint64_t>(headerBytes) + static_cast<uint64_t>(frames) * channels * format.bytes <= UINT32_MAX;
+}
+
+// The integer code nearest to `sample` at `bits` bits, std::round taking halves away from zero. Full scale is
+// 2^(bits-1) steps, as libsndfile scales: -1.0 is the smallest code and +1.0 clips to the largest. NaN, which no
+// code stands for, is silence.
+int32_t IntegerStep(double sample, int bits) {
+  if (std::isnan(sample)) return 0;
+  const double scale = std::ldexp(1.0, bits - 1);
+  return static_cast<int32_t>(std::clamp(std::round(sample * scale), -scale, scale - 1.0));
 }
 
 // How many bytes of data a WAV file's header promises and how many follow its data chunk's head; false when the
@@ -145,13 +171,10 @@ bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error
   return true;
 }
 
-bool WriteAudioFile(const std::string& path, const AudioData& audio, SampleFormat format, std::string* error) {
-  auto writer = AudioWriter::Open(path, audio.sampleRate, static_cast<int>(audio.channels.size()), format, error);
-  if (!writer) return false;
-  std::vector<const double*> pointers;
-  for (const auto& channel : audio.channels) pointers.push_back(channel.data());
-  writer->Write(pointers.data(), audio.Frames());
-  return writer->Close(error);
+bool WriteAudioFile(FileReplacement& file, const AudioData& audio, SampleFormat format, std::string* error) {
+  auto writer = AudioWriter::Open(file, audio.sampleRate, static_cast<int>(audio.channels.size()), format,
+                                  audio.Frames(), error);
+  return writer && writer->WriteWhole(audio, error);
 }
 
 // ---- Reader -----------------------------------------------------------------------------------------------
@@ -201,39 +224,45 @@ int AudioReader::Read(double* const* channels, int frames) {
 
 // ---- Writer -----------------------------------------------------------------------------------------------
 
-AudioWriter::AudioWriter() = default;
-
-std::unique_ptr<AudioWriter> AudioWriter::Open(const std::string& path, int sampleRate, int channels,
-                                               SampleFormat format, std::string* error) {
-  std::unique_ptr<AudioWriter> writer(new AudioWriter());
+std::unique_ptr<AudioWriter> AudioWriter::Open(FileReplacement& file, int sampleRate, int channels,
+                                               SampleFormat format, int64_t frames, std::string* error) {
+  std::unique_ptr<AudioWriter> writer(new AudioWriter(file));
   writer->mRate = sampleRate;
   writer->mChannels = channels;
-  writer->mFile = std::make_unique<FileReplacement>(path);
-  if (writer->mFile->Fd() < 0) {
-    *error = writer->mFile->Error();
+  writer->mFormat = format;
+  const FormatInfo& info = InfoOf(format);
+  const bool plain = !info.isFloat || channels <= kMostPlainFloatChannels;
+  if (plain) {
+    writer->mHeaderBytes = info.isFloat ? kFloatHeaderBytes : kPcmHeaderBytes;
+  } else {
+    SF_INFO sf{};
+    sf.samplerate = sampleRate;
+    sf.channels = channels;
+    sf.format = SF_FORMAT_WAVEX | info.sndfile;
+    SNDFILE* sndfile = sf_open_fd(file.Fd(), SFM_WRITE, &sf, SF_FALSE);
+    if (!sndfile) {
+      *error = "cannot write " + file.Shown() + ": " + sf_strerror(nullptr);
+      return nullptr;
+    }
+    // The peak chunk would carry the time of writing: without it the same audio gives the same file.
+    sf_command(sndfile, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    writer->mSndfile = sndfile;
+    // libsndfile writes its header as it opens the file.
+    writer->mHeaderBytes = ::lseek(file.Fd(), 0, SEEK_CUR);
+  }
+  if (!FitsWav(writer->mHeaderBytes, channels, info, frames)) {
+    const uint64_t bytes = static_cast<uint64_t>(writer->mHeaderBytes) +
+                           static_cast<uint64_t>(frames) * channels * info.bytes;
+    *error = "cannot write " + file.Shown() + ": " + std::to_string(frames) + " frames of " +
+             std::to_string(channels) + " channel(s) as " + info.text + " would make " + std::to_string(bytes) +
+             " bytes, more than the 4 GiB a WAV file can hold";
     return nullptr;
   }
-  const FormatInfo& formatInfo = InfoOf(format);
-  if (formatInfo.floatBytes > 0 && channels <= kMostPlainFloatChannels) {
-    writer->mFloatBytes = formatInfo.floatBytes;
-    // The sizes are filled in at the close.
-    const auto header = FloatWavHeader(sampleRate, channels, formatInfo.floatBytes, 0);
-    writer->mFile->Write(header.data(), header.size());
-    return writer;
+  if (plain) {
+    // Its sizes are filled in at the end.
+    const std::vector<uint8_t> header = PlainWavHeader(info, sampleRate, channels, 0);
+    file.Write(header.data(), header.size());
   }
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = channels;
-  info.format = (formatInfo.floatBytes > 0 ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | formatInfo.sndfile;
-  SNDFILE* file = sf_open_fd(writer->mFile->Fd(), SFM_WRITE, &info, SF_FALSE);
-  if (!file) {
-    *error = "cannot write " + path + ": " + sf_strerror(nullptr);
-    return nullptr;
-  }
-  // The peak chunk would carry the time of writing: without it the same audio gives the same file.
-  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  writer->mSndfile = file;
   return writer;
 }
 
@@ -242,50 +271,59 @@ AudioWriter::~AudioWriter() {
 }
 
 bool AudioWriter::Write(const double* const* channels, int frames) {
-  if (mFile->Failed() || frames <= 0) return !mFile->Failed();
-  if (mFloatBytes > 0) return WriteFloat(channels, frames);
+  if (mFile.Failed() || frames <= 0) return !mFile.Failed();
+  const FormatInfo& info = InfoOf(mFormat);
+  if (!FitsWav(mHeaderBytes, mChannels, info, mFrames + frames)) {
+    mFile.Fail("more than a WAV file's 4 GiB");
+    return false;
+  }
+  mFrames += frames;
+  if (!mSndfile) return WriteHere(channels, frames);
   const size_t size = static_cast<size_t>(frames) * mChannels;
   if (mInterleaved.size() < size) mInterleaved.resize(size);
   Interleave(channels, frames, mChannels, mInterleaved.data());
-  if (sf_writef_double(File(mSndfile), mInterleaved.data(), frames) != frames) {
-    mFile->Fail(sf_strerror(File(mSndfile)));
-  }
-  mFrames += frames;
-  return !mFile->Failed();
+  if (sf_writef_double(File(mSndfile), mInterleaved.data(), frames) != frames) mFile.Fail(sf_strerror(File(mSndfile)));
+  return !mFile.Failed();
 }
 
-bool AudioWriter::WriteFloat(const double* const* channels, int frames) {
-  // The 32-bit sizes of the RIFF header end the file at 4 GiB.
-  const uint64_t limit = UINT32_MAX - kFloatHeaderBytes;
-  if (static_cast<uint64_t>(mFrames + frames) * mChannels * mFloatBytes > limit) {
-    mFile->Fail("more than a WAV file's 4 GiB");
-    return false;
-  }
-  mBytes.resize(static_cast<size_t>(frames) * mChannels * mFloatBytes);
+bool AudioWriter::WriteHere(const double* const* channels, int frames) {
+  const FormatInfo& info = InfoOf(mFormat);
+  const int bytes = info.bytes;
+  mBytes.resize(static_cast<size_t>(frames) * mChannels * bytes);
   uint8_t* at = mBytes.data();
   for (int i = 0; i < frames; ++i) {
-    for (int ch = 0; ch < mChannels; ++ch, at += mFloatBytes) {
-      if (mFloatBytes == 4) {
-        PutLe(at, std::bit_cast<uint32_t>(static_cast<float>(channels[ch][i])), 4);
+    for (int ch = 0; ch < mChannels; ++ch, at += bytes) {
+      const double sample = channels[ch][i];
+      if (!info.isFloat) {
+        PutLe(at, static_cast<uint32_t>(IntegerStep(sample, 8 * bytes)), bytes);
+      } else if (bytes == 4) {
+        PutLe(at, std::bit_cast<uint32_t>(static_cast<float>(sample)), 4);
       } else {
-        PutLe(at, std::bit_cast<uint64_t>(channels[ch][i]), 8);
+        PutLe(at, std::bit_cast<uint64_t>(sample), 8);
       }
     }
   }
-  mFrames += frames;
-  return mFile->Write(mBytes.data(), mBytes.size());
+  return mFile.Write(mBytes.data(), mBytes.size());
 }
 
-bool AudioWriter::Close(std::string* error) {
+bool AudioWriter::WriteWhole(const AudioData& audio, std::string* error) {
+  std::vector<const double*> pointers;
+  for (const auto& channel : audio.channels) pointers.push_back(channel.data());
+  Write(pointers.data(), audio.Frames());
+  return Finish(error);
+}
+
+bool AudioWriter::Finish(std::string* error) {
   if (mSndfile) {
-    if (sf_close(File(mSndfile)) != 0) mFile->Fail(sf_strerror(nullptr));
+    if (sf_close(File(mSndfile)) != 0) mFile.Fail(sf_strerror(nullptr));
     mSndfile = nullptr;
-  } else if (mFloatBytes > 0 && !mFile->Failed()) {
-    const auto header = FloatWavHeader(mRate, mChannels, mFloatBytes, mFrames);
-    if (::pwrite(mFile->Fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
-      mFile->Fail(std::strerror(errno));
+  } else if (!mFile.Failed()) {
+    const std::vector<uint8_t> header = PlainWavHeader(InfoOf(mFormat), mRate, mChannels, mFrames);
+    if (::pwrite(mFile.Fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
+      mFile.Fail(std::strerror(errno));
     }
   }
-  // After a failure the temporary file is removed and the target stays as it was.
-  return mFile->Commit(error);
+  if (!mFile.Failed()) return true;
+  *error = mFile.FailureText();
+  return false;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Audio files: read any format libsndfile knows, write WAV. Float files of one or two channels get the plain
-// IEEE-float header (format 3 with its fact chunk and nothing else), more channels the extensible one, so that
-// every reader takes them without a warning. Whole files in memory for the short ones (the demo, the session),
-// and a reader and a writer that stream block by block for the rest. Only regular files are read, and a file
-// written replaces its target only once it is complete (FileSafety.h).
+// Audio files: read any format libsndfile knows, write WAV. Integer files get the plain PCM header, float files of
+// one or two channels the plain IEEE-float header (format 3 with its fact chunk and nothing else), both written
+// here, and float files of more channels libsndfile's extensible one, so that every reader takes them without a
+// warning. Whole files in memory for the short ones (the demo, the session), and a reader and a writer that stream
+// block by block for the rest. Only regular files are read, and a file is written into an output's temporary file,
+// which replaces its target only once every output of the command is complete (FileSafety.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,8 +25,11 @@ bool ParseSampleFormat(const std::string& text, SampleFormat* format);
 // "32-bit float WAV" and the like.
 const char* SampleFormatText(SampleFormat format);
 
+class FileReplacement;
+
 bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error);
-bool WriteAudioFile(const std::string& path, const AudioData& audio, SampleFormat format, std::string* error);
+// The whole of `audio` into `file` through an AudioWriter.
+bool WriteAudioFile(FileReplacement& file, const AudioData& audio, SampleFormat format, std::string* error);
 
 // Reads a file a block at a time.
 class AudioReader {
@@ -53,33 +57,37 @@ private:
   std::vector<double> mInterleaved;
 };
 
-class FileReplacement;
-
-// Writes a file a block at a time, under a temporary name beside `path` until Close puts it in place. Integer
-// formats are clipped at full scale instead of wrapping.
+// Writes a WAV file a block at a time into an output's temporary file. Integer samples are rounded to the nearest
+// step, halves away from zero, and clipped at full scale, without dither: full scale is 2^(bits-1) steps, so -1.0
+// is the smallest code and +1.0 clips to the largest.
 class AudioWriter {
 public:
-  static std::unique_ptr<AudioWriter> Open(const std::string& path, int sampleRate, int channels, SampleFormat format,
-                                           std::string* error);
-  // Without Close the file is not written: its temporary file is removed and the target left as it was.
+  // Writes the header of a file that is to hold `frames` frames (its sizes are filled in at Finish). Null with
+  // `error` set when that many would take the file past the 4 GiB a WAV file's 32-bit sizes can count: refused
+  // before any audio is made.
+  static std::unique_ptr<AudioWriter> Open(FileReplacement& file, int sampleRate, int channels, SampleFormat format,
+                                           int64_t frames, std::string* error);
   ~AudioWriter();
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;
 
   bool Write(const double* const* channels, int frames);
-  // Completes the file and renames it over the target; false with `error` set when anything went wrong since it
-  // was opened (the target is then left as it was).
-  bool Close(std::string* error);
+  // Writes all of `audio` and finishes the file.
+  bool WriteWhole(const AudioData& audio, std::string* error);
+  // Completes the file; false with `error` set when anything went wrong since it was opened (the command's
+  // outputs then leave their targets as they were).
+  bool Finish(std::string* error);
 
 private:
-  AudioWriter();
-  bool WriteFloat(const double* const* channels, int frames);
+  explicit AudioWriter(FileReplacement& file) : mFile(file) {}
+  bool WriteHere(const double* const* channels, int frames);
 
-  std::unique_ptr<FileReplacement> mFile;  // holds whether and why the writing failed
-  void* mSndfile = nullptr;  // SNDFILE, for the formats written through libsndfile
+  FileReplacement& mFile;    // holds whether and why the writing failed
+  void* mSndfile = nullptr;  // SNDFILE, for float files of more than two channels
   int mRate = 0;
   int mChannels = 0;
-  int mFloatBytes = 0;       // 4 or 8 for the plain float header written here, 0 otherwise
+  SampleFormat mFormat = SampleFormat::kFloat32;
+  int64_t mHeaderBytes = 0;
   int64_t mFrames = 0;
   std::vector<double> mInterleaved;
   std::vector<uint8_t> mBytes;

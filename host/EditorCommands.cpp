@@ -226,9 +226,8 @@ bool ScrollMainPanel(HeadlessEditor& editor, PluginHost& host, int position, std
   return true;
 }
 
-bool WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::vector<std::string>& helpTexts,
-                       int32_t tooltipControl, const std::string& tooltip, const std::string& path,
-                       std::string* error) {
+void WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::vector<std::string>& helpTexts,
+                       int32_t tooltipControl, const std::string& tooltip, FileReplacement& file) {
   JsonWriter json;
   json.BeginObject().Key("tooltip");
   if (tooltipControl >= 0) {
@@ -252,7 +251,7 @@ bool WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::v
   }
   json.EndArray().EndObject();
   const std::string text = json.Text() + "\n";
-  return WriteFileReplacing(path, text.data(), text.size(), error);
+  file.Write(text.data(), text.size());
 }
 
 // The lines of a text after the first, indented as the first is.
@@ -327,7 +326,11 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   std::string error;
   auto inputs = InstanceInputs(o.instance, defaultPlugin);
   inputs.insert(inputs.end(), {{"the events file", o.events}, {"the input", o.in}});
-  RefuseOutputsOverInputs({o.out, o.controls, o.saveState}, inputs);
+  CommandOutputs outputs;
+  FileReplacement* pictureFile = outputs.Add("the picture", o.out);
+  FileReplacement* controlsFile = outputs.Add("the controls", o.controls);
+  FileReplacement* stateFile = outputs.Add("the state afterwards", o.saveState);
+  if (!outputs.Open(inputs, &error)) return Fail(error);
   std::vector<EditorEvent> events;
   if (!o.events.empty() && !ReadEditorEvents(o.events, &events, &error)) return Fail(error);
   std::unique_ptr<AudioReader> reader;
@@ -373,26 +376,26 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   const LICE_MemBitmap& picture = editor.Picture();
   const std::vector<uint8_t> png = LICE_EncodePNG(&picture, true);
   if (png.empty()) return Fail("cannot encode the picture as PNG");
-  if (!WriteFileReplacing(o.out, png.data(), png.size(), &error)) return Fail(error);
+  pictureFile->Write(png.data(), png.size());
+  const int width = picture.getWidth(), height = picture.getHeight();
   std::string tooltip;
   const int32_t tooltipControl = ReadTooltip(editor, &tooltip);
   if (tooltipControl >= 0) std::printf("Tooltip of control %d:\n  %s\n", tooltipControl, Indented(tooltip).c_str());
-  if (!o.controls.empty()) {
-    std::vector<VmdControlInfo> controls;
+  std::vector<VmdControlInfo> controls;
+  if (controlsFile) {
     if (!ReadControls(editor, &controls)) return Fail(host->Path() + " does not tell its editor's controls");
-    if (!WriteControlsJson(controls, ReadHelpTexts(editor, controls.size()), tooltipControl, tooltip, o.controls,
-                           &error)) {
-      return Fail(error);
-    }
-    std::printf("Wrote the editor's %zu controls to %s\n", controls.size(), o.controls.c_str());
+    WriteControlsJson(controls, ReadHelpTexts(editor, controls.size()), tooltipControl, tooltip, *controlsFile);
   }
-  std::printf("Wrote %s (%d x %d, %zu event%s, %d more frame%s)\n", o.out.c_str(), picture.getWidth(),
-              picture.getHeight(), events.size(), events.size() == 1 ? "" : "s", o.frames, o.frames == 1 ? "" : "s");
   editor.Close();
-  if (!o.saveState.empty()) {
-    int64_t size = 0;
-    if (!host->SaveStateFile(o.saveState, &size, &error)) return Fail(error);
-    std::printf("Wrote the state afterwards to %s (%lld bytes)\n", o.saveState.c_str(), static_cast<long long>(size));
+  int64_t stateSize = 0;
+  if (stateFile && !host->SaveStateFile(*stateFile, &stateSize, &error)) return Fail(error);
+  if (!outputs.Commit(&error)) return Fail(error);
+  if (controlsFile) std::printf("Wrote the editor's %zu controls to %s\n", controls.size(), o.controls.c_str());
+  std::printf("Wrote %s (%d x %d, %zu event%s, %d more frame%s)\n", o.out.c_str(), width, height, events.size(),
+              events.size() == 1 ? "" : "s", o.frames, o.frames == 1 ? "" : "s");
+  if (stateFile) {
+    std::printf("Wrote the state afterwards to %s (%lld bytes)\n", o.saveState.c_str(),
+                static_cast<long long>(stateSize));
   }
   return 0;
 }

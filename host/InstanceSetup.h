@@ -24,7 +24,7 @@ bool IsInstanceOption(const std::string& option);
 // Takes the value of such an option.
 void TakeInstanceOption(const std::string& option, const std::string& value, InstanceOptions* options);
 
-// What setting up the instance reads, as (what it is, its path) for RefuseOutputsOverInputs: the plug-in file
+// What setting up the instance reads, as (what it is, its path) for CommandOutputs::Open: the plug-in file
 // (`defaultPlugin` without --plugin) and the state. `of` ends each name ("the state of instance a").
 std::vector<std::pair<std::string, std::string>> InstanceInputs(const InstanceOptions& options,
                                                                 const std::string& defaultPlugin,

@@ -297,14 +297,15 @@ std::vector<uint8_t> PluginHost::BareState() const {
   return bytes;
 }
 
-bool PluginHost::SaveStateFile(const std::string& path, int64_t* size, std::string* error) const {
+bool PluginHost::SaveStateFile(FileReplacement& file, int64_t* size, std::string* error) const {
   *size = 0;
   const uint8_t* state = mPlugin->ops->getState(mPlugin, VMD_STATE_PROGRAM, size);
   if (!state || *size <= 0) {
     *error = "the plug-in gave no state";
     return false;
   }
-  return WriteFileReplacing(path, state, static_cast<size_t>(*size), error);
+  file.Write(state, static_cast<size_t>(*size));
+  return true;
 }
 
 void PluginHost::StartTransport(double sampleRate) {

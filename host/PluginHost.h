@@ -11,6 +11,8 @@
 #include "framework/PluginEntry.h"
 #include "host/AaxRegistration.h"
 
+class FileReplacement;
+
 // A fixed-size text field of the interface's records, up to its first zero.
 inline std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
@@ -69,8 +71,8 @@ public:
   bool LoadState(std::vector<uint8_t> bytes, const std::string& source, std::string* error);
   // The plug-in's state as its bare chunk (the VST2 wrapping taken off); empty when it gave none.
   std::vector<uint8_t> BareState() const;
-  // Writes the state as the interface hands it to a host (VST2: wrapped) to `path`; `size` gets its length.
-  bool SaveStateFile(const std::string& path, int64_t* size, std::string* error) const;
+  // Writes the state as the interface hands it to a host (VST2: wrapped) into an output; `size` gets its length.
+  bool SaveStateFile(FileReplacement& file, int64_t* size, std::string* error) const;
 
   // Transport the plug-in sees while processing: running, 120 beats per minute, 4/4, counting samples.
   void StartTransport(double sampleRate);

@@ -279,6 +279,8 @@ struct Instance {
   std::string input;
   std::string output;
   std::string midi;
+  FileReplacement* outputFile = nullptr;  // null without an output
+  std::unique_ptr<AudioWriter> writer;
 
   std::unique_ptr<PluginHost> host;
   std::vector<TimedMidi> messages;
@@ -486,7 +488,16 @@ bool SetUp(Session& session, std::string* error) {
   if (session.rate <= 0.0) session.rate = 44100.0;
   int frames = 0;
   for (const Instance& instance : session.instances) frames = std::max(frames, instance.in.Frames());
-  if (frames == 0) frames = static_cast<int>(std::lround(session.seconds * session.rate));
+  const int64_t length = frames > 0 ? frames : std::llround(session.seconds * session.rate);
+  // An output too long for a WAV file is refused before the audio is held and processed.
+  for (Instance& instance : session.instances) {
+    if (!instance.outputFile) continue;
+    const int channels = instance.in.channels.empty() ? 2 : static_cast<int>(instance.in.channels.size());
+    instance.writer = AudioWriter::Open(*instance.outputFile, static_cast<int>(std::lround(session.rate)), channels,
+                                        SampleFormat::kFloat32, length, error);
+    if (!instance.writer) return false;
+  }
+  if (frames == 0) frames = static_cast<int>(length);
   for (Instance& instance : session.instances) {
     // Silence after a shorter input, and stereo silence without one.
     if (instance.in.channels.empty()) instance.in.channels.assign(2, {});
@@ -683,24 +694,22 @@ int RunSession(const std::string& path, bool json, const std::string& midi, cons
   for (Instance& instance : session.instances) {
     if (instance.midi.empty()) instance.midi = midi;
   }
-  std::vector<std::string> outputs;
+  CommandOutputs outputs;
   std::vector<std::pair<std::string, std::string>> inputs = {{"the session file", path}};
-  for (const Instance& instance : session.instances) {
-    outputs.push_back(instance.output);
+  for (Instance& instance : session.instances) {
     const std::string of = " of instance " + instance.name;
+    instance.outputFile = outputs.Add("the output" + of, instance.output);
     // Every instance has its plug-in file resolved by now: no default.
     const auto setUp = InstanceInputs(instance.setup, "", of);
     inputs.insert(inputs.end(), {{"the input" + of, instance.input}, {"the MIDI file" + of, instance.midi}});
     inputs.insert(inputs.end(), setUp.begin(), setUp.end());
   }
-  RefuseOutputsOverInputs(outputs, inputs);
-  if (!SetUp(session, &error)) return fail();
+  if (!outputs.Open(inputs, &error) || !SetUp(session, &error)) return fail();
   Run(session);
   for (const Instance& instance : session.instances) {
-    if (!instance.output.empty() && !WriteAudioFile(instance.output, instance.out, SampleFormat::kFloat32, &error)) {
-      return fail();
-    }
+    if (instance.writer && !instance.writer->WriteWhole(instance.out, &error)) return fail();
   }
+  if (!outputs.Commit(&error)) return fail();
   // The report is taken with every instance still loaded: their channels are still owned.
   const int frames = session.instances.front().in.Frames();
   if (json) {

@@ -59,7 +59,10 @@ Commands:
       reports (the LINEAR PHASE modes do): then that delay is printed, not compensated, and
       the end of IN comes out only with a tail long enough. --raw does neither: OUT is the
       plug-in's output from its first block on. OUT may not be IN or any other file the
-      command reads. Prints what it did; on a terminal a long run shows its progress.
+      command reads, nor the file of --save-state; every command refuses such outputs, and
+      a FIFO, a device, a descriptor (/dev/stdout, /proc/self/fd/N) or - as an output,
+      before anything is written. Prints what it did; on a terminal a long run shows its
+      progress.
   save-state --out FILE [SET-UP] [--rate HZ]
       Writes the plug-in's state as its interface hands it to a host.
   demo [--out FILE] [--plugin FILE] [--format F]
@@ -136,7 +139,9 @@ Other options:
   --rate HZ          sample rate given to the plug-in (default 44100; process: the input file's,
                      and a different one is refused, for the host does not resample)
   --format F         sample format of the output: f32 (default) or f64 (float WAV, IEEE float
-                     format with its fact chunk), s16 or s24 (integer WAV, clipped at full scale)
+                     format with its fact chunk), s16 or s24 (integer WAV, each sample rounded to
+                     the nearest step, halves away from zero, and clipped at full scale, without
+                     dither); an output past a WAV file's 4 GiB is refused before the bounce
   --raw              process: no pre-roll and no latency compensation
   --tail SECONDS     process: that much silence processed after IN and written (0 to 3600; default
                      0), so that a delayed end or a filter's ring-out is kept
@@ -523,15 +528,6 @@ int CommandParams(const Options& options) {
 
 // ---- process, save-state, demo --------------------------------------------------------------------
 
-int SaveStateAfterwards(const PluginHost& host, const std::string& path) {
-  if (path.empty()) return 0;
-  std::string error;
-  int64_t size = 0;
-  if (!host.SaveStateFile(path, &size, &error)) return Fail(error);
-  std::printf("Wrote the state after the run to %s (%lld bytes)\n", path.c_str(), static_cast<long long>(size));
-  return 0;
-}
-
 void PrintBounce(const BounceReport& report, double rate) {
   const auto ms = [rate](int64_t frames) { return 1000.0 * static_cast<double>(frames) / rate; };
   if (report.compensated) {
@@ -573,7 +569,10 @@ int CommandProcess(const Options& options) {
   const std::string& outPath = options.positional[1];
   auto inputs = InstanceInputs(options.instance, DefaultPluginPath());
   inputs.insert(inputs.end(), {{"the input", inPath}, {"the side chain", options.sidechain}, {"the MIDI file", options.midi}});
-  RefuseOutputsOverInputs({outPath, options.saveState}, inputs);
+  CommandOutputs outputs;
+  FileReplacement* outFile = outputs.Add("the output", outPath);
+  FileReplacement* stateFile = outputs.Add("the state afterwards", options.saveState);
+  if (!outputs.Open(inputs, &error)) return Fail(error);
   auto reader = AudioReader::Open(inPath, &error);
   if (!reader) return Fail(error);
   if (reader->Channels() < 1 || reader->Channels() > 2) return Fail(inPath + ": only mono or stereo input");
@@ -603,22 +602,27 @@ int CommandProcess(const Options& options) {
   layout.sideChainChannels = sideReader ? sideCapacity : 0;
   if (const int status = PrepareInstance(*host, options.instance, &layout, &error)) return FailWith(status, error);
 
-  auto writer = AudioWriter::Open(outPath, reader->SampleRate(), reader->Channels(), options.format, &error);
-  if (!writer) return Fail(error);
-  FileSource main(std::move(reader));
-  std::unique_ptr<FileSource> side;
-  if (sideReader) side = std::make_unique<FileSource>(std::move(sideReader));
-  FileSink sink(*writer);
   BounceOptions bounce;
   bounce.block = options.block;
   bounce.raw = options.raw;
   bounce.tail = std::llround(options.tail * rate);
   bounce.progress = isatty(STDERR_FILENO) != 0;
   bounce.midi = &messages;
+  // The output is as long as the input and the tail: one too long for a WAV file is refused before the bounce.
+  auto writer = AudioWriter::Open(*outFile, reader->SampleRate(), reader->Channels(), options.format,
+                                  reader->Frames() + bounce.tail, &error);
+  if (!writer) return Fail(error);
+  FileSource main(std::move(reader));
+  std::unique_ptr<FileSource> side;
+  if (sideReader) side = std::make_unique<FileSource>(std::move(sideReader));
+  FileSink sink(*writer);
   BounceReport report;
   // A bounce fails only when its output cannot be written; the writer knows why, and leaves the target as it was.
   const bool bounced = Bounce(*host, rate, bounce, main, side.get(), layout.sideChainChannels, sink, &report, &error);
-  if (!writer->Close(&error) || !bounced) return Fail(error);
+  if (!writer->Finish(&error) || !bounced) return Fail(error);
+  int64_t stateSize = 0;
+  if (stateFile && !host->SaveStateFile(*stateFile, &stateSize, &error)) return Fail(error);
+  if (!outputs.Commit(&error)) return Fail(error);
   std::printf("Processed %lld frames, %d channel(s) at %g Hz, offline in blocks of %d, through %s (%s).\n",
               static_cast<long long>(report.frames), layout.mainChannels, rate, options.block, host->Path().c_str(),
               InterfaceName(info.api));
@@ -629,18 +633,24 @@ int CommandProcess(const Options& options) {
                 static_cast<long long>(report.midiDelivered), all ? "" : " (the others lie after the input's end)");
   }
   std::printf("Wrote %s (%s)\n", outPath.c_str(), SampleFormatText(options.format));
-  return SaveStateAfterwards(*host, options.saveState);
+  if (stateFile) {
+    std::printf("Wrote the state after the run to %s (%lld bytes)\n", options.saveState.c_str(),
+                static_cast<long long>(stateSize));
+  }
+  return 0;
 }
 
 int CommandSaveState(const Options& options) {
-  RefuseOutputsOverInputs({options.out}, InstanceInputs(options.instance, DefaultPluginPath()));
   std::string error;
+  CommandOutputs outputs;
+  FileReplacement* file = outputs.Add("the state", options.out);
+  if (!outputs.Open(InstanceInputs(options.instance, DefaultPluginPath()), &error)) return Fail(error);
   auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   if (options.rate > 0) host->Ops().setSampleRate(host->Plugin(), options.rate);
   if (const int status = PrepareInstance(*host, options.instance, nullptr, &error)) return FailWith(status, error);
   int64_t size = 0;
-  if (!host->SaveStateFile(options.out, &size, &error)) return Fail(error);
+  if (!host->SaveStateFile(*file, &size, &error) || !outputs.Commit(&error)) return Fail(error);
   std::printf("Wrote %lld bytes of %s state to %s\n", static_cast<long long>(size), InterfaceName(host->Info().api),
               options.out.c_str());
   return 0;
@@ -685,12 +695,14 @@ double SweepChangeDb(const std::vector<double>& in, const std::vector<double>& o
 
 int CommandDemo(const Options& options) {
   const std::string path = options.out.empty() ? "demo-output.wav" : options.out;
-  RefuseOutputsOverInputs({path}, InstanceInputs(options.instance, DefaultPluginPath()));
+  std::string error;
+  CommandOutputs outputs;
+  FileReplacement* file = outputs.Add("the output", path);
+  if (!outputs.Open(InstanceInputs(options.instance, DefaultPluginPath()), &error)) return Fail(error);
   constexpr int kRate = 48000;
   constexpr double kSeconds = 3.0;
   constexpr double kAmplitude = 0.25;  // -12 dBFS
   const AudioData in = MakeDemoSignal(kRate, kSeconds, kAmplitude);
-  std::string error;
   InstanceOptions instance = options.instance;
   instance.filters = DemoFilterDescriptions();
   auto host = OpenInstance(instance, DefaultPluginPath(), &error);
@@ -706,7 +718,7 @@ int CommandDemo(const Options& options) {
   MemorySink sink(out);
   BounceReport report;
   if (!Bounce(*host, kRate, BounceOptions{}, source, nullptr, 0, sink, &report, &error)) return Fail(error);
-  if (!WriteAudioFile(path, out, options.format, &error)) return Fail(error);
+  if (!WriteAudioFile(*file, out, options.format, &error) || !outputs.Commit(&error)) return Fail(error);
 
   const VmdPluginInfo info = host->Info();
   std::printf("%s %s (%s) from %s\n", info.effectName, VersionText(info.version).c_str(), InterfaceName(info.api),

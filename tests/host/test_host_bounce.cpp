@@ -248,6 +248,39 @@ TEST_F(HostBounceTest, EachFormatHasTheHeaderReadersExpect) {
   }
 }
 
+// An integer file holds each sample at its nearest step, halves away from zero, and full scale at its end codes:
+// rounding down instead would put an offset of half a step on every sample.
+TEST_F(HostBounceTest, IntegerOutputRoundsToTheNearestStepAndClipsAtFullScale) {
+  const struct {
+    double steps;  // the input, in steps of the format
+    double code;   // what the file holds
+  } kSteps[] = {
+      {0.3, 0}, {0.7, 1}, {-0.3, 0}, {-0.7, -1}, {1.3, 1}, {-1.3, -1}, {100.6, 101}, {-100.6, -101},
+      // Halves.
+      {0.5, 1}, {-0.5, -1}, {2.5, 3}, {-2.5, -3},
+  };
+  constexpr int kHold = 64;  // frames each value lasts; the middle one is read
+  for (const auto& [format, bits] : {std::pair{"s16", 16}, std::pair{"s24", 24}}) {
+    SCOPED_TRACE(format);
+    const double scale = std::ldexp(1.0, bits - 1);
+    std::vector<std::pair<double, double>> cases;
+    for (const auto& c : kSteps) cases.emplace_back(c.steps, c.code);
+    // Full scale: -1.0 is the lowest code, +1.0 and beyond clip to the highest.
+    cases.insert(cases.end(), {{scale, scale - 1}, {-scale, -scale}, {1.5 * scale, scale - 1}, {-1.5 * scale, -scale}});
+    std::vector<double> in;
+    for (const auto& [steps, code] : cases) in.insert(in.end(), kHold, steps / scale);
+    WriteWav(Path("steps.wav"), 48000, 1, in, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+    const HostRun run = Host(std::string("process --set 'Gain protection on/off=off' --format ") + format + " '" +
+                             Path("steps.wav") + "' '" + Path("out.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<double> out = Samples(Path("out.wav"));
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_EQ(out[i * kHold + kHold / 2] * scale, cases[i].second) << cases[i].first << " steps";
+    }
+  }
+}
+
 TEST_F(HostBounceTest, FiltersFromTheCommandLineWorkAndAreInTheState) {
   std::vector<double> tone(9600);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.25 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 48000.0);

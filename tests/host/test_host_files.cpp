@@ -1,15 +1,26 @@
 // The files the host program reads and writes, run as a user runs it: no command writes over one of its own
-// inputs, a file is replaced only once its new content is complete, only regular files are read, and a WAV file cut
-// short is read as far as it goes.
+// inputs or one output over another, outputs are files and are replaced only once all of them are complete (a
+// failure or a signal leaves every old file and nothing else), only regular files are read, and a WAV file cut short
+// is read as far as it goes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostProgram.h"
@@ -50,6 +61,39 @@ protected:
     names.erase("appdata");
     return names;
   }
+
+  // Each entry of the scratch folder (the plug-in's data folder aside) with what it holds: a regular file's bytes, a
+  // link's target or the kind of the rest. A FIFO is not opened.
+  std::map<std::string, std::string> Entries() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(mScratch)) {
+      const fs::file_status status = entry.symlink_status();
+      std::string& what = entries[entry.path().filename().string()];
+      if (fs::is_symlink(status)) {
+        what = "link to " + fs::read_symlink(entry.path()).string();
+      } else if (fs::is_regular_file(status)) {
+        const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
+        what.assign(bytes.begin(), bytes.end());
+      } else {
+        what = "kind " + std::to_string(static_cast<int>(status.type()));
+      }
+    }
+    entries.erase("appdata");
+    return entries;
+  }
+
+  // The names whose entry was added, removed or changed since `before`.
+  std::set<std::string> ChangedSince(const std::map<std::string, std::string>& before) const {
+    const std::map<std::string, std::string> now = Entries();
+    std::set<std::string> changed;
+    for (const auto& [name, what] : before) {
+      if (!now.count(name) || now.at(name) != what) changed.insert(name);
+    }
+    for (const auto& entry : now) {
+      if (!before.count(entry.first)) changed.insert(entry.first);
+    }
+    return changed;
+  }
 };
 
 TEST_F(HostFilesTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
@@ -83,6 +127,74 @@ TEST_F(HostFilesTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
   }
 }
 
+// Every output is checked before anything is written, against the inputs and against the other outputs, and is
+// refused unless it is a file in a folder that can be written: the host replaces an output by renaming a new file
+// over it, which would turn a device or a FIFO into a plain file, and a descriptor path names whatever the host
+// itself has open there when it writes (by then descriptor 3 reads the input).
+TEST_F(HostFilesTest, OutputsAreCheckedTogetherBeforeAnythingIsWritten) {
+  ASSERT_EQ(InScratch("cp in.wav o.wav && cp in.wav side.wav && ln -s o.wav link.wav && ln o.wav hard.wav && "
+                      "mkdir sub && mkfifo fifo").status, 0);
+  // A device of its own where this test may make one (as root), so that a fault replaces no real one.
+  const bool device = ::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  WriteText("same.json", R"({"instances": [{"name": "a", "output": "o.wav"}, {"name": "b", "output": "link.wav"}]})");
+  WriteText("fifo.json", R"({"instances": [{"name": "a", "output": "a.wav"}, {"name": "b", "output": "fifo"}]})");
+  WriteText("nodir.json",
+            R"({"instances": [{"name": "a", "output": "a.wav"}, {"name": "b", "output": "nodir/b.wav"}]})");
+  const struct {
+    const char* command;
+    int status;
+    const char* message;
+  } kCases[] = {
+      // Two outputs on one file, by one name or two, existing or not.
+      {"$H process --save-state o.wav in.wav o.wav", 2, "o.wav is both the output and the state afterwards"},
+      {"$H process --save-state link.wav in.wav o.wav", 2, "link.wav is the same file as the output o.wav"},
+      {"$H process --save-state hard.wav in.wav o.wav", 2, "hard.wav is the same file as the output o.wav"},
+      {"$H process --save-state sub/../new.wav in.wav new.wav", 2, "the one would overwrite the other"},
+      {"$H render-editor --out c.png --controls c.png", 2, "c.png is both the picture and the controls"},
+      {"$H render-editor --out c.png --save-state ./c.png", 2, "the one would overwrite the other"},
+      {"$H render-editor --out o.png --controls c.json --save-state \"$PWD/c.json\"", 2, "the one would overwrite"},
+      {"$H session same.json", 2, "the same file as the output of instance a"},
+      // Descriptor paths, whatever the descriptor is: the input's or the side chain's by the time of writing.
+      {"$H process --set Gain=-20 in.wav /proc/self/fd/3", 1, "it is descriptor 3"},
+      {"$H process in.wav /dev/fd/3", 1, "it is descriptor 3"},
+      {"exec $H process in.wav /proc/$$/fd/3", 1, "it is descriptor 3"},
+      {"$H process --save-state /proc/self/fd/3 in.wav o.wav", 1, "it is descriptor 3"},
+      {"$H process --save-state /dev/fd/3 in.wav o.wav", 1, "it is descriptor 3"},
+      {"$H process --sidechain side.wav in.wav /proc/self/fd/4", 1, "it is descriptor 4"},
+      {"$H process --sidechain side.wav in.wav /dev/fd/4", 1, "it is descriptor 4"},
+      {"$H process in.wav /dev/stdout", 1, "it is descriptor 1 (standard output), a FIFO"},
+      // No regular file, and no file at all. The bound only keeps a fault that opens the FIFO from hanging the test.
+      {"timeout 300 $H process in.wav fifo", 1, "cannot write fifo: it is a FIFO, not a regular file"},
+      {"timeout 300 $H save-state --out fifo", 1, "it is a FIFO"},
+      {"timeout 300 $H process --save-state fifo in.wav o.wav", 1, "it is a FIFO"},
+      {"timeout 300 $H render-editor --out o.png --controls fifo", 1, "it is a FIFO"},
+      {"timeout 300 $H demo --out fifo", 1, "it is a FIFO"},
+      {"timeout 300 $H session fifo.json", 1, "it is a FIFO"},
+      {"$H save-state --out null", 1, "cannot write null: it is a device, not a regular file"},
+      {"$H process in.wav null", 1, "it is a device"},
+      {"$H render-editor --out null", 1, "it is a device"},
+      {"$H process in.wav sub", 1, "cannot write sub: it is a folder"},
+      {"$H process in.wav -", 2, "'-' for the output would be standard output"},
+      {"$H save-state --out -", 2, "would be standard output"},
+      {"$H render-editor --out o.png --save-state -", 2, "would be standard output"},
+      // A second output that cannot be written, found before the first is.
+      {"$H process --save-state nodir/s.bin in.wav o.wav", 1, "cannot write nodir/s.bin: its folder nodir: No such"},
+      {"$H process --save-state in.wav/s.bin in.wav o.wav", 1, "its folder in.wav: Not a directory"},
+      {"$H render-editor --out o.png --controls nodir/c.json", 1, "cannot write nodir/c.json"},
+      {"$H render-editor --out o.png --save-state nodir/s.bin", 1, "cannot write nodir/s.bin"},
+      {"$H session nodir.json", 1, "nodir/b.wav: its folder"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    if (!device && std::strstr(c.command, "null")) continue;
+    const std::map<std::string, std::string> before = Entries();
+    const HostRun run = InScratch(c.command);
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_TRUE(Has(run, c.message)) << run.out;
+    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+  }
+}
+
 // A write that fails half-way (a full disk; here a file-size limit) leaves the old file as it was and no
 // temporary file behind.
 TEST_F(HostFilesTest, AFailedWriteLeavesTheOldFileWholeAndNothingBehind) {
@@ -107,6 +219,135 @@ TEST_F(HostFilesTest, AFailedWriteLeavesTheOldFileWholeAndNothingBehind) {
   ASSERT_EQ(InScratch("$H save-state --out old").status, 0);
   EXPECT_NE(ReadBytes(Path("old")), old);
   EXPECT_EQ(fs::status(Path("old")).permissions(), fs::perms(0640));
+}
+
+// The outputs of one command replace their targets together, once all of them are complete: one that fails (here
+// at a file-size limit that the others fit under) leaves the others' old files too.
+TEST_F(HostFilesTest, AnOutputThatFailsLeavesEveryOutputOfItsCommandAsItWas) {
+  ASSERT_EQ(Host("info").status, 0);  // the plug-in's factory presets are in place before the limit
+  WriteWav(Path("short.wav"), 44100, 1, std::vector<double>(200, 0.125));
+  WriteText("two.json", R"({"instances": [{"name": "a", "input": "short.wav", "output": "a.wav"},
+                                            {"name": "b", "output": "b.wav"}]})");
+  const struct {
+    const char* command;
+    std::vector<std::string> outputs;  // the one that fails last
+  } kCases[] = {
+      {"$H process --save-state state.bin short.wav out.wav", {"out.wav", "state.bin"}},
+      {"$H render-editor --size 320x240 --out out.png --controls controls.json", {"out.png", "controls.json"}},
+      {"$H render-editor --size 320x240 --out out.png --save-state state.bin --controls controls.json",
+       {"out.png", "state.bin", "controls.json"}},
+      {"$H session two.json", {"a.wav", "b.wav"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    // A limit, in the shell's blocks of 512 bytes, that every output but the last fits under.
+    ASSERT_EQ(InScratch(c.command).status, 0);
+    uintmax_t most = 0;
+    for (size_t i = 0; i + 1 < c.outputs.size(); ++i) most = std::max(most, fs::file_size(Path(c.outputs[i])));
+    const uintmax_t blocks = most / 512 + 1;
+    ASSERT_GT(fs::file_size(Path(c.outputs.back())), blocks * 512);
+    for (const std::string& output : c.outputs) WriteText(output, "old " + output);
+    const std::map<std::string, std::string> before = Entries();
+    // A write past the limit an error instead of the signal that would end the program.
+    const HostRun run = InScratch("trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; " + c.command);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Has(run, "cannot write " + c.outputs.back() + ": File too large")) << run.out;
+    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+  }
+}
+
+// Ctrl-C, a kill or a hang-up during a bounce ends the program as the signal does, and takes the temporary file
+// with it; the target stays as it was.
+TEST_F(HostFilesTest, ASignalDuringABounceLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  WriteText("out.wav", "old");
+  const auto temporaryBytes = [this]() -> uintmax_t {
+    for (const auto& entry : fs::directory_iterator(mScratch)) {
+      if (entry.path().filename().string().rfind(".out.wav.tmp", 0) == 0) return entry.file_size();
+    }
+    return 0;
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::map<std::string, std::string> before = Entries();
+    // The child takes each signal's default action whatever this process ignores (a background job ignores
+    // SIGINT), and prints nothing here.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    // An hour of silence after the input: the bounce is still running long after its output has begun.
+    const std::string in = Path("in.wav"), out = Path("out.wav");
+    const char* argv[] = {VAROMINDEL_HOST_BIN, "process", "--tail", "3600", in.c_str(), out.c_str(), nullptr};
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, VAROMINDEL_HOST_BIN, &actions, &attributes, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    bool ended = false;
+    while (!ended && temporaryBytes() < 65536) {
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(ended) << "the bounce ended before it could be interrupted";
+    ASSERT_EQ(::kill(pid, signal), 0);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+    // What a fault left would be taken for the next run's file.
+    for (const std::string& name : Names()) {
+      if (name != "in.wav" && name != "out.wav") fs::remove(Path(name));
+    }
+  }
+}
+
+// The temporary file's name is made from the target's, cut where the target's name is long: every name the folder
+// takes can be written.
+TEST_F(HostFilesTest, NamesAsLongAsTheFolderTakesAreWritten) {
+  std::string accented;
+  for (int i = 0; i < 125; ++i) accented += "\u00e9";
+  const std::string kNames[] = {std::string(246, 'a') + ".wav", std::string(251, 'b') + ".wav", accented + ".wav"};
+  for (const std::string& name : kNames) {
+    for (const std::string command : {"process in.wav ", "save-state --out "}) {
+      SCOPED_TRACE(std::to_string(name.size()) + " bytes, " + command);
+      const HostRun run = InScratch("$H " + command + name);
+      EXPECT_EQ(run.status, 0) << run.out;
+      EXPECT_EQ(Names(), (std::set<std::string>{"in.wav", name}));
+      fs::remove(Path(name));
+    }
+  }
+}
+
+// The sizes in a WAV file's header count 32 bits: an output longer than 4 GiB is refused before the bounce, in every
+// format, instead of a file whose header is wrapped (integer) or a failure after the bounce (float).
+TEST_F(HostFilesTest, AnOutputPastTheFourGibibytesOfAWavFileIsRefusedBeforeTheBounce) {
+  WriteWav(Path("fast.wav"), 384000, 2, std::vector<double>(2000, 0.0));
+  // So long that its frame count would be negative as a 32-bit number.
+  WriteText("long.json", R"({"rate": 1536000, "seconds": 2000, "instances": [{"output": "out.wav"}]})");
+  WriteText("out.wav", "old");
+  for (const char* command : {"$H process --format s16 --tail 3600 fast.wav out.wav",
+                              "$H process --format s24 --tail 1900 fast.wav out.wav",
+                              "$H process --format f32 --tail 1500 fast.wav out.wav",
+                              "$H process --format f64 --tail 700 fast.wav out.wav", "$H session long.json"}) {
+    SCOPED_TRACE(command);
+    const std::map<std::string, std::string> before = Entries();
+    // The limit (8 MiB) only ends a run that does not refuse soon, instead of gigabytes later.
+    const HostRun run = InScratch(std::string("trap '' XFSZ; ulimit -f 16384; ") + command);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Has(run, "more than the 4 GiB a WAV file can hold")) << run.out;
+    EXPECT_FALSE(Has(run, "Processed")) << run.out;
+    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+  }
 }
 
 // A FIFO in a file's place would block the open for ever: it is refused at once, as a device or a folder is.

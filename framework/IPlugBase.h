@@ -21,6 +21,7 @@ class IEditorGraphics;
 struct VmdChannelInfo;
 struct VmdAnalyserFrame;
 struct VmdFilterSettings;
+struct VmdFactoryPresetInstall;
 
 // What the plug-in is; fixed for the object's life.
 struct IPlugConfig {
@@ -139,6 +140,12 @@ public:
   // Samples by which the output follows the input in the present settings, reported as latency or not; the base
   // delays by its latency alone.
   virtual int GetAudioDelay() const { return GetLatency(); }
+  // VMD_PARAM_FLAG_NOT_FROM_HOST and VMD_PARAM_FLAG_NOT_RESTORED for parameter `idx`: where a change does not
+  // reach what the parameter does. The base applies every change.
+  virtual int ParamSourceFlags(int /*idx*/) const { return 0; }
+  // What the construction did about the factory presets missing from the preset folder; false when the plug-in
+  // installs none (the base).
+  virtual bool GetFactoryPresetInstall(VmdFactoryPresetInstall* /*report*/) const { return false; }
 
   // ---- Identity -----------------------------------------------------------------------------------
   const IPlugConfig& Config() const { return mConfig; }

@@ -97,6 +97,9 @@ int32_t OpAddFilter(VmdPlugin* plugin, VmdFilterSettings* settings) {
 int32_t OpGetAudioDelay(VmdPlugin* plugin) {
   return Guarded(0, [&] { return W(plugin)->Plug()->GetAudioDelay(); });
 }
+int32_t OpGetFactoryPresetInstall(VmdPlugin* plugin, VmdFactoryPresetInstall* report) {
+  return report ? Guarded(0, [&] { return W(plugin)->Plug()->GetFactoryPresetInstall(report) ? 1 : 0; }) : 0;
+}
 
 VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
   return Guarded(static_cast<VmdEditor*>(nullptr), [&]() -> VmdEditor* {
@@ -111,7 +114,7 @@ const VmdPluginOps kPluginOps = {
     OpSetParamNormalized, OpGetParamDisplay,   OpNormalizedToValue, OpValueToNormalized, OpSetSampleRate,
     OpSetMaxBlockSize,    OpSetProcessing,     OpProcess,           OpGetLatency,       OpGetState,
     OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,   OpAnalyserFrame,
-    OpSetProcessLevel,    OpAddFilter,         OpGetAudioDelay,
+    OpSetProcessLevel,    OpAddFilter,         OpGetAudioDelay,     OpGetFactoryPresetInstall,
 };
 
 int KindOf(PlugParam::EParamType type) {
@@ -268,6 +271,7 @@ bool IPlugWrapper::GetParamInfo(int index, VmdParamInfo* info) const {
   std::memset(info, 0, sizeof *info);
   FillPlugParamInfo(*param, info);
   info->reportedToHost = mPlug->IsParamReportedToHost(index) ? 1 : 0;
+  info->flags = mPlug->ParamSourceFlags(index);
   return true;
 }
 

@@ -269,7 +269,13 @@ enum {
 enum {
   VMD_PARAM_FLAG_PROGRAM_CHANGE = 1,  /* VST3 "Preset": selects a framework preset */
   VMD_PARAM_FLAG_BYPASS = 2,          /* VST3 "Bypass": the interface passes audio through */
-  VMD_PARAM_FLAG_MIDI_CONTROLLER = 4  /* VST3 "MIDI CH..": becomes a MIDI message */
+  VMD_PARAM_FLAG_MIDI_CONTROLLER = 4, /* VST3 "MIDI CH..": becomes a MIDI message */
+  /* A host change is kept as the parameter's value (and saved with the state) but not applied: only the plug-in's
+   * editor, or a restored state unless VMD_PARAM_FLAG_NOT_RESTORED is set too, changes what the parameter does. */
+  VMD_PARAM_FLAG_NOT_FROM_HOST = 8,
+  /* A restored state does not set what the parameter does: the state does not hold its value, or what it does
+   * follows from other parts of the state. */
+  VMD_PARAM_FLAG_NOT_RESTORED = 16
 };
 
 typedef struct VmdParamInfo {
@@ -371,6 +377,15 @@ typedef struct VmdAnalyserFrame {
   const VmdAnalyserCorrelation* correlations;
 } VmdAnalyserFrame;
 
+/* What creating an instance did about the factory presets the preset folder lacked (it writes them then). */
+typedef struct VmdFactoryPresetInstall {
+  int32_t missing;       /* factory files not in the preset folder (every one of them when there is no folder) */
+  int32_t installed;     /* of those, written */
+  int32_t noFolder;      /* 1: no preset folder (the application-data folder unknown, or the folder cannot be made) */
+  char firstFailed[16];  /* the first file that could not be written ("FAN.pre"); "" when every one was */
+  char reason[128];      /* the system's reason it could not ("No space left on device"); "" when unknown */
+} VmdFactoryPresetInstall;
+
 typedef struct VmdPluginOps {
   uint32_t structSize;  /* sizeof(VmdPluginOps) of the plug-in: later operations are appended */
   void (*destroy)(VmdPlugin* plugin);
@@ -443,6 +458,9 @@ typedef struct VmdPluginOps {
    * getLatency gives what the host is to compensate, and a setting may delay the audio without reporting it (a
    * host that bounces tells the user about the difference). */
   int32_t (*getAudioDelay)(VmdPlugin* plugin);
+  /* What creating this instance did about the factory presets missing from the preset folder: fills *report. 1 on
+   * success, 0 when the plug-in installs no factory presets. */
+  int32_t (*getFactoryPresetInstall)(VmdPlugin* plugin, VmdFactoryPresetInstall* report);
 } VmdPluginOps;
 
 struct VmdPlugin {

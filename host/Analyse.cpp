@@ -18,12 +18,15 @@ namespace {
 // The editor's frame timer runs 25 times a second; here it runs in audio time.
 constexpr double kFrameSeconds = 0.04;
 
-// Sample positions after which a frame step runs, in order; the last is the file's end.
+// Sample positions after which a frame step runs, in order; the last is the file's end. The last `lastSteps` steps
+// are only those the file holds: none before its start.
 std::vector<long long> FramePositions(long long frames, double rate, int lastSteps) {
   const auto step = [rate](long long k) { return std::llround(static_cast<double>(k) * rate * kFrameSeconds); };
   std::vector<long long> positions;
   if (lastSteps > 0) {
-    for (int m = lastSteps - 1; m >= 0; --m) positions.push_back(std::max(0LL, frames - step(m)));
+    for (int m = lastSteps - 1; m >= 0; --m) {
+      if (frames - step(m) > 0 || m == 0) positions.push_back(frames - step(m));
+    }
     return positions;
   }
   for (long long k = 1; step(k) < frames; ++k) positions.push_back(step(k));

@@ -45,10 +45,16 @@ struct EditorOptions {
   std::string midi;
 };
 
+// Decimal as every number option, or hexadecimal digits alone.
 bool ParseInt(const std::string& text, long lo, long hi, int* value, int base = 10) {
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, base);
-  if (text.empty() || *end != '\0' || v < lo || v > hi) return false;
+  long long v = 0;
+  if (base == 16) {
+    if (text.empty() || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    v = std::strtoll(text.c_str(), nullptr, 16);
+    if (v < lo || v > hi) return false;
+  } else if (!ParseWholeNumber(text, lo, hi, &v)) {
+    return false;
+  }
   *value = static_cast<int>(v);
   return true;
 }

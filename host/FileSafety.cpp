@@ -201,6 +201,11 @@ std::string TemporaryName(int folder, const std::string& target) {
 
 }  // namespace
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && SameInode(sa, sb);
+}
+
 std::string RegularFileProblem(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return SystemError();

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+// Whether `a` and `b` name one existing file by any path: the same device and inode, links followed.
+bool SameFile(const std::string& a, const std::string& b);
+
 // Why `path` is no regular file that can be read ("a FIFO, not a regular file", "No such file or directory"); empty
 // when it is one.
 std::string RegularFileProblem(const std::string& path);

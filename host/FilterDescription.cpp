@@ -32,8 +32,8 @@ const char* TextParamOf(const std::string& key) {
 }
 
 bool ParseWhole(const std::string& text, int* value) {
-  double number = 0;
-  if (!ParseNumberText(text, &number) || number != std::trunc(number) || std::fabs(number) > 1e6) return false;
+  long long number = 0;
+  if (!ParseWholeNumber(text, -1000000, 1000000, &number)) return false;
   *value = static_cast<int>(number);
   return true;
 }

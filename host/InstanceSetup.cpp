@@ -1,5 +1,7 @@
 #include "host/InstanceSetup.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "host/FilterDescription.h"
@@ -13,14 +15,29 @@ const char* const kInstanceOptionsHelp = R"(  --plugin FILE      plug-in file to
   --set P=V          sets parameter P (its exact name, or its index) to V, a value in the
                      parameter's own units or one of its display texts, as host automation does;
                      repeatable, applied in order after the state. A value the parameter holds
-                     otherwise (clamped to its range, rounded to its step) is reported
+                     otherwise (clamped to its range, rounded to its step) is reported, and so is,
+                     read back once all is set, a change that did not take, with the way that
+                     takes it
   --filter KEYS      places a filter in the plug-in's own list (after the state's filters), e.g.
                      --filter type=BAND,freq=1000,gain=-12,q=1 (keys below); repeatable
 )";
 
 namespace {
 
-int ApplySet(PluginHost& host, const std::string& set, std::string* error) {
+// A host change as it was asked: the parameter and the value it should hold (clamped and rounded as reported).
+struct AskedSet {
+  int index = -1;
+  std::string value;  // as written
+  double expected = 0.0;
+};
+
+// A warning about the instance, named when it is one of a session's.
+void WarnAbout(const InstanceOptions& options, const std::string& message) {
+  Warn(options.sessionName.empty() ? message : "instance " + options.sessionName + ": " + message);
+}
+
+int ApplySet(PluginHost& host, const InstanceOptions& options, const std::string& set, AskedSet* asked,
+             std::string* error) {
   const size_t eq = set.find('=');
   if (eq == std::string::npos || eq == 0) {
     *error = "--set wants NAME_OR_INDEX=VALUE, not '" + set + "'";
@@ -33,8 +50,10 @@ int ApplySet(PluginHost& host, const std::string& set, std::string* error) {
     return 2;
   }
   std::string warning;
-  if (!host.SetParamFromText(index, set.substr(eq + 1), error, &warning)) return 2;
-  if (!warning.empty()) Warn(warning);
+  asked->index = index;
+  asked->value = set.substr(eq + 1);
+  if (!host.SetParamFromText(index, asked->value, error, &warning, &asked->expected)) return 2;
+  if (!warning.empty()) WarnAbout(options, warning);
   VmdParamInfo info;
   // Only the automation blocks have a group: their parameters move filters on that automation channel, and
   // place none.
@@ -47,6 +66,30 @@ int ApplySet(PluginHost& host, const std::string& set, std::string* error) {
                  info.name, channel.c_str());
   }
   return 0;
+}
+
+// Why a host change did not take, read back once the set-up is done: the parameter reads another value, or the
+// plug-in keeps the value without applying it (its flags say so), with the way it does take one. Empty when it took.
+std::string NotTaken(const PluginHost& host, const InstanceOptions& options, const AskedSet& asked) {
+  VmdParamInfo info;
+  if (!host.Ops().getParamInfo(host.Plugin(), asked.index, &info)) return {};
+  const std::string change = std::string("\"") + info.name + "\" " + asked.value + " did not take: ";
+  if (!host.Holds(asked.index, asked.expected)) {
+    return change + "it reads " + host.ParamDisplay(asked.index) + " once the set-up is done";
+  }
+  if (!(info.flags & VMD_PARAM_FLAG_NOT_FROM_HOST)) return {};
+  // The state written holds the value, and restoring it applies it.
+  if (options.savesState && !(info.flags & VMD_PARAM_FLAG_NOT_RESTORED)) return {};
+  const bool session = !options.sessionName.empty();
+  if (info.flags & VMD_PARAM_FLAG_NOT_RESTORED) {
+    return change + "the plug-in applies this parameter only from its editor" +
+           (session ? "; \"editor\" in place of \"set\" applies it" : "");
+  }
+  const std::string set = std::string(info.name) + "=" + asked.value;
+  return change + "the plug-in keeps a host's change of this parameter but applies it only from its editor or a " +
+         "restored state; " +
+         (session ? "\"editor\" in place of \"set\" applies it"
+                  : "save-state --set '" + set + "' --out s.bin, then --state s.bin, applies it");
 }
 
 }  // namespace
@@ -91,13 +134,20 @@ int PrepareInstance(PluginHost& host, const InstanceOptions& options, const Proc
     }
   }
   if (!options.state.empty() && !host.LoadStateFile(options.state, error)) return 1;
-  for (const std::string& set : options.sets) {
-    if (const int status = ApplySet(host, set, error)) return status;
+  std::vector<AskedSet> asked(options.sets.size());
+  for (size_t i = 0; i < options.sets.size(); ++i) {
+    if (const int status = ApplySet(host, options, options.sets[i], &asked[i], error)) return status;
   }
   for (const std::string& description : options.filters) {
     std::vector<std::string> notes;
     if (const int status = PlaceFilterDescription(host, description, &notes, error)) return status;
-    for (const std::string& note : notes) Warn(note);
+    for (const std::string& note : notes) WarnAbout(options, note);
+  }
+  // Of several changes to one parameter the last is the one asked for.
+  for (size_t i = 0; i < asked.size(); ++i) {
+    const auto later = [&](const AskedSet& other) { return other.index == asked[i].index; };
+    if (std::any_of(asked.begin() + static_cast<std::ptrdiff_t>(i) + 1, asked.end(), later)) continue;
+    if (const std::string why = NotTaken(host, options, asked[i]); !why.empty()) WarnAbout(options, why);
   }
   return 0;
 }

@@ -14,6 +14,8 @@ struct InstanceOptions {
   std::string state;                 // state file, empty for none
   std::vector<std::string> sets;     // NAME_OR_INDEX=VALUE, in order
   std::vector<std::string> filters;  // filter descriptions (FilterDescription.h), in order
+  std::string sessionName;           // the instance's name in a session; empty on the command line
+  bool savesState = false;           // save-state: what counts is the state written, which keeps every host change
 };
 
 // Help lines for the four options.
@@ -44,7 +46,8 @@ std::unique_ptr<PluginHost> OpenInstance(const InstanceOptions& options, const s
                                          std::string* error);
 
 // Sets up an opened instance: the layout (when given), then the state, the host changes and the filters. Warnings
-// (a value the plug-in held or rounded, a filter setting it did not use) go to standard error. Returns the exit
+// (a value the plug-in held or rounded, a filter setting it did not use, and, read back once all is set, a host
+// change the parameter does not hold or the plug-in does not apply) go to standard error. Returns the exit
 // status: 0 done, 1 failure (a file that cannot be read, a state or filter the plug-in refused), 2 wrong use (no
 // such parameter, a value that is none, a bad filter description).
 int PrepareInstance(PluginHost& host, const InstanceOptions& options, const ProcessLayout* layout,

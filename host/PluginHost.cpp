@@ -12,6 +12,9 @@
 #include <utility>
 
 #include "host/FileSafety.h"
+#include "host/HostMessages.h"
+#include "host/PresetCommands.h"
+#include "vocab/PresetFiles.h"
 
 namespace {
 constexpr int kPresetHeaderSize = 256;
@@ -23,22 +26,39 @@ bool StartsWith(const std::vector<uint8_t>& bytes, size_t offset, const char* ma
   return bytes.size() >= offset + 4 && std::memcmp(bytes.data() + offset, magic, 4) == 0;
 }
 
-// The VST2 form: "pfft", a 32-bit version, then the bare chunk.
-constexpr size_t kVst2HeaderSize = 8;
-bool HasVst2Header(const std::vector<uint8_t>& bytes) {
-  return StartsWith(bytes, 0, "pfft") && bytes.size() >= kVst2HeaderSize;
+// Whether a value of the parameter went through its normalised form unchanged: that may move it by a rounding
+// error, never by more.
+bool SameValue(const VmdParamInfo& info, double a, double b) {
+  return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(b), info.maxValue - info.minValue});
 }
 
 }  // namespace
 
+size_t Vst2ChunkHeaderSize(std::span<const uint8_t> bytes) {
+  constexpr size_t kSize = 8;
+  return bytes.size() >= kSize && std::memcmp(bytes.data(), "pfft", 4) == 0 ? kSize : 0;
+}
+
 bool ParseNumberText(const std::string& text, double* value) {
-  if (text.empty()) return false;
+  // Decimal digits only: strtod would also take leading blanks, hexadecimal, "inf" and "nan".
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
   errno = 0;
   char* end = nullptr;
   const double parsed = std::strtod(text.c_str(), &end);
   // A number too small for a double is still a number (strtod reports it as a range error); one too large is not.
   if (end == text.c_str() || *end != '\0' || !std::isfinite(parsed) || (errno != 0 && errno != ERANGE)) return false;
   *value = parsed;
+  return true;
+}
+
+bool ParseWholeNumber(const std::string& text, long long low, long long high, long long* value) {
+  // Any decimal form of a whole number ("16", "+16", "1.6e1"), as the filter descriptions have always taken them.
+  double number = 0.0;
+  if (!ParseNumberText(text, &number) || number != std::trunc(number) || number < static_cast<double>(low) ||
+      number > static_cast<double>(high)) {
+    return false;
+  }
+  *value = static_cast<long long>(number);
   return true;
 }
 
@@ -109,7 +129,26 @@ std::unique_ptr<PluginHost> PluginHost::Load(const std::string& path, std::strin
     *error = path + ": the plug-in could not create an instance";
     return nullptr;
   }
+  host->WarnOfFactoryPresetShortfall();
   return host;
+}
+
+void PluginHost::WarnOfFactoryPresetShortfall() const {
+  // Asked of the plug-in: only it knows which files it carries and why a write failed; the folder tells neither.
+  VmdFactoryPresetInstall report{};
+  if (!HasOp(offsetof(VmdPluginOps, getFactoryPresetInstall), sizeof mPlugin->ops->getFactoryPresetInstall) ||
+      !mPlugin->ops->getFactoryPresetInstall(mPlugin, &report) || report.installed >= report.missing) {
+    return;
+  }
+  if (report.noFolder) {
+    Warn("the plug-in could not install its factory presets: no preset folder: " + WhyNoPresetFolder());
+    return;
+  }
+  const std::string failed = FieldText(report.firstFailed, sizeof report.firstFailed);
+  const std::string reason = FieldText(report.reason, sizeof report.reason);
+  Warn("the plug-in could not install " + std::to_string(report.missing - report.installed) + " of the " +
+       std::to_string(report.missing) + " factory presets missing from " + PresetFolderPath().text + " (the first, " +
+       failed + (reason.empty() ? "" : ": " + reason) + ")");
 }
 
 PluginHost::~PluginHost() {
@@ -156,16 +195,18 @@ std::vector<std::pair<double, std::string>> PluginHost::ParamTexts(int index) co
 
 bool PluginHost::HasOp(size_t offset, size_t size) const { return mPlugin->ops->structSize >= offset + size; }
 
-bool PluginHost::SetParamFromText(int index, const std::string& text, std::string* error, std::string* warning) {
-  return ApplyParamText(index, text, false, error, warning);
+bool PluginHost::SetParamFromText(int index, const std::string& text, std::string* error, std::string* warning,
+                                  double* expected) {
+  return ApplyParamText(index, text, false, error, warning, expected);
 }
 
-bool PluginHost::EditParamFromText(int index, const std::string& text, std::string* error, std::string* warning) {
+bool PluginHost::EditParamFromText(int index, const std::string& text, std::string* error, std::string* warning,
+                                   double* expected) {
   if (!HasOp(offsetof(VmdPluginOps, editParam), sizeof mPlugin->ops->editParam)) {
     *error = mPath + " has no editor operation";
     return false;
   }
-  return ApplyParamText(index, text, true, error, warning);
+  return ApplyParamText(index, text, true, error, warning, expected);
 }
 
 double PluginHost::ParamValue(int index) const {
@@ -173,8 +214,12 @@ double PluginHost::ParamValue(int index) const {
 }
 
 std::string PluginHost::ParamDisplay(int index) const {
+  return DisplayOf(index, mPlugin->ops->getParamNormalized(mPlugin, index));
+}
+
+std::string PluginHost::DisplayOf(int index, double normalized) const {
   char text[128] = {};
-  mPlugin->ops->getParamDisplay(mPlugin, index, mPlugin->ops->getParamNormalized(mPlugin, index), text, sizeof text);
+  mPlugin->ops->getParamDisplay(mPlugin, index, normalized, text, sizeof text);
   VmdParamInfo info;
   std::string shown = text;
   if (mPlugin->ops->getParamInfo(mPlugin, index, &info) && info.unit[0] && info.numTexts == 0) {
@@ -183,8 +228,13 @@ std::string PluginHost::ParamDisplay(int index) const {
   return shown;
 }
 
+bool PluginHost::Holds(int index, double value) const {
+  VmdParamInfo info;
+  return mPlugin->ops->getParamInfo(mPlugin, index, &info) && SameValue(info, ParamValue(index), value);
+}
+
 bool PluginHost::ApplyParamText(int index, const std::string& text, bool editor, std::string* error,
-                                std::string* warning) {
+                                std::string* warning, double* expected) {
   double normalized = 0.0, number = 0.0;
   if (!NormalizedFromText(index, text, &normalized, &number, error)) return false;
   if (editor) {
@@ -192,19 +242,20 @@ bool PluginHost::ApplyParamText(int index, const std::string& text, bool editor,
   } else {
     mPlugin->ops->setParamNormalized(mPlugin, index, normalized);
   }
+  // What the parameter holds of the value, found without asking the instance: whether the plug-in took the change
+  // is a question of its own.
+  const double held = mPlugin->ops->normalizedToValue(mPlugin, index, normalized);
+  if (expected) *expected = held;
   if (!warning || std::isnan(number)) return true;
   VmdParamInfo info;
   mPlugin->ops->getParamInfo(mPlugin, index, &info);
-  const double applied = ParamValue(index);
-  // The normalised form the value travels in may move it by a rounding error, never by more.
-  const double tolerance = 1e-9 * std::max({1.0, std::fabs(number), info.maxValue - info.minValue});
-  if (std::fabs(applied - number) <= tolerance) return true;
+  if (SameValue(info, held, number)) return true;
   const bool outside = number < info.minValue || number > info.maxValue;
   const bool stepped = info.kind != VMD_PARAM_DOUBLE;
   *warning = std::string("\"") + info.name + "\" " + text + (outside   ? " is clamped to "
                                                           : stepped ? " is rounded to "
                                                                     : " is applied as ") +
-             ParamDisplay(index);
+             DisplayOf(index, normalized);
   return true;
 }
 
@@ -250,8 +301,8 @@ bool PluginHost::LoadStateFile(const std::string& path, std::string* error) {
 
 bool PluginHost::LoadState(std::vector<uint8_t> bytes, const std::string& source, std::string* error) {
   // Down to the bare chunk first.
-  if (HasVst2Header(bytes)) {
-    bytes.erase(bytes.begin(), bytes.begin() + kVst2HeaderSize);
+  if (const size_t wrapping = Vst2ChunkHeaderSize(bytes)) {
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(wrapping));
   } else if (bytes.size() > kPresetHeaderSize &&
              (StartsWith(bytes, 0, "PRSP") || StartsWith(bytes, 0, "PRSS") || StartsWith(bytes, kPresetHeaderSize, "ZMSR"))) {
     bytes.erase(bytes.begin(), bytes.begin() + kPresetHeaderSize);
@@ -293,7 +344,9 @@ std::vector<uint8_t> PluginHost::BareState() const {
   const uint8_t* state = mPlugin->ops->getState(mPlugin, VMD_STATE_PROGRAM, &size);
   if (!state || size <= 0) return {};
   std::vector<uint8_t> bytes(state, state + size);
-  if (Info().api == VMD_API_VST2 && HasVst2Header(bytes)) bytes.erase(bytes.begin(), bytes.begin() + kVst2HeaderSize);
+  if (Info().api == VMD_API_VST2) {
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(Vst2ChunkHeaderSize(bytes)));
+  }
   return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,13 +42,19 @@ public:
   // The parameter's display texts with their values.
   std::vector<std::pair<double, std::string>> ParamTexts(int index) const;
   // Sets a parameter from a real value or one of its display texts, as a host change. `warning` (may be null)
-  // says how the plug-in held a number it did not take as it was: clamped to the range, rounded to the step.
-  bool SetParamFromText(int index, const std::string& text, std::string* error, std::string* warning = nullptr);
+  // says how the parameter holds a number it cannot take as it is: clamped to the range, rounded to the step.
+  // `expected` (may be null) gets the value so held, in the parameter's units: what it reads afterwards unless the
+  // plug-in refused the change (see Holds).
+  bool SetParamFromText(int index, const std::string& text, std::string* error, std::string* warning = nullptr,
+                        double* expected = nullptr);
   // The same change as the plug-in's own editor makes it (which the host cannot do to every parameter).
-  bool EditParamFromText(int index, const std::string& text, std::string* error, std::string* warning = nullptr);
+  bool EditParamFromText(int index, const std::string& text, std::string* error, std::string* warning = nullptr,
+                         double* expected = nullptr);
   // The parameter's value in its own units, and as the plug-in shows it ("-6.0 dB", "ZERO PHASE LOW").
   double ParamValue(int index) const;
   std::string ParamDisplay(int index) const;
+  // Whether the parameter reads `value` (in its own units), but for the rounding error of the normalised form.
+  bool Holds(int index, double value) const;
 
   // Whether the plug-in's function table reaches the operation at `offset` of `size` bytes (a plug-in file built
   // before the operation was appended lacks it): HasOp(offsetof(VmdPluginOps, op), sizeof Ops().op).
@@ -88,7 +95,12 @@ private:
   // The normalised value for `text`; `number` (may be null) gets the number typed, NaN for a display text.
   bool NormalizedFromText(int index, const std::string& text, double* normalized, double* number,
                           std::string* error) const;
-  bool ApplyParamText(int index, const std::string& text, bool editor, std::string* error, std::string* warning);
+  bool ApplyParamText(int index, const std::string& text, bool editor, std::string* error, std::string* warning,
+                      double* expected);
+  // A warning when creating the instance left factory presets missing from the preset folder, with the reason.
+  void WarnOfFactoryPresetShortfall() const;
+  // As ParamDisplay shows the normalised value `normalized`.
+  std::string DisplayOf(int index, double normalized) const;
   static void OnParamChanged(void* context, int32_t index, double normalized);
   static void OnLatencyChanged(void* context, int32_t samples);
   static int32_t OnGetTimeInfo(void* context, VmdTimeInfo* info);
@@ -110,8 +122,16 @@ private:
   double mSamplePos = 0.0;
 };
 
+// The bytes the VST2 interface puts before the plug-in's bare state chunk ("pfft", then a 32-bit version): their
+// number when `bytes` begin with them, else 0.
+size_t Vst2ChunkHeaderSize(std::span<const uint8_t> bytes);
+
 // "VST3", "VST2", "AAX".
 const char* InterfaceName(int api);
 
-// A whole text that is a finite number, as the command line and the session file write them.
+// A whole text that is a finite decimal number, as the command line and the session file write them: digits with
+// an optional sign, point and exponent; no blanks, no hexadecimal, no "inf" or "nan". Every number option and
+// value is read through it.
 bool ParseNumberText(const std::string& text, double* value);
+// Such a number that is whole and within low .. high.
+bool ParseWholeNumber(const std::string& text, long long low, long long high, long long* value);

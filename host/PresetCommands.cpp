@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/FileSafety.h"
 #include "host/FilterDescription.h"
 #include "host/HostMessages.h"
 #include "host/Json.h"
@@ -328,15 +329,8 @@ std::string WhyNoFolder(const std::string& path) {
 }
 
 int List(const PresetOptions& o) {
-  const std::string appData = AppDataFolder();
-  if (appData.empty()) {
-    return Fail("no preset folder: the application-data folder is unknown (set HOME, XDG_CONFIG_HOME or VAROMINDEL_APPDATA)");
-  }
-  const FilePath folder = PresetFolder();
-  if (folder.Empty()) {
-    const std::string wanted = PresetFolderPath().text;
-    return Fail("no preset folder: " + wanted + " does not exist and " + WhyNoFolder(wanted));
-  }
+  const FilePath folder = AppDataFolder().empty() ? FilePath{} : PresetFolder();
+  if (folder.Empty()) return Fail("no preset folder: " + WhyNoPresetFolder());
   const Listing listing = ReadListing();
   if (::access(folder.text.c_str(), W_OK) != 0) {
     // Listed all the same; the plug-in cannot install or save presets there.
@@ -431,12 +425,13 @@ ShownChunk ReadShownChunk(const PluginHost& host, std::span<const uint8_t> chunk
   return shown;
 }
 
-void ShowJson(const std::string& path, PresetFileKind kind, const PresetRecord& header, size_t chunkSize,
+// `vst2`: the chunk came behind the VST2 interface's wrapping.
+void ShowJson(const std::string& path, PresetFileKind kind, bool vst2, const PresetRecord& header, size_t chunkSize,
               const ShownChunk* shown) {
   JsonWriter json;
   json.BeginObject();
   json.Key("file").String(path);
-  json.Key("kind").String(kind == PresetFileKind::kQuickPreset ? "quickPreset" : KindText(kind));
+  json.Key("kind").String(vst2 ? "vst2State" : kind == PresetFileKind::kQuickPreset ? "quickPreset" : KindText(kind));
   if (kind != PresetFileKind::kQuickPreset) {
     json.Key("header").BeginObject();
     json.Key("magic").String(Printable(header.magic));
@@ -515,12 +510,13 @@ void ShowJson(const std::string& path, PresetFileKind kind, const PresetRecord& 
   std::printf("%s\n", json.Text().c_str());
 }
 
-void ShowText(const std::string& path, PresetFileKind kind, const PresetRecord& header, size_t chunkSize,
+void ShowText(const std::string& path, PresetFileKind kind, bool vst2, const PresetRecord& header, size_t chunkSize,
               const ShownChunk* shown) {
   std::printf("File:         %s\n", path.c_str());
-  std::printf("Kind:         %s\n", kind == PresetFileKind::kQuickPreset ? "quick preset (a bare state chunk)"
-                                          : kind == PresetFileKind::kSlot    ? "slot file"
-                                                                             : "preset file");
+  std::printf("Kind:         %s\n", vst2 ? "state as the VST2 file saves it (8 bytes, then the state chunk)"
+                                   : kind == PresetFileKind::kQuickPreset ? "quick preset (a bare state chunk)"
+                                   : kind == PresetFileKind::kSlot        ? "slot file"
+                                                                          : "preset file");
   if (kind != PresetFileKind::kQuickPreset) {
     std::printf("Magic:        %s\n", Printable(header.magic).c_str());
     std::printf("Name:         %s\n", Shown(header.Name()).c_str());
@@ -570,14 +566,17 @@ int Show(const PresetOptions& o) {
   const FilePath path{o.file};
   if (IsDirectory(path)) return Fail(o.file + " is a folder");
   const int32_t size = FileSize(path);
-  if (size < 0) return Fail("cannot read " + o.file);
   if (size > kMaxReadFileBytes) return Fail(o.file + ": " + std::to_string(size) + " bytes, more than a preset file holds");
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, file)) return Fail("cannot read " + o.file);
-  const PresetFileKind kind = KindOf(o.file, file);
+  std::string error;
+  if (!ReadRegularFile(o.file, kMaxReadFileBytes, &file, &error)) return Fail(error);
+  // A state saved through the VST2 file is shown as process --state reads it: the bare chunk behind the wrapping.
+  const size_t wrapping = Vst2ChunkHeaderSize(file);
+  const PresetFileKind kind = wrapping ? PresetFileKind::kQuickPreset : KindOf(o.file, file);
   PresetRecord header = PresetRecord::Preset();
   std::span<const uint8_t> chunk;
-  const PresetFileStatus status = ParsePresetFile(kind, file, &header, &chunk);
+  const std::span<const uint8_t> content = std::span<const uint8_t>(file).subspan(wrapping);
+  const PresetFileStatus status = ParsePresetFile(kind, content, &header, &chunk);
   if (status != PresetFileStatus::kOk) {
     return Fail(o.file + ": not read as a " + KindText(kind) + " file (" + Refusal(kind, path, status) + ")");
   }
@@ -586,21 +585,28 @@ int Show(const PresetOptions& o) {
   const bool hasChunk = kind != PresetFileKind::kSlot;
   if (hasChunk) {
     // Names, defaults and texts of the parameters come from the plug-in.
-    std::string error;
     host = PluginHost::Load(o.plugin, &error);
     if (!host) return Fail(error);
     shown = ReadShownChunk(*host, chunk);
     if (shown.end == 0) return Fail(o.file + ": the state chunk does not begin with \"ZMSR\"");
   }
   if (o.json) {
-    ShowJson(o.file, kind, header, chunk.size(), hasChunk ? &shown : nullptr);
+    ShowJson(o.file, kind, wrapping > 0, header, chunk.size(), hasChunk ? &shown : nullptr);
   } else {
-    ShowText(o.file, kind, header, chunk.size(), hasChunk ? &shown : nullptr);
+    ShowText(o.file, kind, wrapping > 0, header, chunk.size(), hasChunk ? &shown : nullptr);
   }
   return 0;
 }
 
 }  // namespace
+
+std::string WhyNoPresetFolder() {
+  if (AppDataFolder().empty()) {
+    return "the application-data folder is unknown (set HOME, XDG_CONFIG_HOME or VAROMINDEL_APPDATA)";
+  }
+  const std::string wanted = PresetFolderPath().text;
+  return wanted + " does not exist and " + WhyNoFolder(wanted);
+}
 
 bool IsPresetCommand(const char* command) { return std::strcmp(command, "presets") == 0; }
 

@@ -7,3 +7,6 @@ bool IsPresetCommand(const char* command);
 // argv[1] is "presets", argv[2] the sub-command; `defaultPlugin` is used without --plugin. Returns the exit
 // status.
 int RunPresetCommand(int argc, char** argv, const std::string& defaultPlugin);
+
+// Why there is no preset folder: the application-data folder is unknown, or what stops the folder being made in it.
+std::string WhyNoPresetFolder();

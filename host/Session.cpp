@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "host/AudioFile.h"
 #include "host/FileSafety.h"
+#include "host/HostMessages.h"
 #include "host/InstanceSetup.h"
 #include "host/Json.h"
 #include "host/MidiFile.h"
@@ -372,9 +374,10 @@ bool ReadNumber(const JsonValue& object, const char* key, double low, double hig
   return true;
 }
 
-bool ParseSession(const std::string& path, const std::string& pluginDir, Session* session, std::string* error) {
-  std::string text;
-  if (!ReadTextFile(path, &text, error)) return false;
+// The session file's text, read; false for what it says wrongly (its syntax included), which is wrong use as on the
+// command line.
+bool ParseSession(const std::string& text, const std::string& path, const std::string& pluginDir, Session* session,
+                  std::string* error) {
   JsonValue root;
   if (!JsonReader(text).Read(&root, error)) {
     *error = path + ": " + *error;
@@ -439,6 +442,7 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
       return false;
     }
     for (const auto& [name, value] : sets) instance.setup.sets.push_back(name + "=" + value);
+    instance.setup.sessionName = instance.name;
     if (plugin == "vst3" || plugin == "vst2" || plugin == "aax") {
       instance.setup.plugin = (fs::path(pluginDir) / ("Varomindel-" + plugin + ".so")).string();
     } else {
@@ -453,36 +457,65 @@ bool ParseSession(const std::string& path, const std::string& pluginDir, Session
   return true;
 }
 
-// Changes made in the instance's own editor.
-bool ApplyEdits(Instance& instance, std::string* error) {
+// The instance set up before `instance` that owns send channel `channel` of the same plug-in file; null for none.
+const Instance* ChannelOwner(const Session& session, const Instance& instance, int channel) {
+  for (const Instance& other : session.instances) {
+    if (&other == &instance) break;
+    VmdChannelInfo info{};
+    if (SameFile(other.host->Path(), instance.host->Path()) && other.host->ChannelInfo(channel, &info) &&
+        info.ownedHere) {
+      return &other;
+    }
+  }
+  return nullptr;
+}
+
+// Changes made in the instance's own editor, each read back: a value held to the parameter's range or step, and a
+// change the plug-in refused (a send channel another instance owns), are reported. Returns the exit status: 2 for
+// no such parameter or a value that is none of its, 1 for a plug-in file without the editor's operation.
+int ApplyEdits(const Session& session, Instance& instance, std::string* error) {
+  const std::string of = "instance " + instance.name + ": ";
   for (const auto& [name, value] : instance.edits) {
     const int index = instance.host->FindParam(name);
     if (index < 0) {
-      *error = "instance " + instance.name + ": no parameter '" + name + "'";
-      return false;
+      *error = of + "no parameter '" + name + "'";
+      return 2;
     }
-    if (!instance.host->EditParamFromText(index, value, error)) {
-      *error = "instance " + instance.name + ": " + *error;
-      return false;
+    std::string warning;
+    double expected = 0.0;
+    if (!instance.host->EditParamFromText(index, value, error, &warning, &expected)) {
+      *error = of + *error;
+      return instance.host->HasOp(offsetof(VmdPluginOps, editParam), sizeof(VmdPluginOps::editParam)) ? 2 : 1;
+    }
+    if (!warning.empty()) Warn(of + warning);
+    if (instance.host->Holds(index, expected)) continue;
+    const std::string change = "\"" + name + "\" " + value;
+    const int channel = static_cast<int>(std::lround(expected));
+    const Instance* owner = index == kSendChannelParam ? ChannelOwner(session, instance, channel) : nullptr;
+    if (owner) {
+      Warn(of + change + " was refused: channel " + std::to_string(channel) + " is taken by instance " + owner->name);
+    } else {
+      Warn(of + change + " did not take: it reads " + instance.host->ParamDisplay(index));
     }
   }
-  return true;
+  return 0;
 }
 
 // Loads every instance and its input, and sets each one up in order: rate, block size and buses, then its
-// state, host changes and editor changes.
-bool SetUp(Session& session, std::string* error) {
+// state, host changes and editor changes. Returns the exit status: 1 for a failure, 2 for wrong use (a parameter,
+// value or filter the plug-in does not have).
+int SetUp(Session& session, std::string* error) {
   for (Instance& instance : session.instances) {
     if (instance.input.empty()) continue;
-    if (!ReadAudioFile(instance.input, &instance.in, error)) return false;
+    if (!ReadAudioFile(instance.input, &instance.in, error)) return 1;
     if (instance.in.channels.empty() || instance.in.channels.size() > 2) {
       *error = instance.input + ": only mono or stereo input";
-      return false;
+      return 1;
     }
     if (session.rate <= 0.0) session.rate = instance.in.sampleRate;
     if (instance.in.sampleRate != static_cast<int>(std::lround(session.rate))) {
       *error = instance.input + ": its sample rate differs from the session's (no resampling)";
-      return false;
+      return 1;
     }
   }
   if (session.rate <= 0.0) session.rate = 44100.0;
@@ -495,7 +528,7 @@ bool SetUp(Session& session, std::string* error) {
     const int channels = instance.in.channels.empty() ? 2 : static_cast<int>(instance.in.channels.size());
     instance.writer = AudioWriter::Open(*instance.outputFile, static_cast<int>(std::lround(session.rate)), channels,
                                         SampleFormat::kFloat32, length, error);
-    if (!instance.writer) return false;
+    if (!instance.writer) return 1;
   }
   if (frames == 0) frames = static_cast<int>(length);
   for (Instance& instance : session.instances) {
@@ -507,23 +540,23 @@ bool SetUp(Session& session, std::string* error) {
     instance.out.channels.assign(instance.in.channels.size(), std::vector<double>(static_cast<size_t>(frames), 0.0));
 
     instance.host = OpenInstance(instance.setup, "", error);
-    if (!instance.host) return false;
+    if (!instance.host) return 1;
     // A bounce, as process makes one, through the set-up every command shares; then the editor's changes.
     ProcessLayout layout;
     layout.rate = session.rate;
     layout.block = session.block;
     layout.mainChannels = static_cast<int>(instance.in.channels.size());
-    if (PrepareInstance(*instance.host, instance.setup, &layout, error) != 0) {
+    if (const int status = PrepareInstance(*instance.host, instance.setup, &layout, error)) {
       *error = "instance " + instance.name + ": " + *error;
-      return false;
+      return status;
     }
-    if (!ApplyEdits(instance, error)) return false;
+    if (const int status = ApplyEdits(session, instance, error)) return status;
     if (!instance.midi.empty()) {
-      if (!ReadMidiFile(instance.midi, &instance.messages, error)) return false;
+      if (!ReadMidiFile(instance.midi, &instance.messages, error)) return 1;
       instance.schedule = MidiSchedule(instance.messages, session.rate);
     }
   }
-  return true;
+  return 0;
 }
 
 void Run(Session& session) {
@@ -686,11 +719,10 @@ void PrintJson(const Session& session, int frames) {
 int RunSession(const std::string& path, bool json, const std::string& midi, const std::string& pluginDir) {
   Session session;
   std::string error;
-  const auto fail = [&error] {
-    std::fprintf(stderr, "varomindel-host: %s\n", error.c_str());
-    return 1;
-  };
-  if (!ParseSession(path, pluginDir, &session, &error)) return fail();
+  const auto fail = [&error](int status) { return FailWith(status, error); };
+  std::string text;
+  if (!ReadTextFile(path, &text, &error)) return fail(1);
+  if (!ParseSession(text, path, pluginDir, &session, &error)) return fail(2);
   for (Instance& instance : session.instances) {
     if (instance.midi.empty()) instance.midi = midi;
   }
@@ -704,12 +736,13 @@ int RunSession(const std::string& path, bool json, const std::string& midi, cons
     inputs.insert(inputs.end(), {{"the input" + of, instance.input}, {"the MIDI file" + of, instance.midi}});
     inputs.insert(inputs.end(), setUp.begin(), setUp.end());
   }
-  if (!outputs.Open(inputs, &error) || !SetUp(session, &error)) return fail();
+  if (!outputs.Open(inputs, &error)) return fail(1);
+  if (const int status = SetUp(session, &error)) return fail(status);
   Run(session);
   for (const Instance& instance : session.instances) {
-    if (instance.writer && !instance.writer->WriteWhole(instance.out, &error)) return fail();
+    if (instance.writer && !instance.writer->WriteWhole(instance.out, &error)) return fail(1);
   }
-  if (!outputs.Commit(&error)) return fail();
+  if (!outputs.Commit(&error)) return fail(1);
   // The report is taken with every instance still loaded: their channels are still owned.
   const int frames = session.instances.front().in.Frames();
   if (json) {

@@ -148,7 +148,7 @@ Other options:
   --save-state FILE  the plug-in's state after the run (what automation, the editor or MIDI
                      changed), as save-state writes it
   --width PX         analyse: width of the analyser's view in pixels, 1 to 5120 (default 1000)
-  --frames N         analyse: run only the last N frame steps (default: all)
+  --frames N         analyse: run only the last N frame steps the file holds (default: all)
   --out FILE         file to write
   --events FILE      render-editor: events to play into the editor, one a line:
                        move X Y                     the mouse to (X, Y), no button held; it
@@ -175,7 +175,7 @@ Other options:
   -h, --help         this text
 
 Exit status: 0 success, 1 failure, 2 wrong use (an unknown command or option, a missing or bad
-value, a parameter or filter setting the plug-in does not have).
+value, a parameter or filter setting the plug-in does not have; in a session file as well).
 
 )";
 
@@ -263,16 +263,14 @@ Options Parse(int argc, char** argv) {
     if (arg == "--save-state") options.saveState = value;
     if (arg == "--format" && !ParseSampleFormat(value, &options.format)) UsageError("--format wants f32, f64, s16 or s24");
     if (arg == "--block") {
-      char* end = nullptr;
-      const long block = std::strtol(value.c_str(), &end, 10);
-      if (*end != '\0' || block < 1 || block > 1 << 20) UsageError("--block wants a whole number from 1 to 1048576");
+      long long block = 0;
+      if (!ParseWholeNumber(value, 1, 1 << 20, &block)) UsageError("--block wants a whole number from 1 to 1048576");
       options.block = static_cast<int>(block);
     }
     if (arg == "--width" || arg == "--frames") {
-      char* end = nullptr;
-      const long number = std::strtol(value.c_str(), &end, 10);
-      const long most = arg == "--width" ? 5120 : 1 << 20;
-      if (*end != '\0' || number < 1 || number > most) {
+      long long number = 0;
+      const long long most = arg == "--width" ? 5120 : 1 << 20;
+      if (!ParseWholeNumber(value, 1, most, &number)) {
         UsageError(arg + " wants a whole number from 1 to " + std::to_string(most));
       }
       (arg == "--width" ? options.width : options.frames) = static_cast<int>(number);
@@ -284,9 +282,7 @@ Options Parse(int argc, char** argv) {
       }
     }
     if (arg == "--rate") {
-      char* end = nullptr;
-      options.rate = std::strtod(value.c_str(), &end);
-      if (*end != '\0' || !(options.rate >= 1000.0 && options.rate <= 1536000.0)) {
+      if (!ParseNumberText(value, &options.rate) || !(options.rate >= 1000.0 && options.rate <= 1536000.0)) {
         UsageError("--rate wants a sample rate from 1000 to 1536000 Hz");
       }
     }
@@ -555,11 +551,16 @@ void PrintBounce(const BounceReport& report, double rate) {
     std::printf("Tail: %lld samples (%.1f ms) of silence after the input, written\n", static_cast<long long>(report.tail),
                 ms(report.tail));
   }
+  // The input's end comes out `offset` late, and a kernel that delays the audio by `delay` (a symmetric one, as
+  // the linear-phase modes use) rings as long again after it.
+  const int64_t ringOutEnd = offset + report.delay;
+  const double seconds = std::ceil(static_cast<double>(ringOutEnd) / rate * 1000.0) / 1000.0;
   if (offset > report.tail) {
-    const double seconds = std::ceil(static_cast<double>(offset) / rate * 1000.0) / 1000.0;
     std::printf("The last %lld samples (%.1f ms) of the processed input lie past the output's end; --tail %g keeps "
-                "them\n",
+                "them and their ring-out\n",
                 static_cast<long long>(offset - report.tail), ms(offset - report.tail), seconds);
+  } else if (offset > 0 && ringOutEnd > report.tail) {
+    std::printf("The ring-out of the input's end lies past the output's end; --tail %g keeps it\n", seconds);
   }
 }
 
@@ -648,7 +649,9 @@ int CommandSaveState(const Options& options) {
   auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   if (options.rate > 0) host->Ops().setSampleRate(host->Plugin(), options.rate);
-  if (const int status = PrepareInstance(*host, options.instance, nullptr, &error)) return FailWith(status, error);
+  InstanceOptions instance = options.instance;
+  instance.savesState = true;
+  if (const int status = PrepareInstance(*host, instance, nullptr, &error)) return FailWith(status, error);
   int64_t size = 0;
   if (!host->SaveStateFile(*file, &size, &error) || !outputs.Commit(&error)) return Fail(error);
   std::printf("Wrote %lld bytes of %s state to %s\n", static_cast<long long>(size), InterfaceName(host->Info().api),

@@ -297,6 +297,24 @@ namespace {
 constexpr std::array<int8_t, kNumParams> kRouteOfIndex = ParamDispatch::BuildRouteTable();
 }
 
+int Varomindel::ParamSourceFlags(int index) const {
+  // Told through the parameter's flags: a refused host change stays in the parameter and the state, so a host that
+  // reads the value back cannot see it.
+  if (index < 0 || index >= kNumParams) return 0;
+  // A parameter without a route has no consumer to refuse a change: its value is what it does.
+  const int8_t route = kRouteOfIndex[static_cast<size_t>(index)];
+  const uint8_t sources = route < 0 ? kAnySource : ParamDispatch::kRoutes[static_cast<size_t>(route)].sources;
+  int flags = 0;
+  // The editor opens at the stored display resolution: a host's change of it applies there.
+  const bool readAtOpening = index == kDisplayWidth || index == kDisplayHeight;
+  if (!(sources & kFromHost) && !readAtOpening) flags |= VMD_PARAM_FLAG_NOT_FROM_HOST;
+  // Without the user's interface lock, which holds back only the look of the window.
+  if (!(sources & kFromRestore) || index >= kNumStoredParams || !::ShouldRestoreParam(index, 0.0, false)) {
+    flags |= VMD_PARAM_FLAG_NOT_RESTORED;
+  }
+  return flags;
+}
+
 void ParamDispatch::OnAutomationBlock(Varomindel& plug, int index) {
   const int block = AutomationBlockOfParam(index);
   const int property = AutomationPropertyOfParam(index);

@@ -4,7 +4,9 @@
 #include "plugin/Varomindel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "analyser/OscControl.h"
@@ -99,8 +101,29 @@ void Varomindel::ApplySampleRate() {
 }
 
 void Varomindel::InstallFactoryPresets() {
-  // A file that cannot be written is left for the next instance to try again.
-  for (const FactoryPresetFile& file : FactoryPresetFiles()) InstallFactoryFile(file.fileName, file.stored);
+  // A file that cannot be written is left for the next instance to try again; the host learns the first and why.
+  VmdFactoryPresetInstall& report = mFactoryInstall;
+  for (const FactoryPresetFile& file : FactoryPresetFiles()) {
+    const PresetFileStatus status = InstallFactoryFile(file.fileName, file.stored);
+    const int cause = errno;
+    if (status == PresetFileStatus::kAlreadyPresent) continue;
+    ++report.missing;
+    if (status == PresetFileStatus::kOk) {
+      ++report.installed;
+      continue;
+    }
+    if (status == PresetFileStatus::kNoPath) report.noFolder = 1;
+    if (report.firstFailed[0]) continue;
+    std::snprintf(report.firstFailed, sizeof report.firstFailed, "%s", file.fileName.c_str());
+    if (status == PresetFileStatus::kWriteFailed) {
+      std::snprintf(report.reason, sizeof report.reason, "%s", std::strerror(cause));
+    }
+  }
+}
+
+bool Varomindel::GetFactoryPresetInstall(VmdFactoryPresetInstall* report) const {
+  *report = mFactoryInstall;
+  return true;
 }
 
 void Varomindel::ResetProcessing(bool switchingOff) {

@@ -72,13 +72,17 @@ public:
   int PlaceFilter(VmdFilterSettings* settings) override;
   // The filter mode's delay: the linear-phase modes delay the audio as much as the zero-phase ones, unreported.
   int GetAudioDelay() const override;
+  // Which parameters take no host change, or nothing from a restored state (ParamDispatch.cpp: its routes decide).
+  int ParamSourceFlags(int index) const override;
+  // What InstallFactoryPresets did when the instance was made.
+  bool GetFactoryPresetInstall(VmdFactoryPresetInstall* report) const override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();
   // Pushes the framework's sample rate to every rate-dependent part.
   void ApplySampleRate();
   // Writes each stored factory preset file that is missing from the preset folder (constructor's thread: it
-  // touches the disk, so never from the audio thread).
+  // touches the disk, so never from the audio thread), and keeps what it did for the host.
   void InstallFactoryPresets();
 
   const ColorPalette& Palette() const { return mPalette; }
@@ -307,6 +311,7 @@ private:
   bool mFreeze = false;
   bool mMeterShown = true;
   std::unique_ptr<GainProtection> mGainProtection;
+  VmdFactoryPresetInstall mFactoryInstall{};  // written once, by the constructor
   KQRmsMeterControl* mMeter = nullptr;
   KQPopup* mPopup = nullptr;
   KQAboutBox* mAboutBox = nullptr;

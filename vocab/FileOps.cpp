@@ -113,7 +113,10 @@ bool WriteWholeFile(const FilePath& path, const uint8_t* bytes, size_t count) {
   // A full disk may only show at the close.
   const bool closed = ::close(fd) == 0;
   if (written && closed && ::rename(temporary.c_str(), path.text.c_str()) == 0) return true;
+  // The caller reports the failure's cause, not the clean-up's.
+  const int cause = errno;
   ::unlink(temporary.c_str());
+  errno = cause;
   return false;
 }
 

@@ -44,7 +44,7 @@ bool ReadWholeFile(const FilePath& path, std::vector<uint8_t>& bytes, int32_t co
 
 // Replaces (or creates) the file with `count` bytes. The bytes go to a new file beside it, which is renamed
 // over the old one only when every byte was written and the file closed cleanly: on a full disk or any other
-// failure the old file stays as it was and the result is false.
+// failure the old file stays as it was and the result is false, with errno telling why.
 bool WriteWholeFile(const FilePath& path, const uint8_t* bytes, size_t count);
 
 // False for an empty path or one that names no regular file; otherwise removes the file and reports whether

@@ -129,10 +129,10 @@ TEST_F(HostAnalyseTest, WidthFramesAndRate) {
   EXPECT_NEAR(lanes[0].columns.front().frequency, 10.0, 1e-9);
   const double once = Loudest(lanes[0]).level;
   EXPECT_NEAR(once, (20 * std::log10(0.25 / 4.5) + 90) / 90, 0.02);
-  // More steps than the file has 40 ms for: they all run, the early ones on what the rings hold then.
+  // More steps than the file has 40 ms for: the 13 that it holds run.
   run = Host("analyse --json --width 100 --frames 40 " + settings + "'" + in + "'");
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("\"frames\":40,"), std::string::npos);
+  EXPECT_NE(run.out.find("\"frames\":13,"), std::string::npos);
   EXPECT_GT(Loudest(Lanes(run.out)[0]).level, once);
 
   // A rate below 44.1 kHz is analysed at 44.1 kHz; the text form names what ran.
@@ -142,6 +142,31 @@ TEST_F(HostAnalyseTest, WidthFramesAndRate) {
   for (const char* line : {"FFT size 16384, window HANNING, analysis rate 44100 Hz", "5 frame step(s)", "11 columns",
                            "main, input:", "main, output:"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+}
+
+// A frame step runs after each 40 ms the file holds and after its end; --frames asks for the last ones of those,
+// and no more run (nor are counted) than the file holds.
+TEST_F(HostAnalyseTest, OnlyTheFrameStepsTheFileHoldsRunAndAreCounted) {
+  const std::string second = Sine("second.wav", 44100, 1000.0, 0.5);
+  const std::string blip = Sine("blip.wav", 44100, 1000.0, 0.5, 0.01);
+  const struct {
+    std::string args;
+    int steps;
+  } kCases[] = {
+      {"'" + second + "'", 25},
+      {"--frames 1000 '" + second + "'", 25},
+      {"--frames 25 '" + second + "'", 25},
+      {"--frames 3 '" + second + "'", 3},
+      {"--frames 1000 '" + blip + "'", 1},
+  };
+  for (const auto& c : kCases) {
+    const HostRun text = Host("analyse --width 10 " + c.args);
+    ASSERT_EQ(text.status, 0) << c.args << "\n" << text.out;
+    EXPECT_NE(text.out.find(", " + std::to_string(c.steps) + " frame step(s) of 40 ms"), std::string::npos)
+        << c.args << "\n" << text.out.substr(0, 300);
+    const HostRun json = Host("analyse --json --width 10 " + c.args);
+    EXPECT_NE(json.out.find("\"frames\":" + std::to_string(c.steps) + ","), std::string::npos) << c.args;
   }
 }
 

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostProgram.h"
@@ -124,7 +126,7 @@ TEST_F(HostBounceTest, ATailKeepsTheEndThatComesOutLate) {
     bool kept;         // the tone's energy is all there
     const char* note;  // printed
   } kCases[] = {
-      {"--set 'Filter mode=LINEAR PHASE HIGH'", kFrames, false, "lie past the output's end; --tail 0.209 keeps them"},
+      {"--set 'Filter mode=LINEAR PHASE HIGH'", kFrames, false, "lie past the output's end; --tail 0.418 keeps them"},
       {"--set 'Filter mode=LINEAR PHASE HIGH' --tail 0.5", kFrames + kRate / 2, true, "Tail: 22050 samples (500.0 ms)"},
       {"--set 'Filter mode=ZERO PHASE HIGH' --tail 0.25", kFrames + kRate / 4, true, "lines up"},
       {"--raw --set 'Filter mode=LINEAR PHASE LOW' --tail 1e-1", kFrames + kRate / 10, true, "Tail: 4410 samples"},
@@ -148,6 +150,49 @@ TEST_F(HostBounceTest, ATailKeepsTheEndThatComesOutLate) {
   for (const char* tail : {"-1", "x", "3601", "nan"}) {
     EXPECT_EQ(Host(std::string("process --tail ") + tail + " '" + Path("late.wav") + "' '" + Path("out.wav") + "'").status, 2)
         << tail;
+  }
+}
+
+// A linear-phase kernel rings after the input's last sample as long again as it delays: the tail process suggests
+// keeps that ring-out too, where a tail of the delay alone cuts some of it.
+TEST_F(HostBounceTest, TheSuggestedTailKeepsTheRingOutOfTheInputsEnd) {
+  constexpr int kRate = 44100, kFrames = 44100;
+  for (const auto& [name, at] : {std::pair{"end.wav", kFrames - 1}, std::pair{"middle.wav", kFrames / 2}}) {
+    std::vector<double> samples(kFrames, 0.0);
+    samples[static_cast<size_t>(at)] = 0.5;
+    WriteWav(Path(name), kRate, 1, samples, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  }
+  const auto energy = [&](const std::string& options, const char* in, HostRun* run) {
+    *run = Host("process --format f64 --filter type=BAND,freq=1000,gain=12,q=4 " + options + " '" + Path(in) + "' '" +
+                Path("out.wav") + "'");
+    double sum = 0.0;
+    for (double v : Samples(Path("out.wav"))) sum += v * v;
+    return sum;
+  };
+  const struct {
+    const char* mode;
+    int delay;  // samples
+  } kModes[] = {{"LINEAR PHASE LOW", 3072}, {"LINEAR PHASE MEDIUM", 5120}, {"LINEAR PHASE HIGH", 9216}};
+  for (const auto& m : kModes) {
+    SCOPED_TRACE(m.mode);
+    const std::string mode = std::string("--set 'Filter mode=") + m.mode + "' ";
+    HostRun run;
+    // The whole response, from an impulse with room after it.
+    const double whole = energy(mode + "--tail 1", "middle.wav", &run);
+    energy(mode, "end.wav", &run);
+    const size_t at = run.out.find("--tail ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string suggested = run.out.substr(at + 7, run.out.find(' ', at + 7) - at - 7);
+    // Twice the delay, up to the next millisecond.
+    EXPECT_NEAR(std::stod(suggested), 2.0 * m.delay / kRate + 0.0005, 0.0005) << suggested;
+    EXPECT_NEAR(energy(mode + "--tail " + suggested, "end.wav", &run) / whole, 1.0, 1e-4);
+    EXPECT_FALSE(Has(run, "past the output's end")) << run.out;
+    // A tail of the delay keeps the impulse but cuts its ring-out, and says so.
+    const std::string delay = std::to_string(static_cast<double>(m.delay) / kRate);
+    EXPECT_LT(energy(mode + "--tail " + delay, "end.wav", &run) / whole, 0.99);
+    const std::string ringOut = "The ring-out of the input's end lies past the output's end; --tail " + suggested;
+    EXPECT_TRUE(Has(run, ringOut + " keeps it"))
+        << run.out;
   }
 }
 
@@ -376,6 +421,86 @@ TEST_F(HostBounceTest, SettingsThePlugInHoldsOtherwiseAreReported) {
     const HostRun number = Host(std::string("process ") + c.option + " " + in + " '" + Path("out.wav") + "'");
     EXPECT_EQ(number.status, c.status) << c.option << "\n" << number.out;
   }
+}
+
+// Every number option and value reads decimal numbers alike: no blanks around them, no hexadecimal, no "inf".
+TEST_F(HostBounceTest, EveryNumberOptionReadsDecimalNumbersAlike) {
+  const std::string in = WriteNoise("in.wav", 4410, 44100);
+  const std::string files = " " + in + " '" + Path("out.wav") + "'";
+  const std::string state = " --out '" + Path("s.bin") + "'";
+  const struct {
+    std::string args;
+    int status;
+  } kCases[] = {
+      {"process --tail 0x1" + files, 2},
+      {"process --tail ' 1'" + files, 2},
+      {"process --tail '1 '" + files, 2},
+      {"process --tail 1e-1" + files, 0},
+      {"process --block ' 16'" + files, 2},
+      {"process --block +16" + files, 0},
+      {"process --rate 0xAC44" + files, 2},
+      {"process --rate 44.1e3" + files, 0},
+      {"analyse --width ' 100' " + in, 2},
+      {"analyse --frames 0x2 " + in, 2},
+      {"save-state --set 'Gain=0x2'" + state, 2},
+      {"save-state --set 'Gain= -6'" + state, 2},
+      {"save-state --set Gain=-6" + state, 0},
+      {"save-state --filter 'type=BAND,freq=0x100'" + state, 2},
+      {"save-state --filter 'type=BAND,freq=100,order= 2'" + state, 2},
+      {"render-editor --frames ' 3' --out '" + Path("o.png") + "'", 2},
+      {"render-editor --scroll 0x1 --out '" + Path("o.png") + "'", 2},
+      {"render-editor --menu-mask '0x 7F' --out '" + Path("o.png") + "'", 2},
+  };
+  for (const auto& c : kCases) {
+    const HostRun run = Host(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
+  }
+}
+
+// Some parameters the plug-in keeps from a host without applying them; once the set-up is done every --set is read
+// back, and one that did not take is reported with the way that takes it.
+TEST_F(HostBounceTest, AHostChangeThatDidNotTakeIsReportedWithTheWayThatTakesIt) {
+  const std::string in = WriteNoise("in.wav", 4410, 44100);
+  const std::string state = " --out '" + Path("s.bin") + "'";
+  const std::string kept = " did not take: the plug-in keeps a host's change of this parameter but applies it only "
+                           "from its editor or a restored state; ";
+  const struct {
+    std::string args;
+    std::string report;  // empty: none
+  } kCases[] = {
+      {"analyse --width 10 --set 'FFT Size=128' " + in,
+       "\"FFT Size\" 128" + kept + "save-state --set 'FFT Size=128' --out s.bin, then --state s.bin, applies it"},
+      {"process --set 'Channel send=5' " + in + " '" + Path("out.wav") + "'",
+       "\"Channel send\" 5" + kept + "save-state --set 'Channel send=5' --out s.bin, then --state s.bin, applies it"},
+      {"save-state --set 'Filter nr.=3'" + state,
+       "\"Filter nr.\" 3 did not take: the plug-in applies this parameter only from its editor"},
+      // Choosing the interface's preset restores it over what was set before.
+      {"save-state --set Gain=-6 --set Preset=0" + state,
+       "\"Gain\" -6 did not take: it reads 0.0 dB once the set-up is done"},
+      // The state written keeps the value, and restoring it applies it.
+      {"save-state --set 'FFT Size=128' --set 'Channel send=5'" + state, ""},
+      {"process --set Gain=-6 --set 'FFT Average=8' --set Gain=-3 " + in + " '" + Path("out.wav") + "'", ""},
+      // The editor opens at the display resolution the parameters hold.
+      {"render-editor --set 'Display resolution width=800' --out '" + Path("o.png") + "'", ""},
+  };
+  for (const auto& c : kCases) {
+    const HostRun run = Host(c.args);
+    ASSERT_EQ(run.status, 0) << c.args << "\n" << run.out;
+    if (c.report.empty()) {
+      EXPECT_FALSE(Has(run, "did not take")) << c.args << "\n" << run.out;
+    } else {
+      EXPECT_TRUE(Has(run, "warning: " + c.report)) << c.args << "\n" << run.out;
+    }
+  }
+  // The way it names takes: the state of the last save-state brings both.
+  const HostRun analysed = Host("analyse --width 10 --state '" + Path("s.bin") + "' " + in);
+  EXPECT_TRUE(Has(analysed, "FFT size 128,")) << analysed.out;
+  WriteBytes(Path("session.json"), [&] {
+    const std::string text = R"({"seconds": 0.1, "instances": [{"state": ")" + Path("s.bin") + R"("}]})";
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }());
+  const HostRun session = Host("session '" + Path("session.json") + "'");
+  EXPECT_TRUE(Has(session, "sends on channel 5")) << session.out;
 }
 
 TEST_F(HostBounceTest, ABareFileNameIsAPlugInFileInTheWorkingFolder) {

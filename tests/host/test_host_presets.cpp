@@ -99,12 +99,12 @@ TEST_F(HostPresetsTest, ShowRefusesFilesTheStoreDoesNotReadAndMarksCutChunks) {
   ExpectAll(cut, {R"("complete":false)", R"("parametersRead":0)"});
   const struct {
     const char* file;
-    const char* message;
+    std::string message;
   } refused[] = {
       {"short.pre", "not read as a preset file (256 bytes; a preset file has at least 257)"},
       {"QA.pre", "not read as a quick preset file (4 bytes; a quick preset has at least 5)"},
       {"foreign.pre", "the state chunk does not begin with \"ZMSR\""},
-      {"missing.pre", "cannot read"},
+      {"missing.pre", "cannot read " + Path("missing.pre") + ": No such file or directory"},
   };
   for (const auto& r : refused) {
     const HostRun run = Host("presets show '" + Path(r.file) + "'");
@@ -180,6 +180,70 @@ TEST_F(HostPresetsTest, WithoutAnApplicationDataFolderNothingIsListedOrWritten) 
   EXPECT_NE(run.out.find("no preset folder"), std::string::npos) << run.out;
   EXPECT_EQ(info.status, 0) << info.out;
   EXPECT_TRUE(fs::is_empty(work));
+}
+
+// A state saved through any plug-in file is shown as process --state reads it: bare, or behind the VST2 file's
+// eight bytes.
+TEST_F(HostPresetsTest, ShowReadsAStateSavedThroughEachPlugInFile) {
+  const struct {
+    const char* file;
+    const char* kind;
+    const char* kindText;
+  } kCases[] = {
+      {"Varomindel-vst3.so", "quickPreset", "quick preset (a bare state chunk)"},
+      {"Varomindel-vst2.so", "vst2State", "state as the VST2 file saves it (8 bytes, then the state chunk)"},
+      {"Varomindel-aax.so", "quickPreset", "quick preset (a bare state chunk)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(Host("save-state --set Gain=-3 --plugin '" + kPluginDir + "/" + c.file + "' --out '" + Path("state.bin") +
+                   "'").status,
+              0);
+    const HostRun text = Host("presets show '" + Path("state.bin") + "'");
+    ASSERT_EQ(text.status, 0) << text.out;
+    ExpectAll(text, {std::string("Kind:         ") + c.kindText + "\n", "  121  Gain                         -3 "});
+    const HostRun json = Host("presets show --json '" + Path("state.bin") + "'");
+    ASSERT_EQ(json.status, 0) << json.out;
+    ExpectAll(json, {std::string(R"("kind":")") + c.kind + "\"", R"("complete":true)", R"("name":"Gain","value":-3,)"});
+  }
+}
+
+// When an instance cannot write every factory preset the folder lacks, the host says how many and why: a write that
+// fails part-way (a file-size limit stands in for a full disk, and holds for root too), a folder in a file's place,
+// and a preset folder that cannot be made.
+TEST_F(HostPresetsTest, FactoryPresetsAnInstanceCouldNotInstallAreReportedWithTheReason) {
+  const std::string host = "'" + std::string(VAROMINDEL_HOST_BIN) + "'";
+  const struct {
+    const char* what;
+    std::string command;  // run through the shell
+    std::string blocker;  // a file made before, in the folder's place; empty for none
+    bool folderInPresetsPlace;
+    std::string report;   // empty: none
+  } kCases[] = {
+      {"a folder that takes them", host + " info", "", false, ""},
+      {"writes cut at 1 KiB", "ulimit -f 2; trap '' XFSZ; exec " + host + " info", "", false,
+       "could not install 40 of the 46 factory presets missing from " + Presets().string() +
+           " (the first, FAA.pre: File too large)"},
+      {"a folder named as a preset", host + " info", "", true,
+       "could not install 1 of the 46 factory presets missing from " + Presets().string() +
+           " (the first, FAA.pre: Is a directory)"},
+      {"a file in the data folder's place", host + " info", (mScratch / "appdata" / "TolvaAudio").string(), false,
+       "could not install its factory presets: no preset folder: " + Presets().string() + " does not exist and " +
+           (mScratch / "appdata" / "TolvaAudio").string() + " is a file, not a folder"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(mScratch / "appdata" / "TolvaAudio");
+    if (!c.blocker.empty()) WriteFileBytes(c.blocker, {0});
+    if (c.folderInPresetsPlace) fs::create_directories(Presets() / "FAA.pre");
+    const HostRun run = RunHost("sh", "-c \"" + c.command + "\"");
+    ASSERT_EQ(run.status, 0) << run.out;
+    if (c.report.empty()) {
+      EXPECT_FALSE(Has(run, "factory presets")) << run.out;
+    } else {
+      EXPECT_TRUE(Has(run, "varomindel-host: warning: the plug-in " + c.report + "\n")) << run.out;
+    }
+  }
 }
 
 // A name is shown as it is where it is UTF-8 text; control characters (a terminal would act on them) and bytes that

@@ -139,30 +139,64 @@ TEST_F(HostSessionTest, InstancesOfOneFileShareChannelsAndOtherFilesDoNot) {
   EXPECT_NE(text.out.find("\"Channel send\" shows 6, which this instance does not own"), std::string::npos);
 }
 
+// What a session file says wrongly is wrong use (2), as on the command line; a file it names that cannot be read is a
+// failure (1).
 TEST_F(HostSessionTest, BadSessionFilesAreRefusedWithTheirPlace) {
   const struct {
     const char* text;
     const char* message;
+    int status;
   } kCases[] = {
-      {"{\"instances\": [{\"name\": \"a\",}]}", "line 1, column 29: expected a key"},
-      {"{\"instances\": []}", "\"instances\" wants a non-empty array"},
-      {"{\"instances\": [{\"plug\": \"vst3\"}]}", "instances[0]: unknown key \"plug\""},
-      {"{\"instances\": [{\"set\": {\"No such parameter\": 1}}]}", "no parameter 'No such parameter'"},
-      {"{\"instances\": [{\"editor\": {\"Channel send\": \"seven\"}}]}", "\"seven\" is neither a number nor a text"},
-      {"{\"block\": 0, \"instances\": [{}]}", "block: wants a number from 1 to 1048576"},
-      {"{\"instances\": [{\"input\": \"missing.wav\"}]}", "missing.wav"},
-      {"{\"instances\": [{\"filters\": \"type=BAND\"}]}", "instances[0].filters: wants an array of filter texts"},
-      {"{\"instances\": [{\"filters\": [\"type=NOPE,freq=1\"]}]}", "type \"NOPE\" is none of"},
-      {"[1, 2", "line 1, column 6: unterminated array"},
+      {"{\"instances\": [{\"name\": \"a\",}]}", "line 1, column 29: expected a key", 2},
+      {"{\"instances\": []}", "\"instances\" wants a non-empty array", 2},
+      {"{\"instances\": [{\"plug\": \"vst3\"}]}", "instances[0]: unknown key \"plug\"", 2},
+      {"{\"instances\": [{\"set\": {\"No such parameter\": 1}}]}", "no parameter 'No such parameter'", 2},
+      {"{\"instances\": [{\"set\": {\"Gain\": \"loud\"}}]}", "\"loud\" is neither a number nor a text", 2},
+      {"{\"instances\": [{\"editor\": {\"Gian\": 1}}]}", "no parameter 'Gian'", 2},
+      {"{\"instances\": [{\"editor\": {\"Channel send\": \"seven\"}}]}", "\"seven\" is neither a number nor a text", 2},
+      {"{\"block\": 0, \"instances\": [{}]}", "block: wants a number from 1 to 1048576", 2},
+      {"{\"instances\": [{\"input\": \"missing.wav\"}]}", "missing.wav", 1},
+      {"{\"instances\": [{\"state\": \"missing.bin\"}]}", "missing.bin", 1},
+      {"{\"instances\": [{\"filters\": \"type=BAND\"}]}", "instances[0].filters: wants an array of filter texts", 2},
+      {"{\"instances\": [{\"filters\": [\"type=NOPE,freq=1\"]}]}", "type \"NOPE\" is none of", 2},
+      {"[1, 2", "line 1, column 6: unterminated array", 2},
   };
   for (const auto& c : kCases) {
     WriteText("bad.json", c.text);
     const HostRun run = Host("session '" + Path("bad.json") + "'");
-    EXPECT_EQ(run.status, 1) << c.text;
+    EXPECT_EQ(run.status, c.status) << c.text;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.text << "\n" << run.out;
   }
   EXPECT_EQ(Host("session").status, 2);
   EXPECT_EQ(Host("session '" + Path("nothing-here.json") + "'").status, 1);
+}
+
+// What the plug-in held or refused of an instance's changes is reported as --set reports it, and a send channel
+// that is taken is refused with the instance that owns it named.
+TEST_F(HostSessionTest, ChangesAnInstanceDidNotGetAsAskedAreReported) {
+  WriteText("session.json", R"({
+    "seconds": 0.1,
+    "instances": [
+      {"name": "owner", "editor": {"Channel send": 5}},
+      {"name": "latecomer", "editor": {"Channel send": "5"}},
+      {"name": "high", "editor": {"Channel send": 300}, "set": {"Gain": 10}},
+      {"name": "host", "set": {"Channel send": 7}},
+      {"name": "other file", "plugin": "vst2", "editor": {"Channel send": 5}}
+    ]
+  })");
+  const HostRun run = Host("session '" + Path("session.json") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const char* report :
+       {"warning: instance latecomer: \"Channel send\" 5 was refused: channel 5 is taken by instance owner\n",
+        "warning: instance high: \"Channel send\" 300 is clamped to 255\n",
+        "warning: instance high: \"Gain\" 10 is clamped to 6.0 dB\n",
+        "warning: instance host: \"Channel send\" 7 did not take: the plug-in keeps a host's change of this parameter "
+        "but applies it only from its editor or a restored state; \"editor\" in place of \"set\" applies it\n"}) {
+    EXPECT_TRUE(Has(run, report)) << report << "\n" << run.out;
+  }
+  // The other plug-in file has a table of its own: its channel 5 was free.
+  EXPECT_FALSE(Has(run, "instance other file:")) << run.out;
+  EXPECT_FALSE(Has(run, "instance owner:")) << run.out;
 }
 
 }  // namespace

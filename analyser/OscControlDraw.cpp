@@ -381,7 +381,9 @@ void OscControl::DrawDbGrid(AnalyserCanvas& canvas, const FrameGeometry& g, int3
   gridText_.color = look_.view;
   for (int32_t d = -84; d <= 84; d += 6) {
     if (d < low || d > high) continue;
-    const int32_t y = static_cast<int32_t>(rowOf(d));
+    // The row of a line on the range's top end can come out a hair above the band and be cut to the row above
+    // the view, which no frame of the view repaints: held inside the band.
+    const int32_t y = std::clamp(static_cast<int32_t>(rowOf(d)), yTop, yBottom);
     canvas.Line(look_.viewHalf, g.left, y, g.right - 1, y);
     if (y - 10 < yTop || y + 10 > yBottom || g.editorHeight <= 460 || g.right - g.left < 100) continue;
     const int32_t a = d > 0 ? -10 : (d == 0 ? -5 : 0);

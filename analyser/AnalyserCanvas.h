@@ -29,7 +29,9 @@ public:
   virtual void FillRect(const Color& colour, const Rect& rect, const Blend* blend = nullptr) = 0;
   virtual void FillRoundRect(const Color& colour, const Rect& rect, float radius) = 0;
   virtual void Line(const Color& colour, float x1, float y1, float x2, float y2, bool antiAlias = false) = 0;
-  virtual void ThickLine(const Color& colour, float x1, float y1, float x2, float y2, float width) = 0;
+  // With a clip, only the pixels inside it are touched.
+  virtual void ThickLine(const Color& colour, float x1, float y1, float x2, float y2, float width,
+                         const Rect* clip = nullptr) = 0;
   virtual void Circle(const Color& colour, float cx, float cy, float r, bool antiAlias = false) = 0;
   virtual void FillCircle(const Color& colour, float cx, float cy, float r, const Blend* blend = nullptr) = 0;
   virtual void Text(const TextStyle& style, const char* text, const Rect& rect) = 0;
@@ -56,8 +58,9 @@ public:
   void Line(const Color& colour, float x1, float y1, float x2, float y2, bool antiAlias) override {
     g_->DrawLine(colour, x1, y1, x2, y2, nullptr, antiAlias);
   }
-  void ThickLine(const Color& colour, float x1, float y1, float x2, float y2, float width) override {
-    g_->DrawThickLine(colour, x1, y1, x2, y2, width);
+  void ThickLine(const Color& colour, float x1, float y1, float x2, float y2, float width,
+                 const Rect* clip = nullptr) override {
+    g_->DrawThickLine(colour, x1, y1, x2, y2, width, clip);
   }
   void Circle(const Color& colour, float cx, float cy, float r, bool antiAlias) override {
     g_->DrawCircle(colour, cx, cy, r, nullptr, antiAlias);

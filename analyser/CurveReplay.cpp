@@ -90,7 +90,7 @@ void CurveReplay::Fill(const LICE_IBitmap* layer, const Rect& clip, const Color&
 }
 
 void CurveReplay::ThickLine(AnalyserCanvas& canvas, LICE_IBitmap* layer, const Color& colour, float x1, float y1,
-                            float x2, float y2, float width) {
+                            float x2, float y2, float width, const Rect& clip) {
   const LICE_pixel pixel = colour.Pixel();
   // A line the drawing would leave out leaves nothing to keep.
   if (!recording_ || steps_.empty() || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
@@ -118,7 +118,7 @@ void CurveReplay::ThickLine(AnalyserCanvas& canvas, LICE_IBitmap* layer, const C
     std::copy(row, row + cols, patch_.begin() + static_cast<std::ptrdiff_t>(y - top) * cols);
     std::fill(row, row + cols, 0u);
   }
-  canvas.ThickLine(colour, x1, y1, x2, y2, width);
+  canvas.ThickLine(colour, x1, y1, x2, y2, width, &clip);
   for (int32_t y = top; y <= bottom; ++y) {
     LICE_pixel* row = bits + static_cast<std::ptrdiff_t>(y) * span + left;
     for (int32_t i = 0; i < cols; ++i) {

@@ -45,10 +45,10 @@ public:
   void BeginStep(int32_t x, double row);
   void Fill(const LICE_IBitmap* layer, const Rect& clip, const Color& colour, int32_t x, int32_t yCentre, int32_t y1,
             int32_t y2, int32_t type, double blend);
-  // The segment drawn through the canvas onto a cleared patch of its layer, read back as per-pixel blend weights,
-  // then the patch restored.
+  // The segment drawn through the canvas, clipped, onto a cleared patch of its layer, read back as per-pixel blend
+  // weights, then the patch restored.
   void ThickLine(AnalyserCanvas& canvas, LICE_IBitmap* layer, const Color& colour, float x1, float y1, float x2,
-                 float y2, float width);
+                 float y2, float width, const Rect& clip);
   // The recording done: the fill pixels no segment touches are sorted into rows for a faster replay. False when it
   // was abandoned (the pass is then drawn directly).
   bool Finish();

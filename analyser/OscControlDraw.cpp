@@ -381,7 +381,9 @@ void OscControl::DrawDbGrid(AnalyserCanvas& canvas, const FrameGeometry& g, int3
   gridText_.color = look_.view;
   for (int32_t d = -84; d <= 84; d += 6) {
     if (d < low || d > high) continue;
-    const int32_t y = static_cast<int32_t>(rowOf(d));
+    // The row of a line on the range's top end can come out a hair above the band and be cut to the row above
+    // the view, which no frame of the view repaints: held inside the band.
+    const int32_t y = std::clamp(static_cast<int32_t>(rowOf(d)), yTop, yBottom);
     canvas.Line(look_.viewHalf, g.left, y, g.right - 1, y);
     if (y - 10 < yTop || y + 10 > yBottom || g.editorHeight <= 460 || g.right - g.left < 100) continue;
     const int32_t a = d > 0 ? -10 : (d == 0 ? -5 : 0);
@@ -537,7 +539,7 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
                             bool filled, double z, int32_t replay) {
   const double zero = ZeroDbRow(g.range, band, lane);
   if (g.parallel && !g.threeD) canvas.Line(fill, g.left, static_cast<float>(zero), g.right - 1, static_cast<float>(zero));
-  // The line's half width inside the lane, its ends a pixel inside the view.
+  // The line's half width inside the lane.
   const double upper = lane.top + 1.5, lower = lane.bottom - 1.5;
   const AnalyserInteraction& a = interaction_;
   // The circle marks the curve of the band under the pointer only; the shared middle row is the upper band's,
@@ -560,16 +562,18 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       canvas.Note(curve, sizeof(double) * static_cast<size_t>(std::max(g.columns, 0)));
     }
     const auto marker = [&](int32_t x, double row) {
-      if (hoverHere && a.hoverX == x) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
+      if (hoverHere && a.hoverX == x && x < g.right) DrawMarker(canvas, g, colour, x, row, lane.top, lane.bottom);
     };
-    // The pass column by column, drawn or recorded alike: fn(x, previous row, row, whether the column has a
-    // segment of the line from the previous row; none over the first three columns and the last two).
+    // The pass edge by edge (a value lies on each pixel edge), drawn or recorded alike: fn(x, previous row, row,
+    // whether a segment of the line comes from the previous row, whether x starts a column of the view). The
+    // segments run from the view's left edge to its right one, their width clipped where it reaches out (choice:
+    // to the fills' rectangle, the view's columns and the lane's rows).
     const auto forEachColumn = [&](auto&& fn) {
       double previous = 0.0;
-      for (int32_t j = 0; j + 1 < g.columns; ++j) {
+      for (int32_t j = 0; j < g.columns; ++j) {
         const int32_t x = g.left + j;
         const double row = std::clamp(CurveRow(curve[j], g.range, band, lane), upper, lower);
-        fn(x, previous, row, j >= 3 && x <= g.right - 3);
+        fn(x, previous, row, j > 0, j + 1 < g.columns);
         previous = row;
       }
     };
@@ -597,15 +601,15 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       if (!replaying && kept.Settled(key, curve)) {
         // Recorded without drawing, the same steps as below, then replayed like any later frame.
         kept.Begin(key, curve);
-        forEachColumn([&](int32_t x, double previous, double row, bool segment) {
+        forEachColumn([&](int32_t x, double previous, double row, bool segment, bool column) {
           kept.BeginStep(x, row);
-          if (filled) {
+          if (filled && column) {
             kept.Fill(layer, clip, fill, x, zeroRow, zeroRow, static_cast<int32_t>(std::lround(row)), g.blendMethod,
                       g.blend);
           }
           if (segment) {
             kept.ThickLine(canvas, layer, colour, static_cast<float>(x - 1), static_cast<float>(previous),
-                           static_cast<float>(x), static_cast<float>(row), width);
+                           static_cast<float>(x), static_cast<float>(row), width, clip);
           }
         });
         replaying = kept.Finish();
@@ -628,14 +632,14 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       }
       continue;
     }
-    forEachColumn([&](int32_t x, double previous, double row, bool segment) {
-      if (filled) {
+    forEachColumn([&](int32_t x, double previous, double row, bool segment, bool column) {
+      if (filled && column) {
         FillGradientColumns(layer, clip, fill, x, zeroRow, zeroRow, static_cast<int32_t>(std::lround(row)),
                             g.blendMethod, g.blend);
       }
       if (segment) {
         canvas.ThickLine(colour, static_cast<float>(x - 1), static_cast<float>(previous), static_cast<float>(x),
-                         static_cast<float>(row), width);
+                         static_cast<float>(row), width, &clip);
       }
       marker(x, row);
     });

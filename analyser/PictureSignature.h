@@ -42,9 +42,12 @@ public:
     Put<5>({(uint64_t{3} << 56) | (antiAlias ? 1u : 0u), Pair(colour.A, colour.R), Pair(colour.G, colour.B),
             Pair(x1, y1), Pair(x2, y2)});
   }
-  void ThickLine(const Color& colour, float x1, float y1, float x2, float y2, float width) override {
-    Put<6>({uint64_t{4} << 56, Pair(colour.A, colour.R), Pair(colour.G, colour.B), Pair(x1, y1), Pair(x2, y2),
-            Pair(width, 0.0f)});
+  void ThickLine(const Color& colour, float x1, float y1, float x2, float y2, float width,
+                 const Rect* clip = nullptr) override {
+    constexpr uint64_t kNoClip = ~uint64_t{0};
+    Put<8>({uint64_t{4} << 56, Pair(colour.A, colour.R), Pair(colour.G, colour.B), Pair(x1, y1), Pair(x2, y2),
+            Pair(width, 0.0f), clip ? Pair(clip->left, clip->top) : kNoClip,
+            clip ? Pair(clip->right, clip->bottom) : kNoClip});
   }
   void Circle(const Color& colour, float cx, float cy, float r, bool antiAlias) override {
     Tag(5);

@@ -151,8 +151,9 @@ class IGraphics : public IEditorGraphics {
                     const Blend* blend = nullptr);
   bool FillConvexPolygon(const Color& color, const int32_t* x, const int32_t* y, int32_t n, const Blend* blend = nullptr);
   // Antialiased line of the given width with its own scan converter; the colour's alpha is blended into
-  // the pixels like the other channels.
-  bool DrawThickLine(const Color& color, float x1, float y1, float x2, float y2, float width);
+  // the pixels like the other channels. With a clip, only the pixels inside it are touched, each as without it.
+  bool DrawThickLine(const Color& color, float x1, float y1, float x2, float y2, float width,
+                     const Rect* clip = nullptr);
   // Bevelled rounded frame over left … right, top … bottom, with a drop line below and right of it.
   bool DrawBevelRect(const Color& color, const Rect& rect, const Blend* blend = nullptr);
   // Draws the text into rect, or with measure only measures it and updates rect. True for an empty text,

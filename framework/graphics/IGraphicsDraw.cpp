@@ -168,7 +168,8 @@ void IGraphics::AddEdge(double xs, double ys, double xe, double ye) {
   }
 }
 
-bool IGraphics::DrawThickLine(const Color& color, float x1, float y1, float x2, float y2, float width) {
+bool IGraphics::DrawThickLine(const Color& color, float x1, float y1, float x2, float y2, float width,
+                              const Rect* clip) {
   if (!mDrawLayer) return true;
   LICE_IBitmap* bm = mDrawLayer.get();
   const int W = bm->getWidth(), H = bm->getHeight();
@@ -223,8 +224,14 @@ bool IGraphics::DrawThickLine(const Color& color, float x1, float y1, float x2, 
     }
   }
 
+  // The coverage is found for the whole line and only its blending held to the clip, so that a pixel inside
+  // gets what it gets unclipped.
+  const int64_t clipLeft = clip ? std::max(clip->left, 0) : 0, clipRight = clip ? std::min(clip->right, W) : W;
+  const int clipTop = clip ? std::max(clip->top, first) : first;
+  const int clipBottom = clip ? std::min(clip->bottom - 1, last) : last;
+  const auto inside = [&](int64_t x) { return x >= clipLeft && x < clipRight; };
   const LICE_pixel col = color.Pixel();
-  for (int r = first; r <= last; ++r) {
+  for (int r = clipTop; r <= clipBottom; ++r) {
     const std::vector<EdgeCell>& cells = mEdgeRows[static_cast<size_t>(r)];
     if (cells.size() < 2) continue;
     LICE_pixel* row = bm->row(r);
@@ -237,16 +244,17 @@ bool IGraphics::DrawThickLine(const Color& color, float x1, float y1, float x2, 
         a += static_cast<int64_t>(level) * (n - t);
       } else {
         a += static_cast<int64_t>(level) * (kSub - (t % kSub));
-        BlendArea(&row[t >> 9], col, a);
+        if (inside(t >> 9)) BlendArea(&row[t >> 9], col, a);
         if (level > 0) {
-          for (int64_t x = (t >> 9) + 1; x < (n >> 9); ++x) BlendLevel(&row[x], col, level);
+          const int64_t from = std::max((t >> 9) + 1, clipLeft), to = std::min(n >> 9, clipRight);
+          for (int64_t x = from; x < to; ++x) BlendLevel(&row[x], col, level);
         }
         a = static_cast<int64_t>(level) * (n % kSub);
       }
       t = n;
       level = cells[i].cover;
     }
-    BlendArea(&row[t >> 9], col, a);
+    if (inside(t >> 9)) BlendArea(&row[t >> 9], col, a);
   }
   return true;
 }

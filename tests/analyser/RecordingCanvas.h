@@ -77,10 +77,11 @@ public:
     calls.push_back(c);
     if (inner_) inner_->Line(colour, x1, y1, x2, y2, antiAlias);
   }
-  void ThickLine(const Color& colour, float x1, float y1, float x2, float y2, float width) override {
+  void ThickLine(const Color& colour, float x1, float y1, float x2, float y2, float width,
+                 const Rect* clip = nullptr) override {
     DrawCall c{"thick", colour, x1, y1, x2, y2, width};
     calls.push_back(c);
-    if (inner_) inner_->ThickLine(colour, x1, y1, x2, y2, width);
+    if (inner_) inner_->ThickLine(colour, x1, y1, x2, y2, width, clip);
   }
   void Circle(const Color& colour, float cx, float cy, float r, bool antiAlias) override {
     calls.push_back(DrawCall{"circle", colour, cx, cy, r, 0});

@@ -202,17 +202,24 @@ TEST_F(AnalyserPictureTest, NothingIsDrawnOutsideTheView) {
   struct Case {
     Rect view;
     bool parallel, twoChannels;
+    double verticalBottom = 40.0;
   };
   const Case cases[] = {
       {Rect(30, 40, 990, 560), false, false}, {Rect(30, 40, 990, 560), true, true},
       {Rect(50, 60, 400, 200), true, true},   {Rect(50, 60, 52, 90), true, true},
       {Rect(10, 10, 700, 41), true, false},   {Rect(100, 100, 900, 110), false, true},
+      // Ranges whose top end (18 dB) falls on a dB grid line that the arithmetic puts a hair above the view; the
+      // first is where a click on the lower zoom fader of the default editor leaves it.
+      {Rect(43, 28, 967, 437), false, false, 600.0 / 43.0}, {Rect(43, 28, 967, 437), false, false, 0.42},
+      {Rect(20, 30, 1020, 429), false, false, 0.95},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.view.left << "," << c.view.top << " " << c.view.W() << "x" << c.view.H()
-                                    << (c.parallel ? " stacked" : "") << (c.twoChannels ? " two channels" : ""));
+                                    << (c.parallel ? " stacked" : "") << (c.twoChannels ? " two channels" : "")
+                                    << " vertical bottom " << c.verticalBottom);
     Edit(*p.rig.plug, kParallelOn, c.parallel ? 1 : 0);
     Edit(*p.rig.plug, kTwoChannelsOn, c.twoChannels ? 1 : 0);
+    Edit(*p.rig.plug, kVerticalBottom, c.verticalBottom);
     p.view.SetRECT(c.view);
     p.view.OnFrameTick(25);
     for (const auto& [x, y] : {std::pair{c.view.left, c.view.top}, std::pair{c.view.right - 1, c.view.bottom - 1},

@@ -1,6 +1,6 @@
 // The filter curves and handles: the dB range and where values and gains land in a band, where a handle goes, the
-// response of published filters; then in the plug-in: curve colours per band, handle frames and weights, the copy
-// of the filter list the frame draws from, and the limit on received handles.
+// response of published filters; then in the plug-in: curve colours per band, how far a curve reaches, handle
+// frames and weights, the copy of the filter list the frame draws from, and the limit on received handles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -344,6 +344,74 @@ TEST_F(FilterPictureTest, HandlesAreDrawnFromTheCopyTakenAtTheTick) {
   const Filter& f = *p.rig.plug->Engine().GetFilter(0);
   EXPECT_EQ(Rect(f.handleRect[0][0], f.handleRect[0][1], f.handleRect[0][2], f.handleRect[0][3]), drawn);
   EXPECT_EQ(f.handleShown[0], 1);
+}
+
+// A curve reaches every column of the view, as its thick line (and fill) are clipped to the view instead of
+// ending short of its edges, and reaches nothing beyond it: flat, or steep where it meets the edges; drawn call by
+// call or kept and replayed; the own lane's filled or not, and a received lane's.
+TEST(FilterCurveReach, EveryColumnOfTheViewAndNothingBeyond) {
+  constexpr LICE_pixel kOutside = LICE_RGBA(1, 2, 3, 4);
+  const Rect view(40, 30, 940, 430);
+  // The view's pixels, curves shown or not, on a layer cleared to kOutside; kept: the third picture of the same
+  // tick, which replays what the second kept.
+  const auto picture = [&](PictureRig& rig, bool kept, bool curves) {
+    rig.view.SetShowFilterCurves(curves);
+    LICE_IBitmap* layer = rig.graphics->DrawLayer();
+    LICE_Clear(layer, kOutside);
+    if (kept) {
+      GraphicsCanvas canvas(rig.graphics);
+      for (int i = 0; i < 3; ++i) rig.view.DrawFrame(canvas);
+    } else {
+      rig.Draw();
+    }
+    return std::vector<LICE_pixel>(layer->getBits(), layer->getBits() + static_cast<size_t>(layer->getRowSpan()) *
+                                                                            layer->getHeight());
+  };
+  const struct {
+    const char* what;
+    bool steep;
+  } shapes[] = {{"flat", false}, {"steep at both edges", true}};
+  const struct {
+    const char* what;
+    bool received, kept, filled;
+  } draws[] = {
+      {"own, drawn", false, false, true},     {"own, kept", false, true, true},
+      {"own unfilled, kept", false, true, false}, {"received, drawn", true, false, false},
+      {"received, kept", true, true, false},
+  };
+  for (const auto& shape : shapes) {
+    PictureRig owner, listener;
+    if (shape.steep) {
+      owner.rig.AddFilter(kLowCut, 30.0, 0.0, 1.0, 4);
+      owner.rig.AddFilter(kHighCut, 18000.0, 0.0, 1.0, 4);
+    } else {
+      owner.rig.AddFilter(kBand, 1000.0, 0.0);
+    }
+    owner.SwitchBanks();
+    Edit(*owner.rig.plug, kChannelSend, 34);
+    Edit(*listener.rig.plug, ReceiveSlotParamIndex(1, kReceiveChannelField), 34);
+    for (const auto& d : draws) {
+      SCOPED_TRACE(testing::Message() << shape.what << ", " << d.what);
+      PictureRig& rig = d.received ? listener : owner;
+      Edit(*rig.rig.plug, kFilledOn, d.filled ? 1 : 0);
+      rig.view.SetRECT(view);
+      rig.view.OnFrameTick(25);
+      const std::vector<LICE_pixel> shown = picture(rig, d.kept, true), hidden = picture(rig, d.kept, false);
+      const int span = rig.graphics->DrawLayer()->getRowSpan(), width = rig.graphics->DrawLayer()->getWidth();
+      std::vector<bool> lit(static_cast<size_t>(span), false);
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const int x = static_cast<int>(i % span), y = static_cast<int>(i / span);
+        if (x >= width) continue;
+        if (!view.Contains(x, y)) {
+          ASSERT_EQ(shown[i], kOutside) << "pixel " << x << "," << y;
+        } else if (shown[i] != hidden[i]) {
+          lit[static_cast<size_t>(x)] = true;
+        }
+      }
+      for (int x = view.left; x < view.right; ++x) EXPECT_TRUE(lit[static_cast<size_t>(x)]) << "column " << x;
+    }
+    Edit(*owner.rig.plug, kChannelSend, 0);
+  }
 }
 
 TEST_F(FilterPictureTest, ReceivedCurvesFollowTheirChannelAndAtMostAHundredHandlesAreRecorded) {

@@ -33,6 +33,14 @@ TEST(PictureSignatureSum, EveryChangeOfTheCallsChangesTheSum) {
       {"another blue", [&](PictureSignature& s) { s.Line(Color(255, 90, 90, 91), 1.0f, 2.0f, 3.0f, 4.0f, true); }},
       {"a thick line", [&](PictureSignature& s) { s.ThickLine(grey, 1.0f, 2.0f, 3.0f, 4.0f, 2.0f); }},
       {"a thicker line", [&](PictureSignature& s) { s.ThickLine(grey, 1.0f, 2.0f, 3.0f, 4.0f, 2.5f); }},
+      {"a clipped thick line", [&](PictureSignature& s) {
+         const Rect clip(2, 0, 10, 10);
+         s.ThickLine(grey, 1.0f, 2.0f, 3.0f, 4.0f, 2.0f, &clip);
+       }},
+      {"another clip", [&](PictureSignature& s) {
+         const Rect clip(2, 0, 10, 9);
+         s.ThickLine(grey, 1.0f, 2.0f, 3.0f, 4.0f, 2.0f, &clip);
+       }},
       {"two lines", [&](PictureSignature& s) {
          s.Line(grey, 1.0f, 2.0f, 3.0f, 4.0f, true);
          s.Line(grey, 5.0f, 2.0f, 3.0f, 4.0f, true);

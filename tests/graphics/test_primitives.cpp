@@ -125,6 +125,34 @@ TEST_F(Primitives, ThickLinesReuseTheEdgeBufferAcrossCalls) {
   EXPECT_EQ(CountLit(), 30);
 }
 
+TEST_F(Primitives, AClippedThickLineTouchesOnlyItsClipEachPixelAsUnclipped) {
+  const struct {
+    const char* what;
+    float x1, y1, x2, y2, width;
+    Rect clip;
+  } cases[] = {
+      {"steep, across the clip's left edge", 40.f, 20.f, 41.f, 60.f, 3.f, Rect(40, 0, 100, 120)},
+      {"steep, across its right edge", 99.f, 60.f, 100.f, 20.f, 3.f, Rect(40, 0, 100, 120)},
+      {"diagonal, through its corners", 20.f, 20.f, 80.f, 80.f, 3.f, Rect(30, 10, 70, 50)},
+      {"horizontal, cut in rows and columns", 10.f, 30.5f, 150.f, 30.5f, 4.f, Rect(50, 30, 60, 120)},
+      {"inside a clip beyond the editor", 10.f, 10.f, 190.f, 110.f, 5.f, Rect(-10, -10, 300, 300)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LICE_Clear(layer, 0);
+    g->DrawThickLine(kWhite, c.x1, c.y1, c.x2, c.y2, c.width);
+    LICE_MemBitmap unclipped;
+    LICE_Copy(&unclipped, layer);
+    LICE_Clear(layer, 0);
+    g->DrawThickLine(kWhite, c.x1, c.y1, c.x2, c.y2, c.width, &c.clip);
+    for (int y = 0; y < layer->getHeight(); ++y) {
+      for (int x = 0; x < layer->getWidth(); ++x) {
+        ASSERT_EQ(At(x, y), c.clip.Contains(x, y) ? LICE_GetPixel(&unclipped, x, y) : 0u) << x << "," << y;
+      }
+    }
+  }
+}
+
 struct BevelCase {
   int w, h;
   bool outlineOnly;

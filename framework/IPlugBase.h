@@ -45,20 +45,28 @@ struct IPlugConfig {
 std::vector<std::pair<int, int>> ParseChannelIO(const std::string& text);
 
 // What the host side tells the plug-in, implemented by the format wrappers (and by test hosts).
-// Every call has a harmless default.
+// Every call has a harmless default. Threads: "audio" is the one in the host's process call, "editor" the host's
+// user-interface thread that drives the editor, "host's main" the one that makes the host's other calls
+// (set-up, parameters, state) and creates the instance.
 class IPlugHostLink {
 public:
   virtual ~IPlugHostLink() = default;
-  // The plug-in changed parameter `idx` itself; the host records it as automation.
+  // The plug-in changed parameter `idx` itself; the host records it as automation. Any thread: the editor's for a
+  // control, the audio thread for a learned MIDI controller, whichever restores a preset.
   virtual void InformHostOfParamChange(int /*idx*/, double /*normalized*/) {}
+  // Editor thread: a control's gesture starts and ends.
   virtual void BeginInformHostOfParamChange(int /*idx*/) {}
   virtual void EndInformHostOfParamChange(int /*idx*/) {}
+  // Audio thread, from the block that applies the new latency.
   virtual void InformHostOfLatency(int /*samples*/) {}
-  // True when the host resized its editor frame.
+  // Editor thread. True when the host resized its editor frame.
   virtual bool ResizeHostEditor(int /*width*/, int /*height*/) { return false; }
-  // Fills `info` and returns true when the host has a transport.
+  // Audio thread at every block, host's main thread at a reset. Fills `info` and returns true when the host has a
+  // transport.
   virtual bool GetHostTimeInfo(HostTimeInfo* /*info*/) { return false; }
+  // Editor thread (a right click on a control).
   virtual bool PopupHostParamMenu(int /*idx*/, int /*x*/, int /*y*/) { return false; }
+  // Any thread.
   virtual const char* HostName() const { return ""; }
 };
 
@@ -99,46 +107,63 @@ public:
   using LockGuard = std::lock_guard<FrameworkMutex>;
 
   IPlugBase(const IPlugConfig& config, const PlugInstanceInfo& instance);
+  // Host's main thread, once the editor is closed and processing has stopped.
   virtual ~IPlugBase();
   IPlugBase(const IPlugBase&) = delete;
   IPlugBase& operator=(const IPlugBase&) = delete;
 
   // ---- Operations the plug-in overrides ------------------------------------------------------------
-  // false: the sample rate or block size changed; true: processing is switched off.
+  // Each names the thread that calls it (see IPlugHostLink for the names); the Host* calls below hold the
+  // framework lock around theirs.
+  // Host's main thread, under the framework lock. false: the sample rate or block size changed; true: processing
+  // is switched off.
   virtual void ResetProcessing(bool switchingOff);
-  // The value is already stored in the parameter. Called by SetParamFromEditor (fromHost false),
-  // by host automation (fromHost true) and after a restore for every parameter (fromRestore true).
+  // Any thread, under the framework lock: the audio thread for a block's parameter events, the host's main thread
+  // for its other changes and its restores, the editor's for SetParamFromEditor and preset loads. The value is
+  // already stored in the parameter. Called by SetParamFromEditor (fromHost false), by host automation (fromHost
+  // true) and after a restore for every parameter (fromRestore true).
   virtual void HandleParamChange(int idx, bool fromHost, bool fromRestore, bool changed);
-  // inputs: NInChannels() buffers, outputs: NOutChannels() buffers, each of nFrames samples.
-  // The base copies connected inputs to the outputs of the same index.
+  // Audio thread, under the framework lock: no allocation, no waiting. inputs: NInChannels() buffers, outputs:
+  // NOutChannels() buffers, each of nFrames samples. The base copies connected inputs to the outputs of the same
+  // index.
   virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+  // Audio thread for a block's MIDI events, under the framework lock; the host's main thread when a VST3 host sets
+  // a MIDI controller parameter outside a block.
   virtual void ProcessMidiMessage(const MidiMessage& msg);
-  // Whether ReportParamsToHost sends this parameter.
+  // Any thread: the host's main thread describing parameters, the editor's after a preset load. Whether
+  // ReportParamsToHost sends this parameter.
   virtual bool IsParamReportedToHost(int idx);
-  // Appends the state; the base writes the stored parameter values.
+  // Host's main thread (the host saving, the constructor's default preset) or the editor's (the preset manager),
+  // under the framework lock. Appends the state; the base writes the stored parameter values.
   virtual bool WriteState(ChunkBuffer* chunk);
-  // Restores from startPos; returns the position after the state, -1 when a field did not fit.
-  // The base restores the stored parameter values (UnserializeParams).
+  // Host's main thread (the host restoring), the editor's (the preset manager), or the audio thread when a VST3
+  // host selects a preset in a block; under the framework lock. Restores from startPos; returns the position after
+  // the state, -1 when a field did not fit. The base restores the stored parameter values (UnserializeParams).
   virtual int ReadState(const ChunkBuffer* chunk, int startPos);
+  // The thread of the ReadState that restores the values.
   virtual bool ShouldRestoreParam(int idx, double value);
+  // Editor thread: the editor took a new size.
   virtual void EditorResized(int width, int height);
+  // Editor thread: the editor opens, a layout parameter changes there, or a frame tick finds a layout posted by
+  // another thread.
   virtual void UpdateEditorLayout();
   // Editor thread, at the top of every frame tick before the controls' own ticks: applies what other
   // threads posted for the editor (they never touch controls or the look themselves).
   virtual void OnEditorFrame() {}
   // Editor thread, right after the editor's window opened (that thread is the editor's from now on).
   virtual void OnEditorOpen() {}
-  // Send/receive channel `channel` of this plug-in file, as the host interface reports it; false when the
-  // plug-in has no such channel.
+  // Host's main thread. Send/receive channel `channel` of this plug-in file, as the host interface reports it;
+  // false when the plug-in has no such channel.
   virtual bool GetSharedChannelInfo(int channel, VmdChannelInfo* info);
-  // A frame step of the plug-in's analyser view for a view `width` pixels wide, without a window (a test host's
-  // stand-in for the editor's timer); false when the plug-in has none.
+  // The thread that processes or the editor's, never both at once. A frame step of the plug-in's analyser view for
+  // a view `width` pixels wide, without a window (a test host's stand-in for the editor's timer); false when the
+  // plug-in has none.
   virtual bool RunAnalyserFrame(int width, int flags, VmdAnalyserFrame* frame);
-  // A filter the host places in the plug-in's own list; `settings` gets what was applied. The filter's number
-  // from 1, or 0 when it was not placed (the base has no filters).
+  // Host's main thread. A filter the host places in the plug-in's own list; `settings` gets what was applied. The
+  // filter's number from 1, or 0 when it was not placed (the base has no filters).
   virtual int PlaceFilter(VmdFilterSettings* settings);
-  // Samples by which the output follows the input in the present settings, reported as latency or not; the base
-  // delays by its latency alone.
+  // Any thread. Samples by which the output follows the input in the present settings, reported as latency or
+  // not; the base delays by its latency alone.
   virtual int GetAudioDelay() const { return GetLatency(); }
   // VMD_PARAM_FLAG_NOT_FROM_HOST and VMD_PARAM_FLAG_NOT_RESTORED for parameter `idx`: where a change does not
   // reach what the parameter does. The base applies every change.

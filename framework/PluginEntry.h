@@ -14,8 +14,10 @@
  * transport. Every callback may be NULL.
  *
  * Threads: one instance is driven by one host at a time. `process` may run on an audio thread while
- * parameter and state calls arrive on another; the plug-in serialises them with its own lock.
- * Nothing here throws: failures are reported through the results.
+ * parameter and state calls arrive on another; the plug-in serialises them with its own lock. Each entry below
+ * names its thread: "audio" (the one in `process`), "editor" (the host's user-interface thread, which makes every
+ * editor call), "host's main" (the one that loads the file, creates the instance and makes the other calls), or
+ * "any". Nothing here throws: failures are reported through the results.
  *
  * Parameter indices are the interface's own: the VST3 file shows the plug-in's 303 parameters first, then
  * "Preset", "Bypass" and 16 x 130 MIDI controller parameters; the VST2 and AAX files show the first 264.
@@ -59,26 +61,29 @@ typedef struct VmdHostCallbacks {
   uint32_t structSize;    /* sizeof(VmdHostCallbacks) */
   void* context;          /* passed back to every callback */
   const char* hostName;   /* product name of the host, may be NULL */
-  /* The plug-in changed one of its parameters itself (its editor or its own code): record automation. */
+  /* Any thread (editor: a control; audio: a learned MIDI controller). The plug-in changed one of its parameters
+   * itself (its editor or its own code): record automation. */
   void (*paramChanged)(void* context, int32_t index, double normalized);
-  /* A gesture on a parameter starts or ends (the user grabbed or released its control). */
+  /* Editor thread. A gesture on a parameter starts or ends (the user grabbed or released its control). */
   void (*beginParamEdit)(void* context, int32_t index);
   void (*endParamEdit)(void* context, int32_t index);
-  /* The processing latency changed; VmdPluginOps.getLatency gives the same value afterwards. */
+  /* Audio thread. The processing latency changed; VmdPluginOps.getLatency gives the same value afterwards. */
   void (*latencyChanged)(void* context, int32_t samples);
-  /* The editor asks to be resized; nonzero when the host agrees. */
+  /* Editor thread. The editor asks to be resized; nonzero when the host agrees. */
   int32_t (*resizeEditor)(void* context, int32_t width, int32_t height);
-  /* Fills *info and returns nonzero when the host has a transport; 0 leaves *info untouched. */
+  /* Audio thread at every block, host's main at set-up. Fills *info and returns nonzero when the host has a
+   * transport; 0 leaves *info untouched. */
   int32_t (*getTimeInfo)(void* context, VmdTimeInfo* info);
-  /* The host's context menu for a parameter at editor position (x, y); nonzero when shown. */
+  /* Editor thread. The host's context menu for a parameter at editor position (x, y); nonzero when shown. */
   int32_t (*popupParamMenu)(void* context, int32_t index, int32_t x, int32_t y);
 } VmdHostCallbacks;
 
 /* ---- The editor ---------------------------------------------------------------------------------- */
 /* A host shows the plug-in's editor by opening it (VmdPluginOps.openEditor) with a VmdEditorHost and driving
  * the VmdEditor it gets: a timer tick every timerMs milliseconds, the mouse and keyboard as VmdEditorEvents,
- * and paint (or getPicture) whenever it shows the editor; paintChanged copies only what changed since. The plug-in draws everything itself, the value
- * entry box and tooltips included, into a picture of the editor's size: 32-bit pixels, bytes B, G, R, A.
+ * and paint (or getPicture) whenever it shows the editor; paintChanged copies only what changed since. The
+ * plug-in draws everything itself, the value entry box and tooltips included, into a picture of the editor's size:
+ * 32-bit pixels, bytes B, G, R, A.
  * All editor calls come from one thread, the host's user-interface thread. */
 
 typedef struct VmdEditor VmdEditor;
@@ -145,24 +150,26 @@ typedef struct VmdEditorInfo {
   int32_t timerMs;               /* period of the editor timer */
 } VmdEditorInfo;
 
-/* What the host does for an open editor. Every callback may be NULL. */
+/* What the host does for an open editor. Every callback may be NULL; the plug-in calls each on the editor thread,
+ * from inside an editor call. */
 typedef struct VmdEditorHost {
   uint32_t structSize;   /* sizeof(VmdEditorHost) */
   void* context;         /* passed back to every callback */
-  /* Milliseconds of a monotonic clock; NULL: the plug-in's own clock. */
+  /* Editor thread. Milliseconds of a monotonic clock; NULL: the plug-in's own clock. */
   double (*nowMs)(void* context);
-  /* A pop-up menu of `count` items at the editor rectangle (left, top, right, bottom), item `checked`
+  /* Editor thread. A pop-up menu of `count` items at the editor rectangle (left, top, right, bottom), item `checked`
    * (or -1) ticked. Returns the chosen item, or -1 when none was chosen; the call returns after the choice. */
   int32_t (*popupMenu)(void* context, const char* const* items, int32_t count, int32_t checked, int32_t left,
                        int32_t top, int32_t right, int32_t bottom);
-  /* A key event the editor does not take (VMD_EDITOR_KEY_DOWN, _KEY_UP or _CHAR) goes to the host's window. */
+  /* Editor thread. A key event the editor does not take (VMD_EDITOR_KEY_DOWN, _KEY_UP or _CHAR) goes to the host's
+   * window. */
   void (*passKey)(void* context, int32_t type, int32_t key, int32_t modifiers);
-  /* The editor holds the mouse (1) from a press until the release (0). */
+  /* Editor thread. The editor holds the mouse (1) from a press until the release (0). */
   void (*setMouseCapture)(void* context, int32_t captured);
-  /* The editor asks for one of its windows to grow by (dw, dh): level 0 the editor's own window,
+  /* Editor thread. The editor asks for one of its windows to grow by (dw, dh): level 0 the editor's own window,
    * 1 its parent, 2 the parent's parent. */
   void (*resizeWindow)(void* context, int32_t level, int32_t dw, int32_t dh);
-  /* Part of the picture changed; the host paints when it suits it. */
+  /* Editor thread. Part of the picture changed; the host paints when it suits it. */
   void (*invalidate)(void* context, int32_t left, int32_t top, int32_t right, int32_t bottom);
   /* How many parent windows the editor's window has that may be resized with it (0 .. 2). */
   int32_t parentLevels;
@@ -188,34 +195,36 @@ typedef struct VmdControlInfo {
 
 typedef struct VmdEditorOps {
   uint32_t structSize;  /* sizeof(VmdEditorOps) of the plug-in: later operations are appended */
-  /* Closes the editor; the handle is gone afterwards. */
+  /* Editor thread. Closes the editor; the handle is gone afterwards. */
   void (*close)(VmdEditor* editor);
+  /* Editor thread. */
   void (*getInfo)(VmdEditor* editor, VmdEditorInfo* info);
-  /* The user resized the window: the editor takes the size, kept within the limits. 1 on success. */
+  /* Editor thread. The user resized the window: the editor takes the size, kept within the limits. 1 on success. */
   int32_t (*setSize)(VmdEditor* editor, int32_t width, int32_t height);
-  /* 1 when the editor took the event (for keys: a control or the key catcher handled it). */
+  /* Editor thread. 1 when the editor took the event (for keys: a control or the key catcher handled it). */
   int32_t (*event)(VmdEditor* editor, const VmdEditorEvent* event);
+  /* Editor thread, every timerMs milliseconds. */
   void (*tick)(VmdEditor* editor);
-  /* Copies the picture into a host buffer of width × height pixels, `stride` bytes per row (the part
-   * that both have). 1 on success. */
+  /* Editor thread. Copies the picture into a host buffer of width × height pixels, `stride` bytes per row (the
+   * part that both have). 1 on success. */
   int32_t (*paint)(VmdEditor* editor, uint8_t* pixels, int32_t width, int32_t height, int32_t stride);
-  /* The picture itself, valid until the next editor call. */
+  /* Editor thread. The picture itself, valid until the next editor call. */
   const uint8_t* (*getPicture)(VmdEditor* editor, int32_t* width, int32_t* height, int32_t* stride);
-  /* Control `index` of the editor's list, in drawing order (the last lies on top). 1 when it exists, 0 past the
-   * end. What a test host reads to see the layout from outside. */
+  /* Editor thread. Control `index` of the editor's list, in drawing order (the last lies on top). 1 when it
+   * exists, 0 past the end. What a test host reads to see the layout from outside. */
   int32_t (*getControlInfo)(VmdEditor* editor, int32_t index, VmdControlInfo* info);
-  /* The help text of control `index` (UTF-8; title, line feed, description; "" for none), cut to `textSize`
-   * bytes with its closing zero. Answers the text's whole length in bytes, -1 past the end of the list. */
+  /* Editor thread. The help text of control `index` (UTF-8; title, line feed, description; "" for none), cut to
+   * `textSize` bytes with its closing zero. Answers the text's whole length in bytes, -1 past the end of the list. */
   int32_t (*getControlHelpText)(VmdEditor* editor, int32_t index, char* text, int32_t textSize);
-  /* The tooltip on show: its text as getControlHelpText gives it, and the index of the control it belongs to
-   * as the answer; -1 (and "") when none shows. */
+  /* Editor thread. The tooltip on show: its text as getControlHelpText gives it, and the index of the control it
+   * belongs to as the answer; -1 (and "") when none shows. */
   int32_t (*getTooltip)(VmdEditor* editor, char* text, int32_t textSize);
-  /* Like paint, but copies only what changed since the last paint or paintChanged, into a host buffer that still
-   * holds what those left in it, and tells where: up to `maxRects` rectangles (1 or more) in `rects`, inside the
-   * picture, not overlapping one another; more changes than that come as their bounding box. The answer is how many
-   * rectangles were written, 0 when nothing changed (nothing needs to be shown anew), -1 for bad arguments. A buffer
-   * of another size than the picture is taken as new: the part both have is copied whole, as one rectangle. With
-   * `pixels` NULL nothing is copied and the rectangles tell what to read from getPicture. */
+  /* Editor thread. Like paint, but copies only what changed since the last paint or paintChanged, into a host buffer
+   * that still holds what those left in it, and tells where: up to `maxRects` rectangles (1 or more) in `rects`,
+   * inside the picture, not overlapping one another; more changes than that come as their bounding box. The answer is
+   * how many rectangles were written, 0 when nothing changed (nothing needs to be shown anew), -1 for bad arguments. A
+   * buffer of another size than the picture is taken as new: the part both have is copied whole, as one rectangle.
+   * With `pixels` NULL nothing is copied and the rectangles tell what to read from getPicture. */
   int32_t (*paintChanged)(VmdEditor* editor, uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
                           VmdEditorRect* rects, int32_t maxRects);
 } VmdEditorOps;
@@ -388,73 +397,87 @@ typedef struct VmdFactoryPresetInstall {
 
 typedef struct VmdPluginOps {
   uint32_t structSize;  /* sizeof(VmdPluginOps) of the plug-in: later operations are appended */
+  /* Host's main thread, once the editor is closed and processing has stopped. */
   void (*destroy)(VmdPlugin* plugin);
+  /* Host's main thread. */
   void (*getInfo)(VmdPlugin* plugin, VmdPluginInfo* info);
 
-  /* Buses (VST2: one entry per channel). Results are 1 on success, 0 for a bad index. */
+  /* Buses (VST2: one entry per channel). Results are 1 on success, 0 for a bad index. Host's main thread. */
   int32_t (*getBusCount)(VmdPlugin* plugin, int32_t direction);
+  /* Host's main thread. */
   int32_t (*getBusInfo)(VmdPlugin* plugin, int32_t direction, int32_t index, VmdBusInfo* info);
-  /* Connects `mainChannels` (1 or 2) main inputs and as many outputs, and `sideChainChannels` side-chain
-   * inputs. 1 when the plug-in accepts it; 0 leaves the arrangement as it was. */
+  /* Host's main thread, while processing is off. Connects `mainChannels` (1 or 2) main inputs and as many outputs,
+   * and `sideChainChannels` side-chain inputs. 1 when the plug-in accepts it; 0 leaves the arrangement as it was. */
   int32_t (*setBusArrangement)(VmdPlugin* plugin, int32_t mainChannels, int32_t sideChainChannels);
 
-  /* Parameters. */
+  /* Parameters. Host's main thread. */
   int32_t (*getParamCount)(VmdPlugin* plugin);
+  /* Host's main thread. */
   int32_t (*getParamInfo)(VmdPlugin* plugin, int32_t index, VmdParamInfo* info);
-  /* Display text number `textIndex` and its value; 1 on success. */
+  /* Host's main thread. Display text number `textIndex` and its value; 1 on success. */
   int32_t (*getParamText)(VmdPlugin* plugin, int32_t index, int32_t textIndex, double* value, char* text,
                           int32_t textSize);
+  /* Any thread. */
   double (*getParamNormalized)(VmdPlugin* plugin, int32_t index);
-  /* A host change (automation or the host's own control): the plug-in applies it at once. */
+  /* Host's main thread (inside a block a change comes as an event of `process`). A host change (automation or the
+   * host's own control): the plug-in applies it at once. */
   void (*setParamNormalized)(VmdPlugin* plugin, int32_t index, double normalized);
-  /* The parameter's text for a normalised value (display text, or number with its precision). */
+  /* Host's main thread. The parameter's text for a normalised value (display text, or number with its precision). */
   int32_t (*getParamDisplay)(VmdPlugin* plugin, int32_t index, double normalized, char* text, int32_t textSize);
+  /* Host's main thread. */
   double (*normalizedToValue)(VmdPlugin* plugin, int32_t index, double normalized);
+  /* Host's main thread. */
   double (*valueToNormalized)(VmdPlugin* plugin, int32_t index, double value);
 
-  /* Processing set-up: each change resets the processing. `setProcessing(0)` switches it off. */
+  /* Processing set-up: each change resets the processing. `setProcessing(0)` switches it off. Host's main thread. */
   void (*setSampleRate)(VmdPlugin* plugin, double sampleRate);
+  /* Host's main thread. */
   void (*setMaxBlockSize)(VmdPlugin* plugin, int32_t frames);
+  /* Host's main thread. */
   void (*setProcessing)(VmdPlugin* plugin, int32_t on);
-  /* One block. `events` (parameter changes and MIDI, in order) are applied before the audio.
+  /* Audio thread. One block. `events` (parameter changes and MIDI, in order) are applied before the audio.
    * `inputs` holds the connected main channels, then the side-chain channels; `outputs` the main
    * channels. Inputs and outputs may be the same buffers. */
   void (*process)(VmdPlugin* plugin, const VmdEvent* events, int32_t numEvents, const double* const* inputs,
                   double* const* outputs, int32_t frames);
+  /* Any thread. */
   int32_t (*getLatency)(VmdPlugin* plugin);
 
-  /* State as this interface stores it: the plug-in's chunk as it is (VST3, AAX), or behind the four
+  /* Host's main thread. State as this interface stores it: the plug-in's chunk as it is (VST3, AAX), or behind the four
    * bytes "pfft" and the little-endian 32-bit version 0x00010000 (VST2; a VST2 bank holds, per preset, a
    * 32-bit name length, the name, an initialised byte and, when initialised, the chunk, behind the same
    * eight bytes). The returned bytes stay valid until the next getState or destroy; NULL when the
    * plug-in has no state to give. */
   const uint8_t* (*getState)(VmdPlugin* plugin, int32_t kind, int64_t* size);
-  /* 1 when the state was read completely, 0 otherwise (a part may have been applied). */
+  /* Host's main thread. 1 when the state was read completely, 0 otherwise (a part may have been applied). */
   int32_t (*setState)(VmdPlugin* plugin, int32_t kind, const uint8_t* data, int64_t size);
 
-  /* Opens the editor with the host's callbacks (copied; `host` may go afterwards). NULL when the plug-in
-   * has no editor or it is open already. Close it with its own close before destroying the plug-in. */
+  /* Editor thread: the thread that opens the editor makes every later editor call. Opens the editor with the
+   * host's callbacks (copied; `host` may go afterwards). NULL when the plug-in has no editor or it is open already.
+   * Close it with its own close before destroying the plug-in. */
   VmdEditor* (*openEditor)(VmdPlugin* plugin, const VmdEditorHost* host);
   /* What a test host does in place of a user at the plug-in's editor. */
-  /* A change made in the plug-in's own editor to its parameter `index` (the plug-in's index, 0 .. 302 in
+  /* Editor thread. A change made in the plug-in's own editor to its parameter `index` (the plug-in's index, 0 .. 302 in
    * every interface): the plug-in applies it as its editor would and tells the host through paramChanged. */
   void (*editParam)(VmdPlugin* plugin, int32_t index, double normalized);
-  /* Send/receive channel `channel` (1 .. 255) of this plug-in file, as a receiving instance reads it.
+  /* Host's main thread. Send/receive channel `channel` (1 .. 255) of this plug-in file, as a receiving instance
+   * reads it.
    * 1 on success, 0 for a number outside 1 .. 255. */
   int32_t (*getChannelInfo)(VmdPlugin* plugin, int32_t channel, VmdChannelInfo* info);
-  /* One frame step of the plug-in's analyser view, as the editor's frame timer runs it, for a view `width`
-   * pixels wide (1 … 5120), from the thread that processes or from the editor's; fills *frame, whose arrays
+  /* The thread that processes or the editor's. One frame step of the plug-in's analyser view, as the editor's frame
+   * timer runs it, for a view `width` pixels wide (1 … 5120); fills *frame, whose arrays
    * stay valid until the next call or destroy. 1 on success, 0 when the plug-in has no analyser. */
   int32_t (*analyserFrame)(VmdPlugin* plugin, int32_t width, int32_t flags, VmdAnalyserFrame* frame);
 
-  /* VMD_PROCESS_REALTIME (the level after creation) or VMD_PROCESS_OFFLINE; applies from the next block. */
+  /* Host's main thread. VMD_PROCESS_REALTIME (the level after creation) or VMD_PROCESS_OFFLINE; applies from the next block. */
   void (*setProcessLevel)(VmdPlugin* plugin, int32_t level);
-  /* Places a filter at the end of the plug-in's own list, as its editor's ADD and filter controls would.
+  /* Host's main thread. Places a filter at the end of the plug-in's own list, as its editor's ADD and filter controls would.
    * `settings` then holds what the plug-in applied (values held to their ranges and to the sample rate, settings
    * the type or model does not use at their neutral values). Returns the filter's number from 1, or 0 when the
    * list is full or the plug-in has no filter list. */
   int32_t (*addFilter)(VmdPlugin* plugin, VmdFilterSettings* settings);
-  /* Samples by which the output follows the input in the present settings, whether reported as latency or not:
+  /* Any thread. Samples by which the output follows the input in the present settings, whether reported as
+   * latency or not:
    * getLatency gives what the host is to compensate, and a setting may delay the audio without reporting it (a
    * host that bounces tells the user about the difference). */
   int32_t (*getAudioDelay)(VmdPlugin* plugin);
@@ -493,13 +516,17 @@ typedef struct VmdClassInfo2 {
 } VmdClassInfo2;
 
 typedef struct VmdFactoryOps {
+  /* Host's main thread. */
   uint32_t (*addRef)(VmdFactory* factory);
-  /* Drops one reference; the factory is gone after the last. Returns the references left. */
+  /* Host's main thread. Drops one reference; the factory is gone after the last. Returns the references left. */
   uint32_t (*release)(VmdFactory* factory);
+  /* Host's main thread. */
   int32_t (*getFactoryInfo)(VmdFactory* factory, VmdFactoryInfo* info);
+  /* Host's main thread. */
   int32_t (*countClasses)(VmdFactory* factory);
+  /* Host's main thread. */
   int32_t (*getClassInfo2)(VmdFactory* factory, int32_t index, VmdClassInfo2* info);
-  /* A new instance of the class `cid`, or NULL. The host destroys it with ops->destroy. */
+  /* Host's main thread. A new instance of the class `cid`, or NULL. The host destroys it with ops->destroy. */
   VmdPlugin* (*createInstance)(VmdFactory* factory, const uint8_t cid[16], const VmdHostCallbacks* host);
 } VmdFactoryOps;
 
@@ -533,9 +560,10 @@ enum {
 /* The creation procedures of an effect, passed as void (*)(void) with their kind. */
 enum { VMD_AAX_PROC_CREATE_EFFECT = 0, VMD_AAX_PROC_CREATE_EDITOR = 1 };
 typedef void (*VmdAaxProc)(void);
-/* A new instance of the effect, driven like any other VmdPlugin; NULL on failure. */
+/* Host's main thread. A new instance of the effect, driven like any other VmdPlugin; NULL on failure. */
 typedef VmdPlugin* (*VmdAaxCreateEffectProc)(const VmdHostCallbacks* host);
-/* The editor of an instance made by the effect's own creation procedure (as VmdPluginOps.openEditor). */
+/* Editor thread. The editor of an instance made by the effect's own creation procedure (as
+ * VmdPluginOps.openEditor). */
 typedef VmdEditor* (*VmdAaxCreateEditorProc)(VmdPlugin* plugin, const VmdEditorHost* host);
 
 /* One algorithm component: how one channel configuration runs. */
@@ -557,6 +585,7 @@ typedef struct VmdAaxComponent {
 typedef struct VmdAaxCollection VmdAaxCollection;
 typedef struct VmdAaxDescriptor VmdAaxDescriptor; /* the host's own */
 
+/* The plug-in calls each of these on the host's main thread, from inside ACFRegisterPlugin. */
 typedef struct VmdAaxCollectionOps {
   uint32_t structSize; /* sizeof(VmdAaxCollectionOps) of the host */
   /* A new, empty effect descriptor owned by the collection; NULL when none can be made. */
@@ -576,6 +605,7 @@ struct VmdAaxCollection {
 };
 
 /* ---- Entry points ------------------------------------------------------------------------------- */
+/* Each on the host's main thread, which loaded the file. */
 
 typedef VmdFactory* (*VmdGetPluginFactoryProc)(void);                 /* "GetPluginFactory" (VST3) */
 typedef bool (*VmdInitDllProc)(void);                                 /* "InitDll", "ExitDll" (VST3) */

@@ -1,6 +1,7 @@
 #pragma once
 // The plug-in class: one object per plug-in instance, driven by the format wrapper through IPlugBase. Its audio
-// side is defined in this folder, its editor side in ui/; each member says which thread calls it.
+// side is defined in this folder, its editor side in ui/. Its overrides of IPlugBase run on the threads that
+// framework/IPlugBase.h names for them.
 #include <array>
 #include <atomic>
 #include <cstdint>

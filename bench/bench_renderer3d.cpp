@@ -14,7 +14,7 @@
 
 #include "bench/SideBySide.h"
 #include "lice/lice.h"
-#include "tests/analyser/SpectrumScene.h"
+#include "testkit/SpectrumScene.h"
 
 namespace {
 

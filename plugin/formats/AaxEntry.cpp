@@ -4,11 +4,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "aax/AaxDescription.h"
 #include "framework/IPlugAAX.h"
 #include "framework/PluginEntry.h"
 #include "framework/PluginFactory.h"
 #include "plugin/PluginIdentity.h"
+#include "plugin/formats/AaxDescription.h"
 
 namespace {
 std::mutex gFactoryLock;

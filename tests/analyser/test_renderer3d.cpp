@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Render3DTestUtil.h"
-#include "SpectrumScene.h"
+#include "testkit/SpectrumScene.h"
 #include "lice/lice_png.h"
 #include "tests/lice/lice_test_util.h"
 #include "framework/graphics/IGraphics.h"

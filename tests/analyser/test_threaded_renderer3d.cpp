@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Render3DTestUtil.h"
-#include "SpectrumScene.h"
+#include "testkit/SpectrumScene.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Render3DTestUtil.h"
-#include "SpectrumScene.h"
+#include "testkit/SpectrumScene.h"
 
 // Allocations of one thread fail while it is armed.
 namespace failing_allocator {

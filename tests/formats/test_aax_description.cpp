@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "aax/AaxDescription.h"
 #include "framework/IPlugAAX.h"
 #include "framework/graphics/HeadlessEditor.h"
+#include "plugin/formats/AaxDescription.h"
 #include "tests/plugin/RedirectAppData.h"  // the instance may write its factory presets
 
 namespace {

@@ -1,4 +1,4 @@
-#include "aax/AaxDescription.h"
+#include "plugin/formats/AaxDescription.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The scene table: renders the editor in a fixed set of scenes (2D and 3D, 320x240 to 5120x2880 and an odd size,
-# fills, blends, received lanes, hover windows; every scene with a short test signal played through, so spectra are
-# drawn) as OUT/<scene>.png with build/release/host/varomindel-host render-editor, then, given BASE, compares OUT
-# with BASE pixel for pixel: exit status 1 and one line per differing scene (differing pixels, their bounding box).
+# fills, blends, received lanes, hover windows, the preset manager; every scene with a short test signal played
+# through, so spectra are drawn) as OUT/<scene>.png with build/release/host/varomindel-host render-editor, then,
+# given BASE, compares OUT with BASE pixel for pixel: exit status 1 and one line per differing scene (differing
+# pixels, their bounding box).
 #   bash scripts/scenes.sh [-j JOBS] OUT [BASE]       (JOBS scenes at once, 3 by default)
 # Build first (the release build): cmake --build build/release -j 3 --target varomindel-host scene-check
 set -euo pipefail
@@ -36,6 +37,13 @@ export VAROMINDEL_APPDATA="$work/appdata"
 "$host" save-state --set "Channel send=5" --out "$work/send5.bin" > /dev/null
 printf 'move 563 333\nframes 2\n' > "$work/hover-handle.txt"   # the BAND handle at 1024x600
 printf 'move 58 34\nframes 2\n' > "$work/hover-label.txt"      # the first received lane's label at 1024x600
+printf 'move 58 307\nframes 2\n' > "$work/hover-own-label.txt" # the own lane's label under the received ones
+# The BAND's window: its lock clicked, then pinned by a right click on the handle; it stays when the mouse leaves.
+printf '%s\n' 'move 563 333' 'frames 2' 'move 591 273' 'press 591 273' 'release 591 273' 'move 563 333' 'frames 1' \
+  'press 563 333 right' 'release 563 333' 'move 300 150' 'frames 2' > "$work/locked-pinned.txt"
+# The preset manager opened by its button, on the factory bank with a slot and a preset selected.
+printf '%s\n' 'press 191 476' 'release 191 476' 'press 133 43' 'release 133 43' 'press 110 111' 'release 110 111' \
+  'press 330 143' 'release 330 143' 'frames 2' > "$work/factory-presets.txt"
 
 filters=(--filter "type=LOW CUT,freq=80,order=4" --filter "type=BAND,freq=1000,gain=-9,q=2"
          --filter "type=HIGH SHELF,freq=8000,gain=4")
@@ -79,6 +87,9 @@ scene 3d-received --size 1024x600 "${received[@]}" "${turned[@]}"
 scene 2d-analyser-alone --size 1024x600 --display-mode 2
 scene 2d-hover-handle --size 1024x600 --events "$work/hover-handle.txt"
 scene 2d-hover-lane-label --size 1024x600 "${received[@]}" --events "$work/hover-label.txt"
+scene 2d-hover-own-lane-label --size 1024x600 "${received[@]}" --events "$work/hover-own-label.txt"
+scene 2d-hover-handle-locked-pinned --size 1024x600 --events "$work/locked-pinned.txt"
+scene 2d-preset-manager-factory --size 1024x600 --events "$work/factory-presets.txt"
 wait
 [ ! -e "$failed" ] || exit 2
 echo "Rendered $(ls "$out"/*.png | wc -l) scenes into $out"

@@ -21,7 +21,6 @@
 #include "gui/KQTextControls.h"
 #include "gui/KQTextInput.h"
 #include "plugin/Varomindel.h"
-#include "tests/common/EditorSheet.h"
 #include "tests/common/PresetFolderFixture.h"
 #include "vocab/EditorTags.h"
 
@@ -123,8 +122,6 @@ class PresetBench : public PresetFolderTest {
     plug->WriteState(&chunk);
     return std::vector<uint8_t>(chunk.Data(), chunk.Data() + chunk.Size());
   }
-
-  std::string Sheet(const std::string& name) { return WriteEditorSheet(*editor, name); }
 
   ReportingHost host;
   std::unique_ptr<Varomindel> plug;

@@ -377,27 +377,43 @@ TEST_F(PresetManagerTest, ThePresetsButtonTogglesAndReloadsOnlyOnOpening) {
   EXPECT_STREQ(pm->SlotRow(0)->GetText(), "Brass");
 }
 
-TEST_F(PresetManagerTest, SheetOfTheWindowInBothBanks) {
+TEST_F(PresetManagerTest, EachBankShowsItsOwnListsAndTheDraggedWindowIsPulledBackIntoASmallerEditor) {
   Enter(pm->SlotRow(0), "Drums");
   Enter(pm->SlotDescription(), "Acoustic and electronic kits\r\nwith room mics");
   EXPECT_EQ(Save(), kSaved);
   Enter(pm->PresetRow(0), "Snare close");
   Enter(pm->PresetDescription(), "Bright snare with a short room");
   editor->Tick();
-  Sheet("preset_manager_user");
+  const struct {
+    const char* what;
+    const KQTextInputControl* field;
+    const char* user;
+    const char* factory;  // its third slot chosen
+  } kShown[] = {
+      {"first slot", pm->SlotRow(0), "Drums", "Standard"},
+      {"third slot", pm->SlotRow(2), "(unnamed)", "Zone zoom"},
+      {"slot description", pm->SlotDescription(), "Acoustic and electronic kits\r\nwith room mics",
+       "Synonym zone zoom presets"},
+      {"first preset", pm->PresetRow(0), "Snare close", "Thickness / Punch"},
+      {"second preset", pm->PresetRow(1), "(empty)", "Power / Rumble / Bottom"},
+      {"preset description", pm->PresetDescription(), "Bright snare with a short room", "10-500Hz\r\n"},
+  };
+  for (const auto& s : kShown) EXPECT_STREQ(s.field->GetText(), s.user) << s.what;
   ChooseBank(1);
   SelectSlotRow(2);
-  Sheet("preset_manager_factory");
+  for (const auto& s : kShown) EXPECT_STREQ(s.field->GetText(), s.factory) << s.what;
+
   // Dragged by its title bar, then the editor made smaller than the window: it is pulled back to the corner.
+  const Rect before = pm->GetRECT();
   editor->MouseDown(200, 15);
   editor->MouseMove(500, 200);
   editor->MouseUp(500, 200);
-  Sheet("preset_manager_dragged");
+  EXPECT_EQ(pm->GetRECT().left, before.left + 300);
+  EXPECT_EQ(pm->GetRECT().top, before.top + 185);
   ASSERT_TRUE(editor->SetSize(400, 280));
   editor->Tick();
   EXPECT_EQ(pm->GetRECT().left, 0);
   EXPECT_EQ(pm->GetRECT().top, 0);
-  Sheet("preset_manager_small_editor");
 }
 
 }  // namespace

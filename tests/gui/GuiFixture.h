@@ -1,11 +1,9 @@
 #pragma once
 // The control library's test bench: a plug-in with one parameter of each kind the editor binds controls
 // to, a look with its bitmaps, and an editor open on the headless back-end. Controls are attached by the
-// test; Sheet() writes what the editor shows to a PNG in the test's scratch folder, for looking at.
+// test.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,8 +15,6 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsWin.h"
 #include "gui/GuiLook.h"
-#include "lice/lice_png.h"
-#include "tests/common/EditorSheet.h"
 
 enum GuiTestParam {
   kGuiGain = 0,      // double -30 .. 30 dB, step 0.01 (like "Direct gain")
@@ -119,8 +115,6 @@ class GuiFixture : public ::testing::Test {
     plug->GetParam(param)->Set(real);
     g->SetControlsFromParam(param, plug->GetParam(param)->GetNormalized());
   }
-  // Ticks once so every dirty control is drawn, then writes the picture as NAME.png into the scratch folder.
-  std::string Sheet(const std::string& name) { return WriteEditorSheet(*editor, name); }
   void TearDown() override {
     editor.reset();
     plug.reset();

@@ -8,8 +8,8 @@
 
 #include "ControlEvents.h"
 #include "GuiFixture.h"
-#include "PictureChecks.h"
 #include "gui/KQButtonControls.h"
+#include "tests/common/PictureChecks.h"
 
 namespace {
 

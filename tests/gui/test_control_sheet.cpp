@@ -1,7 +1,6 @@
 // Every value box, number box, knob, fader, switch and button on one sheet, in a row as they rest, a row
-// under the pointer and a row greyed out, in the start theme and in the factory "Text" colour. Each sheet
-// is written as a PNG for looking at; the checks are that every control draws inside its rectangle and
-// that a greyed control draws dimmer than a resting one.
+// under the pointer and a row greyed out, in the start theme and in the factory "Text" colour: every control
+// draws in its rectangle, a greyed control dimmer than a resting one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +12,7 @@
 #include "gui/KQKnobControls.h"
 #include "gui/KQSwitchControls.h"
 #include "gui/KQValueControls.h"
+#include "tests/common/PictureChecks.h"
 
 namespace {
 
@@ -76,18 +76,7 @@ class ControlSheet : public GuiFixture {
     return row;
   }
 
-  // The sum of every channel inside r.
-  long long Ink(const Rect& r) {
-    const LICE_IBitmap& picture = editor->Picture();
-    long long sum = 0;
-    for (int y = std::max(0, r.top); y < r.bottom; ++y) {
-      for (int x = std::max(0, r.left); x < r.right; ++x) {
-        const LICE_pixel px = LICE_GetPixel(&picture, x, y);
-        sum += LICE_GETR(px) + LICE_GETG(px) + LICE_GETB(px);
-      }
-    }
-    return sum;
-  }
+  long long Ink(const Rect& r) { return ::Ink(editor->Picture(), r); }
 };
 
 TEST_F(ControlSheet, EveryControlInBothLooksRestingUnderThePointerAndGreyed) {
@@ -114,8 +103,8 @@ TEST_F(ControlSheet, EveryControlInBothLooksRestingUnderThePointerAndGreyed) {
   for (const auto& l : looks) {
     Look()->SetMainColor(l.r, l.g, l.b);
     g->SetAllDirty();
-    const std::string path = Sheet(std::string("controls_") + l.name);
-    SCOPED_TRACE(path);
+    editor->Tick();
+    SCOPED_TRACE(l.name);
     for (size_t i = 0; i < rows[kResting].size(); ++i) {
       const long long resting = Ink(rows[kResting][i]->GetRECT());
       const long long greyed = Ink(rows[kGreyed][i]->GetRECT());

@@ -8,9 +8,9 @@
 
 #include "ControlEvents.h"
 #include "GuiFixture.h"
-#include "PictureChecks.h"
 #include "framework/PlugParam.h"
 #include "gui/KQKnobControls.h"
+#include "tests/common/PictureChecks.h"
 
 namespace {
 

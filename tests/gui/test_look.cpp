@@ -119,7 +119,7 @@ TEST_F(KQDrawSheet, BoxFillAddsTwentyFivePerState) {
   Add(new Filled(plug.get(), Rect(0, 0, 20, 20), 1, false));
   Add(new Filled(plug.get(), Rect(20, 0, 40, 20), 3, false));
   Add(new Filled(plug.get(), Rect(40, 0, 60, 20), 1, true));
-  Sheet("box_fill");
+  editor->Tick();
   EXPECT_EQ(LICE_GETR(editor->PixelAt(10, 10)), 35);
   EXPECT_EQ(LICE_GETR(editor->PixelAt(30, 10)), 85);
   EXPECT_EQ(LICE_GETR(editor->PixelAt(50, 10)), 10 + 25 * 64 / 256);

@@ -235,7 +235,7 @@ class MeterTest : public GuiFixture {
 TEST_F(MeterTest, SegmentsShowRmsFullPeakHalfAndTheRestQuarter) {
   OpenWithMeter(Rect(20, 20, 64, 420));  // L = 375, 75 segments of 1.2 dB from -84 dB
   FeedSine(*meter, 48000, 0.5, 0.4);      // RMS -9.03 dB, peak -6.02 dB
-  Sheet("meter_sine");
+  editor->Tick();
   const auto s = meter->GetScale();
   const double segDb = s.rangeDb / s.segments;
   auto segmentOf = [&](double db) { return static_cast<int>((db - s.bottomDb) / segDb); };
@@ -337,7 +337,7 @@ TEST_F(MeterTest, ReadOutsOnlyWhenTallAndScaleLabelsOnlyAbove250Pixels) {
   for (const Case& c : cases) {
     OpenWithMeter(Rect(20, 20, 64, 20 + c.height));
     FeedSine(*meter, 48000, 0.5, 0.2);
-    Sheet("meter_" + std::to_string(c.height));
+    editor->Tick();
     const Rect& r = meter->GetRECT();
     const Color& main = Look()->main;
     // The read-outs sit above the bars of a tall meter; a short meter's bars start there.
@@ -360,7 +360,7 @@ TEST_F(MeterTest, HoldReadOutsStayInsideTheMeter) {
     const Rect at(60, 20, 60 + c.width, 220);
     OpenWithMeter(at);
     if (c.amplitude > 0) FeedSine(*meter, 48000, c.amplitude, 0.2);
-    Sheet("meter_read_out_" + std::to_string(c.width) + "_" + std::to_string(c.amplitude));
+    editor->Tick();
     const std::string what = std::to_string(c.width) + " px, amplitude " + std::to_string(c.amplitude);
     int outside = 0, left = 0, right = 0;
     // One paint for the whole scan: PixelAt paints the editor on every call.
@@ -406,7 +406,6 @@ TEST_F(MeterTest, HandleSitsAtTheGainMovedByTheProtectionsReduction) {
   plug->GetParam(kGuiGain)->Set(0.0);
   meter->SetProtectionGain(-3.0);
   editor->Tick();
-  Sheet("meter_handle_reducing");
   const Rect h = meter->HandleRect();
   const LICE_pixel edge = editor->PixelAt(h.left + 5, h.top) | 0xFF000000u;
   EXPECT_GT(LICE_GETR(edge), 200u);
@@ -452,7 +451,7 @@ TEST_F(MeterTest, HoverOnTheHandleShowsTheGainInsteadOfTheScale) {
   const Rect h = meter->HandleRect();
   editor->MouseMove(40, h.top + 5);
   EXPECT_TRUE(meter->HoverOnHandle());
-  Sheet("meter_hover_handle");
+  editor->Tick();
   const Rect& r = meter->GetRECT();
   EXPECT_GT(MainColourPixels(*editor, r, h.top, h.bottom, Look()->main), 0);
   EXPECT_EQ(MainColourPixels(*editor, r, r.top + 50, h.top - 2, Look()->main), 0);

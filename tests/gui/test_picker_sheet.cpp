@@ -1,16 +1,15 @@
 // Both pickers open over the filter-type strip and the palette, and the on/off controls at the sizes the
 // windows give them (resting, on, under the pointer, greyed), in the start theme and in the factory "Text"
-// colour. Each sheet is written as a PNG for looking at; the checks are that every on/off control draws
-// inside its rectangle, dimmer when greyed.
+// colour: every on/off control draws in its rectangle, dimmer when greyed.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "GuiFixture.h"
-#include "PictureChecks.h"
 #include "gui/KQOnOffControl.h"
 #include "gui/KQPickers.h"
+#include "tests/common/PictureChecks.h"
 
 namespace {
 
@@ -73,8 +72,8 @@ TEST_F(PickerSheet, PickersAndOnOffControlsInBothLooks) {
   for (const auto& l : looks) {
     Look()->SetMainColor(l.r, l.g, l.b);
     g->SetAllDirty();
-    const std::string path = Sheet(std::string("pickers_") + l.name);
-    SCOPED_TRACE(path);
+    editor->Tick();
+    SCOPED_TRACE(l.name);
     const LICE_IBitmap& picture = editor->Picture();
     const size_t perRow = placed.size() / 2;
     for (size_t i = 0; i < perRow; ++i) {

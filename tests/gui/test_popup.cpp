@@ -8,6 +8,7 @@
 
 #include "GuiFixture.h"
 #include "gui/KQPopup.h"
+#include "tests/common/PictureChecks.h"
 
 namespace {
 
@@ -38,13 +39,29 @@ TEST_F(PopupTest, AQuestionOffersYesNoCancelAndAnInformationOk) {
   EXPECT_TRUE(Visible(kPopupYes) && Visible(kPopupNo) && Visible(kPopupCancel));
   EXPECT_FALSE(Visible(kPopupOk));
   EXPECT_EQ(g->GetSoloControl(), popup);
-  Sheet("popup_question");
+  editor->Tick();
+  const LICE_MemBitmap question = editor->Picture();
   popup->ShowMessage("INFO", "Saved.", kPopupInfo);
   EXPECT_FALSE(Visible(kPopupYes) || Visible(kPopupNo) || Visible(kPopupCancel));
   EXPECT_TRUE(Visible(kPopupOk));
   EXPECT_EQ(popup->title, "INFO");
   EXPECT_EQ(popup->Message(), "Saved.");
-  Sheet("popup_info");
+  editor->Tick();
+  const LICE_MemBitmap info = editor->Picture();
+  // As drawn: the hidden buttons leave the window's plain body where they would be, OK takes NO's place with its
+  // own caption, and the title and the message are the new ones.
+  for (const PopupButtonTag hidden : {kPopupYes, kPopupCancel}) {
+    const Rect& r = popup->Button(hidden)->GetRECT();
+    EXPECT_FALSE(Plain(question, r)) << hidden;
+    EXPECT_TRUE(Plain(info, r)) << hidden;
+  }
+  const Rect& ok = popup->Button(kPopupOk)->GetRECT();
+  EXPECT_EQ(ok, popup->Button(kPopupNo)->GetRECT());
+  EXPECT_FALSE(SameInside(question, info, ok));
+  const Rect& w = popup->GetRECT();
+  const int titleBottom = w.top + popup->TitleBarHeight();
+  EXPECT_FALSE(SameInside(question, info, Rect(w.left, w.top, w.right, titleBottom)));
+  EXPECT_FALSE(SameInside(question, info, Rect(w.left, titleBottom + 1, w.right, ok.top))) << "the message";
   // The buttons sit 5 pixels above the bottom: a centred row of three, or OK alone in the middle.
   const Rect& r = popup->GetRECT();
   EXPECT_EQ(popup->Button(kPopupYes)->GetRECT().left, r.left + (r.W() - 160) / 2);
@@ -208,6 +225,7 @@ TEST_F(PopupTest, TheAboutBoxNamesTheInterfaceItRunsIn) {
       {kAPIVST3, "VST is a registered trademark of Steinberg Media Technologies GmbH"},
       {kAPIAAX, ""},
   };
+  std::vector<LICE_MemBitmap> drawn;
   for (const Case& c : cases) {
     OpenWithPopup(c.api);
     about->ShowAbout();
@@ -216,8 +234,14 @@ TEST_F(PopupTest, TheAboutBoxNamesTheInterfaceItRunsIn) {
     EXPECT_EQ(about->Line(3), c.line) << c.api;
     EXPECT_EQ(about->title, "ABOUT");
     EXPECT_EQ(about->GetRECT(), Rect(95, 117, 545, 282)) << "centred in the editor";
-    Sheet("about_" + std::to_string(c.api));
+    editor->Tick();
+    drawn.push_back(editor->Picture());
   }
+  // As drawn: each interface's own notice, and none in AAX.
+  const Rect box(95, 117, 545, 282);
+  EXPECT_FALSE(SameInside(drawn[0], drawn[1], box));
+  EXPECT_LT(Ink(drawn[2], box), Ink(drawn[0], box));
+  EXPECT_LT(Ink(drawn[2], box), Ink(drawn[1], box));
 }
 
 TEST_F(PopupTest, TheAboutBoxsOkOnlyClosesAndItsTitleIsLarger) {

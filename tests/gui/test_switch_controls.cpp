@@ -7,9 +7,9 @@
 
 #include "ControlEvents.h"
 #include "GuiFixture.h"
-#include "PictureChecks.h"
 #include "framework/PlugParam.h"
 #include "gui/KQSwitchControls.h"
+#include "tests/common/PictureChecks.h"
 
 namespace {
 

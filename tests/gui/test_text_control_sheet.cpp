@@ -1,10 +1,11 @@
 // A sheet of every control of this part of the library, in the start theme and in the factory presets'
-// text colour, each set once as is and once greyed out. The pictures are written for looking at; the test
-// itself checks that the greyed set is drawn dimmer.
+// text colour, each set once as is and once greyed out: the greyed set is drawn dimmer, and so is each control
+// that has a greyed look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "EditorParamsFixture.h"
 #include "gui/KQPanels.h"
@@ -30,10 +31,12 @@ class TextControlSheet : public EditorParamsFixture {
     BuildColumn(kColumn, true);
   }
 
+  // Controls without a greyed look (the menu sections, the help button, the logo, the grip) are not kept.
   template <class T>
-  T* Place(T* control, bool greyed) {
+  T* Place(T* control, bool greyed, bool greyedLook = true) {
     Add(control);
     control->GreyOut(greyed);
+    if (greyedLook) (greyed ? greyedSet : restingSet).push_back(control);
     return control;
   }
 
@@ -84,10 +87,11 @@ class TextControlSheet : public EditorParamsFixture {
     scroll->SetScrollMode(true);
     scroll->SetScroll(20);
 
-    Place(new KQMenuSplitter(p, Rect(x + 10, 284, x + 35, 367), kTestTab2, 0, control, "EQ", look), greyed);
-    Place(new KQMenuSplitter(p, Rect(x + 40, 284, x + 65, 367), kTestTab2, 1, control, "TOOLS", look), greyed);
+    Place(new KQMenuSplitter(p, Rect(x + 10, 284, x + 35, 367), kTestTab2, 0, control, "EQ", look), greyed, false);
+    Place(new KQMenuSplitter(p, Rect(x + 40, 284, x + 65, 367), kTestTab2, 1, control, "TOOLS", look), greyed,
+          false);
     Place(new KQPanelControl(p, Rect(x + 75, 284, x + 150, 367), Color(), look), greyed);
-    Place(new KQHelpControl(p, Rect(x + 160, 284, x + 180, 304), control, look), greyed);
+    Place(new KQHelpControl(p, Rect(x + 160, 284, x + 180, 304), control, look), greyed, false);
     Place(new KQColorControl(p, Rect(x + 160, 312, x + 200, 340), kGuiColor, Color(), look, {}), greyed);
     Place(new KQColorControl(p, Rect(x + 160, 344, x + 200, 372), -1, Color(), look, {}, 0), greyed);
     const BitmapRef types = g->LoadBitmap(110, "resources/img/FilterTypes.png", 8);
@@ -99,17 +103,18 @@ class TextControlSheet : public EditorParamsFixture {
                               lock, control, look),
           greyed);
     const BitmapRef logo = g->LoadBitmap(104, "resources/img/Logo.png");
-    Place(new KQLogoControl(p, Rect(x + 10, 380, x + 10 + logo.W, 380 + logo.H), logo, look), greyed);
-    Place(new KQResizeControl(p, Rect(x + kColumn - 20, 450, x + kColumn, 470), look), greyed);
+    Place(new KQLogoControl(p, Rect(x + 10, 380, x + 10 + logo.W, 380 + logo.H), logo, look), greyed, false);
+    Place(new KQResizeControl(p, Rect(x + kColumn - 20, 450, x + kColumn, 470), look), greyed, false);
   }
 
   // How much brighter than the background one column of the picture is, summed over red, green and blue.
-  long long Brightness(int x0) {
+  long long Brightness(int x0) { return Brightness(Rect(x0, 0, x0 + kColumn, editor->Picture().getHeight())); }
+  long long Brightness(const Rect& r) {
     const LICE_MemBitmap& picture = editor->Picture();
     const Color& back = Look()->background;
     long long sum = 0;
-    for (int y = 0; y < picture.getHeight(); ++y) {
-      for (int x = x0; x < x0 + kColumn; ++x) {
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) {
         const LICE_pixel px = LICE_GetPixel(&picture, x, y);
         sum += std::max(0, static_cast<int>(LICE_GETR(px)) - back.R) + std::max(0, static_cast<int>(LICE_GETG(px)) - back.G) +
                std::max(0, static_cast<int>(LICE_GETB(px)) - back.B);
@@ -117,17 +122,27 @@ class TextControlSheet : public EditorParamsFixture {
     }
     return sum;
   }
+  // The whole greyed column is dimmer, and so is each control with a greyed look.
+  void ExpectGreyedDimmer() {
+    EXPECT_LT(Brightness(kColumn), Brightness(0) * 3 / 4);
+    ASSERT_EQ(greyedSet.size(), restingSet.size());
+    for (size_t i = 0; i < restingSet.size(); ++i) {
+      EXPECT_LT(Brightness(greyedSet[i]->GetRECT()), Brightness(restingSet[i]->GetRECT())) << "control " << i;
+    }
+  }
+
+  std::vector<IControl*> restingSet, greyedSet;
 };
 
 TEST_F(TextControlSheet, GreyedControlsDrawDimmerInBothThemes) {
-  Sheet("controls_start_theme");
-  EXPECT_LT(Brightness(kColumn), Brightness(0) * 3 / 4);
+  editor->Tick();
+  ExpectGreyedDimmer();
 
   Look()->SetMainColor(175, 175, 155);
   Look()->SetBackgroundColor(15, 15, 0);
   g->SetAllDirty();
-  Sheet("controls_factory_text");
-  EXPECT_LT(Brightness(kColumn), Brightness(0) * 3 / 4);
+  editor->Tick();
+  ExpectGreyedDimmer();
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ TEST_F(WindowTest, AModalWindowTakesAllInputAndTheRestIsGreyed) {
   AddProbe(w, Rect(120, 140, 170, 170), -1, "child");
   w->Show(true);
   g->SetSoloControl(w);
-  Sheet("window_modal");
+  editor->Tick();
   editor->Click(30, 30);
   editor->Click(130, 150);
   EXPECT_TRUE(outside.empty());
@@ -309,7 +309,7 @@ TEST_F(WindowTest, DrawsTitleCloseBoxAndChildrenOnlyWhileOpen) {
   EXPECT_EQ(editor->PixelAt(130, 150) & 0xFFFFFFu, 0u) << "closed: nothing drawn";
   w->Show(true);
   editor->MouseMove(150, 105);  // over the title
-  Sheet("window_open");
+  editor->Tick();
   EXPECT_EQ(editor->PixelAt(130, 150) | 0xFF000000u, LICE_RGBA(200, 120, 40, 255));
   // The title bar is filled twice while hovered, the close box once, the body not at all.
   EXPECT_NEAR(LICE_GETR(editor->PixelAt(110, 110)), 40, 2);

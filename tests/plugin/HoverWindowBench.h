@@ -13,7 +13,6 @@
 #include "editor/KQTrackControl.h"
 #include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
-#include "tests/common/EditorSheet.h"
 
 // The analyser's view at the default editor size, where the windows are kept.
 inline const Rect kViewRect(43, 28, 967, 437);

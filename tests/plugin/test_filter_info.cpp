@@ -18,6 +18,7 @@
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
 #include "gui/NoteNames.h"
+#include "tests/common/PictureChecks.h"
 #include "vocab/StateChunk.h"
 
 namespace {
@@ -504,11 +505,33 @@ TEST_F(FilterInfoBindingsTest, AControllerLearnedThroughTheWindowShowsOnTheEdito
   EXPECT_EQ(Alt(KQFilterInfo::kGain), "CC 7");
 }
 
-TEST_F(FilterInfoBindingsTest, Sheet) {
+// As drawn: the pointer on a bound box's right edge shows the box's controller in place of its value, and a lane
+// name far wider than the window is cut inside the title line instead of running over the trash and the analyser.
+TEST_F(FilterInfoBindingsTest, TheDrawnWindowShowsABindingUnderThePointerAndCutsALongTitle) {
+  e->editor.Tick();
+  const LICE_MemBitmap shortTitle = e->editor.Picture();
   e->ShowOwn(1, "A channel name of thirty-nine characters");
-  const IControl* gain = Child(KQFilterInfo::kGain);
+  e->editor.Tick();
+  const LICE_MemBitmap longTitle = e->editor.Picture();
+  const Rect& w = Info().GetRECT();
+  const Rect& line = Info().TitleLine()->GetRECT();
+  EXPECT_FALSE(SameInside(shortTitle, longTitle, line));
+  const struct {
+    const char* what;
+    Rect beside;
+  } kBesideTheLine[] = {{"left of it", Rect(w.left - 40, line.top, line.left, line.bottom)},
+                        {"right of it, with the trash", Rect(line.right + 1, line.top, w.right + 40, line.bottom)}};
+  for (const auto& b : kBesideTheLine) EXPECT_TRUE(SameInside(shortTitle, longTitle, b.beside)) << b.what;
+
+  const auto* gain = static_cast<const KQValueControl*>(Child(KQFilterInfo::kGain));
+  e->editor.MouseMove(MidX(gain), MidY(gain));
+  e->editor.Tick();
+  const LICE_MemBitmap onTheValue = e->editor.Picture();
   e->editor.MouseMove(gain->GetRECT().right - 5, MidY(gain));
-  WriteEditorSheet(e->editor, "filter_info_bindings_long_name");
+  EXPECT_TRUE(gain->PointerInZone());
+  EXPECT_EQ(gain->ShownText(), "CC 7");
+  e->editor.Tick();
+  EXPECT_FALSE(SameInside(onTheValue, e->editor.Picture(), gain->GetRECT()));
 }
 
 TEST_F(FilterInfoTest, PinningShowsTheCloseBoxAndClosingUnpins) {
@@ -538,16 +561,45 @@ TEST_F(FilterInfoTest, PinningShowsTheCloseBoxAndClosingUnpins) {
   EXPECT_TRUE(Info().closeBoxHidden);
 }
 
-TEST_F(FilterInfoTest, Sheet) {
-  e->ShowOwn(1, "Mix");
-  WriteEditorSheet(e->editor, "filter_info_own");
-  {
-    IPlugBase::LockGuard lock(e->plug().Mutex());
-    e->FilterAt(1).locked = 1;
-  }
-  e->ShowOwn(2, "Mix", Rect(600, 300, 630, 330));
+// As drawn: locking the filter through the window dims every field but the lock, which shows itself closed, and
+// the trash; the close box is drawn exactly while the window is pinned.
+TEST_F(FilterInfoTest, TheDrawnWindowFollowsTheLockAndThePin) {
+  e->ShowOwn(1);
+  e->editor.Tick();
+  const LICE_MemBitmap open = e->editor.Picture();
   Info().TogglePinned();
-  WriteEditorSheet(e->editor, "filter_info_own_locked_pinned");
+  e->editor.Tick();
+  const LICE_MemBitmap pinned = e->editor.Picture();
+  e->Click(Child(KQFilterInfo::kLocked));
+  e->editor.Leave();  // nothing drawn under the pointer
+  ASSERT_EQ(e->FilterAt(0).locked, 1);
+  ASSERT_TRUE(Info().IsShown());
+  e->editor.Tick();
+  const LICE_MemBitmap locked = e->editor.Picture();
+  Info().TogglePinned();
+  e->editor.Tick();
+  const LICE_MemBitmap unpinned = e->editor.Picture();
+
+  for (int i = 0; i < KQFilterInfo::kNumFields; ++i) {
+    const auto field = static_cast<Field>(i);
+    const IControl* c = Child(field);
+    if (!c) continue;
+    const Rect& r = c->GetRECT();
+    if (field == KQFilterInfo::kLocked) {
+      EXPECT_FALSE(SameInside(pinned, locked, r)) << "the lock shows itself closed";
+    } else if (field == KQFilterInfo::kDelete) {
+      EXPECT_TRUE(SameInside(pinned, locked, r)) << "the trash stays as it was";
+    } else {
+      EXPECT_LT(Ink(locked, r), Ink(pinned, r)) << "field " << i;
+    }
+  }
+  const Rect& w = Info().GetRECT();
+  const Rect closeBox(w.right - KQWindow::kCloseBoxWidth + 1, w.top + 1, w.right - 1, w.top + Info().TitleBarHeight());
+  EXPECT_TRUE(SameInside(pinned, locked, closeBox));
+  // Not pinned, the corner shows only the window's frame.
+  for (const LICE_MemBitmap* notPinned : {&open, &unpinned}) {
+    EXPECT_LT(Ink(*notPinned, closeBox), Ink(pinned, closeBox) / 10);
+  }
 }
 
 // A receiving instance's window on the filters that another instance publishes on channel 5, named "Bass", which
@@ -713,9 +765,41 @@ TEST_F(ReceivedFilterInfoTest, APositionThatNowHoldsAnotherFilterIsLeftAlone) {
   EXPECT_EQ(receiver->Value(kModifiedParam), modified);
 }
 
-TEST_F(ReceivedFilterInfoTest, Sheet) {
+TEST_F(ReceivedFilterInfoTest, ItShowsThePublishedFilterUnderTheSlotsTitle) {
+  // The published BAND made to differ from the window's defaults in every field.
+  {
+    IPlugBase::LockGuard lock(owner->plug().Mutex());
+    Filter& band = owner->FilterAt(1);
+    band.enabled = 0;
+    band.locked = 1;
+    band.order = 6;
+    band.model = kChebyshev1;
+    band.channel = kLeftMid;
+    band.dirty = 1;
+  }
+  owner->rig.Settle();
+  const struct {
+    Field field;
+    double value;
+  } kPublishedBand[] = {{KQFilterInfo::kEnabled, 0},         {KQFilterInfo::kLocked, 1},
+                        {KQFilterInfo::kType, kBand},         {KQFilterInfo::kFrequency, 1000},
+                        {KQFilterInfo::kGain, -6},            {KQFilterInfo::kOrder, 6},
+                        {KQFilterInfo::kQuality, 4},          {KQFilterInfo::kFilterChannel, kLeftMid},
+                        {KQFilterInfo::kModel, kChebyshev1}};
   ShowReceived(1);
-  WriteEditorSheet(receiver->editor, "filter_info_received");
+  EXPECT_TRUE(Info().Received());
+  EXPECT_EQ(Info().ReceivedFilter().index, 1);
+  for (const auto& f : kPublishedBand) {
+    const int index = Info().FirstParam() + f.field;
+    EXPECT_DOUBLE_EQ(receiver->Value(index), f.value) << f.field;
+    EXPECT_DOUBLE_EQ(Child(f.field)->GetValue(), receiver->plug().GetParam(index)->GetNormalized()) << f.field;
+  }
+  EXPECT_STREQ(Info().NoteText(), "B5+21ct");
+  EXPECT_STREQ(Info().TitleLine()->GetText(), "R3:Bass");
+  // The LOW CUT has neither gain nor quality.
+  ShowReceived(0);
+  EXPECT_EQ(receiver->Value(Info().FirstParam() + KQFilterInfo::kGain), 0.0);
+  EXPECT_EQ(receiver->Value(Info().FirstParam() + KQFilterInfo::kQuality), 0.01);
 }
 
 }  // namespace

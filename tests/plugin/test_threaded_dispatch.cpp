@@ -3,7 +3,9 @@
 // blocks on other threads leave a consistent engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
@@ -23,11 +25,17 @@ std::unique_ptr<Varomindel> MakePlug() {
 
 TEST(ThreadedDispatchTest, ModifiedParameterReturnsWithoutTakingTheLock) {
   auto plug = MakePlug();
-  // This thread holds the lock while another dispatches the modified parameter: taking the lock there would
-  // never return.
-  IPlugBase::LockGuard lock(plug->Mutex());
-  std::async(std::launch::async, [&] { plug->HandleParamChange(kModifiedParam, false, false, true); }).get();
-  SUCCEED();
+  std::future<void> dispatched;
+  {
+    // This thread holds the lock while another dispatches the modified parameter: a dispatch that took the lock
+    // would still be waiting when the bound runs out, and finish only once the lock is let go below.
+    IPlugBase::LockGuard lock(plug->Mutex());
+    dispatched = std::async(std::launch::async, [&] { plug->HandleParamChange(kModifiedParam, false, false, true); });
+    // Generous for a call that returns at once, even under a sanitizer on a busy machine.
+    EXPECT_EQ(dispatched.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the dispatch waited for the framework lock";
+  }
+  dispatched.get();
 }
 
 TEST(ThreadedDispatchTest, LayoutRequestsOffTheEditorThreadArePosted) {
@@ -63,7 +71,8 @@ TEST(ThreadedDispatchTest, EditorChangesHostAutomationAndBlocksTogether) {
     std::vector<double> l(64, 0.1), r(64, -0.1), ol(64), orr(64);
     double* ins[2] = {l.data(), r.data()};
     double* outs[2] = {ol.data(), orr.data()};
-    for (int n = 0; !stop.load(); ++n) {
+    // Until the editor is done, and at least once for each automation block.
+    for (int n = 0; n < 2 || !stop.load(); ++n) {
       plug->HostSetParam(AutomationParamIndex(1 + n % 2, kPropFrequency), (n % 100) / 100.0);
       plug->HostSetParam(kOutputGain, (n % 10) / 10.0);
       plug->HostProcess(ins, outs, 64);
@@ -77,7 +86,18 @@ TEST(ThreadedDispatchTest, EditorChangesHostAutomationAndBlocksTogether) {
   }
   stop.store(true);
   audio.join();
-  EXPECT_EQ(plug->Engine().FilterCount(), 8);
+  // Every filter ends where the last change of its automation block put it: none was lost between the threads.
+  ASSERT_EQ(plug->Engine().FilterCount(), 8);
+  const auto value = [&](int block, int property) {
+    return plug->GetParam(AutomationParamIndex(block, property))->Value();
+  };
+  for (int i = 0; i < 8; ++i) {
+    const Filter& f = *plug->Engine().GetFilter(i);
+    const int block = 1 + i % 2;
+    const double nyquistLimit = f.sampleRate * 0.5 - 1.0;
+    EXPECT_DOUBLE_EQ(f.frequency, std::clamp(value(block, kPropFrequency), kMinFilterFrequency, nyquistLimit)) << i;
+    EXPECT_DOUBLE_EQ(f.gain, block == 2 ? std::clamp(value(2, kPropGain), kMinGain, kMaxGain) : 6.0) << i;
+  }
 }
 
 }  // namespace

@@ -198,11 +198,4 @@ TEST_F(ReceivedTrackTest, ItsFieldsAskTheOwnerWhoAppliesThemAtItsNextBlock) {
   EXPECT_NEAR(owner->Value(kOutputGain), -2.9, 1e-9);
 }
 
-TEST_F(ReceivedTrackTest, Sheet) {
-  ShowReceived(1);
-  WriteEditorSheet(receiver->editor, "track_window_received");
-  ShowOwn(*owner, 120);
-  WriteEditorSheet(owner->editor, "track_window_own");
-}
-
 }  // namespace

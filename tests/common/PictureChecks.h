@@ -1,5 +1,5 @@
 #pragma once
-// Checks on what the headless editor shows, for the control-library tests.
+// Checks on what a headless editor shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +36,28 @@ inline int Brightest(const LICE_IBitmap& picture, const Rect& r) {
     }
   }
   return m;
+}
+
+// The sum of red, green and blue over the part of r inside the picture: how much is drawn there.
+inline long long Ink(const LICE_IBitmap& picture, const Rect& r) {
+  long long sum = 0;
+  for (int y = std::max(0, r.top); y < std::min(r.bottom, picture.getHeight()); ++y) {
+    for (int x = std::max(0, r.left); x < std::min(r.right, picture.getWidth()); ++x) {
+      const LICE_pixel p = LICE_GetPixel(&picture, x, y);
+      sum += LICE_GETR(p) + LICE_GETG(p) + LICE_GETB(p);
+    }
+  }
+  return sum;
+}
+
+// Whether every pixel inside r is the same: nothing is drawn there over a plain fill.
+inline bool Plain(const LICE_IBitmap& picture, const Rect& r) {
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      if (LICE_GetPixel(&picture, x, y) != LICE_GetPixel(&picture, r.left, r.top)) return false;
+    }
+  }
+  return true;
 }
 
 // Whether two pictures are equal inside r.

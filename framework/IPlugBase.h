@@ -165,11 +165,11 @@ public:
   // Any thread. Samples by which the output follows the input in the present settings, reported as latency or
   // not; the base delays by its latency alone.
   virtual int GetAudioDelay() const { return GetLatency(); }
-  // VMD_PARAM_FLAG_NOT_FROM_HOST and VMD_PARAM_FLAG_NOT_RESTORED for parameter `idx`: where a change does not
-  // reach what the parameter does. The base applies every change.
+  // Host's main thread. VMD_PARAM_FLAG_NOT_FROM_HOST and VMD_PARAM_FLAG_NOT_RESTORED for parameter `idx`: where a
+  // change does not reach what the parameter does. The base applies every change.
   virtual int ParamSourceFlags(int /*idx*/) const { return 0; }
-  // What the construction did about the factory presets missing from the preset folder; false when the plug-in
-  // installs none (the base).
+  // Any thread. What the construction did about the factory presets missing from the preset folder; false when the
+  // plug-in installs none (the base).
   virtual bool GetFactoryPresetInstall(VmdFactoryPresetInstall* /*report*/) const { return false; }
 
   // ---- Identity -----------------------------------------------------------------------------------

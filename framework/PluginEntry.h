@@ -481,8 +481,8 @@ typedef struct VmdPluginOps {
    * getLatency gives what the host is to compensate, and a setting may delay the audio without reporting it (a
    * host that bounces tells the user about the difference). */
   int32_t (*getAudioDelay)(VmdPlugin* plugin);
-  /* What creating this instance did about the factory presets missing from the preset folder: fills *report. 1 on
-   * success, 0 when the plug-in installs no factory presets. */
+  /* Any thread. What creating this instance did about the factory presets missing from the preset folder: fills
+   * *report. 1 on success, 0 when the plug-in installs no factory presets. */
   int32_t (*getFactoryPresetInstall)(VmdPlugin* plugin, VmdFactoryPresetInstall* report);
 } VmdPluginOps;
 

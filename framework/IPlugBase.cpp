@@ -164,8 +164,8 @@ void IPlugBase::SetParamFromEditor(int idx, double normalized) {
   const double before = param->Value();
   param->SetNormalized(normalized);
   mHost->InformHostOfParamChange(idx, param->GetNormalized());
-  // On the editor's own thread the control that made the change already shows it; pushing the stored (rounded)
-  // value back would also undo a drag's sub-step progress.
+  // On the editor's own thread the control that made the change already shows it: it takes the stored value back
+  // itself (IControl::MarkDirty), and a knob keeps a drag's sub-step progress apart.
   if (!IsEditorThread()) MarkParamForEditor(idx);
   HandleParamChange(idx, false, false, param->Value() != before);
 }

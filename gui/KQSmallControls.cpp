@@ -50,9 +50,15 @@ KQResizeControl::KQResizeControl(IPlugBase* plug, const Rect& rect, const GuiLoo
 
 void KQResizeControl::CycleDisplayMode() { ::CycleDisplayMode(mPlug, mDisplayModeParamIdx); }
 
-void KQResizeControl::OnMouseDown(int32_t, int32_t, const MouseMod& mod) {
+void KQResizeControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
   if (mod.L) {
     mDragging = true;
+    mPressX = x;
+    mPressY = y;
+    if (const IGraphics* g = GetGUI()) {
+      mPressWidth = g->Width();
+      mPressHeight = g->Height();
+    }
     MarkDirty(false);
   } else if (mod.R) {
     CycleDisplayMode();
@@ -61,11 +67,16 @@ void KQResizeControl::OnMouseDown(int32_t, int32_t, const MouseMod& mod) {
 
 void KQResizeControl::OnMouseDoubleClick(int32_t, int32_t, const MouseMod&) { CycleDisplayMode(); }
 
-void KQResizeControl::OnMouseDrag(int32_t, int32_t, int32_t dx, int32_t dy, const MouseMod&) {
+void KQResizeControl::OnMouseDrag(int32_t x, int32_t y, int32_t, int32_t, const MouseMod&) {
   IGraphics* g = GetGUI();
   if (!mDragging || !g) return;
-  const int32_t w = std::clamp(g->Width() + dx, IGraphics::kMinWidth, IGraphics::kMaxWidth);
-  const int32_t h = std::clamp(g->Height() + dy, IGraphics::kMinHeight, IGraphics::kMaxHeight);
+  // From the press, not step by step: travel spent past a size limit is not lost, so the grip stays under the
+  // pointer once it comes back. Summed in 64 bits, so a pointer far outside the window cannot overflow it.
+  const auto size = [](int32_t atPress, int32_t from, int32_t to, int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{atPress} + to - from, lo, hi));
+  };
+  const int32_t w = size(mPressWidth, mPressX, x, IGraphics::kMinWidth, IGraphics::kMaxWidth);
+  const int32_t h = size(mPressHeight, mPressY, y, IGraphics::kMinHeight, IGraphics::kMaxHeight);
   if (w != g->Width() || h != g->Height()) g->Resize(w, h);
 }
 

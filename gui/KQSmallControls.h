@@ -30,8 +30,9 @@ class KQLogoControl : public IControl {
   const GuiLook* mLook;
 };
 
-// The grip in the editor's bottom-right corner. A left drag resizes the editor (320 x 240 .. 5120 x 2880);
-// a right click or a double click steps "Display Mode" 0 -> 1 -> 2 -> 0, without telling the host.
+// The grip in the editor's bottom-right corner. A left drag resizes the editor to its size at the press plus the
+// pointer's travel since, within 320 x 240 .. 5120 x 2880; a right click or a double click steps "Display Mode"
+// 0 -> 1 -> 2 -> 0, without telling the host.
 class KQResizeControl : public IControl {
  public:
   KQResizeControl(IPlugBase* plug, const Rect& rect, const GuiLook* look);
@@ -50,6 +51,9 @@ class KQResizeControl : public IControl {
   bool mOver = false;
   const GuiLook* mLook;
   int32_t mDisplayModeParamIdx;
+  // The pointer and the editor's size at the press.
+  int32_t mPressX = 0, mPressY = 0;
+  int32_t mPressWidth = 0, mPressHeight = 0;
 };
 
 // The "?" button: any press opens the product manual. It does not dim when greyed.

@@ -239,7 +239,8 @@ void LICE_CachedFont::MeasureText(const char* text, int len, int* width, int* he
 }
 
 int LICE_CachedFont::DrawText(LICE_IBitmap* dest, const char* text, int len, LICE_Rect* rect, int flags,
-                              LICE_pixel color) {
+                              LICE_pixel color, LICE_Rect* inked) {
+  if (inked) *inked = LICE_Rect{};
   if (!text || !rect || len == 0 || (len < 0 && !*text)) return 0;
   const auto lines = Decode(text, len);
   std::lock_guard<std::mutex> guard(lock_);
@@ -273,6 +274,7 @@ int LICE_CachedFont::DrawText(LICE_IBitmap* dest, const char* text, int len, LIC
   const LICE_pixel solid = color | 0xFF000000u;
   const double angle = desc_.orientation * std::numbers::pi / 180.0;
   const double ca = std::cos(angle), sa = std::sin(angle);
+  long inkL = cx1, inkT = cy1, inkR = cx0, inkB = cy0;
 
   for (size_t li = 0; li < lines.size(); ++li) {
     const auto& line = lines[li];
@@ -289,6 +291,14 @@ int LICE_CachedFont::DrawText(LICE_IBitmap* dest, const char* text, int len, LIC
       const Glyph& g = GlyphFor(cp);
       const long gx = FloorDiv(penX + 32, 64) + g.left;
       const long gy = FloorDiv(penY + 32, 64) - g.top;
+      const long x0 = std::max<long>(gx, cx0), x1 = std::min<long>(gx + g.width, cx1);
+      const long y0 = std::max<long>(gy, cy0), y1 = std::min<long>(gy + g.rows, cy1);
+      if (x0 < x1 && y0 < y1) {
+        inkL = std::min(inkL, x0);
+        inkT = std::min(inkT, y0);
+        inkR = std::max(inkR, x1);
+        inkB = std::max(inkB, y1);
+      }
       for (int y = 0; y < g.rows; ++y) {
         const long py = gy + y;
         if (py < cy0 || py >= cy1) continue;
@@ -303,6 +313,9 @@ int LICE_CachedFont::DrawText(LICE_IBitmap* dest, const char* text, int len, LIC
       penX += g.advanceX;
       penY -= g.advanceY;  // FreeType's y grows upward
     }
+  }
+  if (inked && inkL < inkR && inkT < inkB) {
+    *inked = LICE_Rect{static_cast<int>(inkL), static_cast<int>(inkT), static_cast<int>(inkR), static_cast<int>(inkB)};
   }
   return height;
 }

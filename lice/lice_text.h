@@ -58,8 +58,11 @@ class LICE_CachedFont {
 
   // Draws `text` (len bytes, or up to its NUL when len < 0) into rect, blended by source alpha in `color`'s
   // red, green and blue; with LICE_DT_CALCRECT only measures and updates rect. Returns the text's height
-  // (lines × line height), 0 for an empty text. Safe to call from several threads at once.
-  int DrawText(LICE_IBitmap* dest, const char* text, int len, LICE_Rect* rect, int flags, LICE_pixel color);
+  // (lines × line height), 0 for an empty text. With `inked`, that gets the bounding box (half-open) of the
+  // pixels the glyphs reach within the clipping, or an all-zero rectangle when they reach none. Safe to call from
+  // several threads at once.
+  int DrawText(LICE_IBitmap* dest, const char* text, int len, LICE_Rect* rect, int flags, LICE_pixel color,
+               LICE_Rect* inked = nullptr);
   // Width of the widest line and the height, in pixels.
   void MeasureText(const char* text, int len, int* width, int* height);
 

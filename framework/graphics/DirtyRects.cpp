@@ -77,6 +77,18 @@ bool DirtyRects::Overlaps(const Rect& c) const {
   return false;
 }
 
+bool DirtyRects::Covers(const Rect& c) const {
+  if (!HasPixels(c)) return true;
+  // The rectangles never overlap, so their shares of c add up to all of c exactly when they hold it.
+  int64_t held = 0;
+  for (const Rect& r : *this) {
+    const Rect shared(std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+                      std::min(r.bottom, c.bottom));
+    if (shared.W() > 0 && shared.H() > 0) held += Area(shared);
+  }
+  return held == Area(c);
+}
+
 bool DirtyRects::Touch(const Rect& c) const {
   if (c.Empty()) return false;
   for (const Rect& r : *this) {

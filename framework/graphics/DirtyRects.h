@@ -29,6 +29,8 @@ class DirtyRects {
   Rect Bounds() const;
   // Whether any of the rectangles shares a pixel with `c`.
   bool Overlaps(const Rect& c) const;
+  // Whether the rectangles together hold every pixel of `c` (half-open); true for one without pixels.
+  bool Covers(const Rect& c) const;
   // Whether a control with rectangle `c` is drawn for any of the rectangles: when it touches one
   // (Rect::TouchesForUpdate) or its right column or bottom row lies in one.
   bool Touch(const Rect& c) const;

@@ -120,15 +120,22 @@ void IControl::GreyOut(bool grey) {
   }
 }
 
-void IControl::MarkDirty(bool report) {
+double IControl::Clamped(double value) const {
   // A NaN would otherwise survive the clamp and reach frame and position arithmetic.
-  if (std::isnan(mValue)) mValue = mClampLo;
-  mValue = std::clamp(mValue, mClampLo, mClampHi);
+  if (std::isnan(value)) return mClampLo;
+  return std::clamp(value, mClampLo, mClampHi);
+}
+
+void IControl::MarkDirty(bool report) {
+  mValue = Clamped(mValue);
   mDirty = 1;
   if (!report) return;
   PlugParam* p = GetParam();
   if (!p) return;
   mPlug->SetParamFromEditor(mParamIdx, mValue);
+  // Shown as the parameter holds it, which is how a restore or the host hands it over: a value computed from the
+  // pointer may lie a step (rounded) or a last bit (through the range and shape) away, and a pixel apart.
+  mValue = p->GetNormalized();
   if (mValueTextControl) {
     const double v = p->Value();
     std::string text = p->GetDisplayForHost(v);
@@ -211,12 +218,18 @@ IKnobControl::IKnobControl(IPlugBase* plug, const Rect& rect, int32_t paramIdx, 
 void IKnobControl::OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const MouseMod& mod) {
   double gearing = mGearing;
   if (mod.C || mod.S) gearing *= 10.0;
+  // Moves smaller than a step of the parameter add up in the drag's own value, until something else moves the
+  // value shown.
+  if (mValue != mDragShown) mDragValue = mValue;
   if (mDirection == kVertical) {
-    mValue += static_cast<double>(dy) / static_cast<double>(mRECT.top - mRECT.bottom) / gearing;
+    mDragValue += static_cast<double>(dy) / static_cast<double>(mRECT.top - mRECT.bottom) / gearing;
   } else {
-    mValue += static_cast<double>(dx) / static_cast<double>(mRECT.right - mRECT.left) / gearing;
+    mDragValue += static_cast<double>(dx) / static_cast<double>(mRECT.right - mRECT.left) / gearing;
   }
+  mDragValue = Clamped(mDragValue);
+  mValue = mDragValue;
   MarkDirty(true);
+  mDragShown = mValue;
   Notify(kValueChanged, x, y);
 }
 

@@ -3,6 +3,7 @@
 // Everything here runs on the editor's thread.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ class IControl {
   virtual void Hide(bool hide);
   virtual void GreyOut(bool grey);
   virtual bool IsHit(int32_t x, int32_t y) const { return mTargetRECT.Contains(x, y); }
+  // Clamps the value to the clamp range (a NaN to its low end) and marks the control for the next frame. With
+  // report, the value goes to the bound parameter, and the control takes back the value the parameter holds.
   virtual void MarkDirty(bool report);
   virtual uint8_t MarkDrawn();
   virtual bool IsDirty() const { return mDirty != 0; }
@@ -129,6 +132,8 @@ class IControl {
   // parameter's units first puts the value on the step grid. No notch (a touchpad's partial turn, a
   // one-pixel drag read as a turn) leaves the value as it is rather than snapping it.
   double WheelStepped(int32_t notches, bool fine) const;
+  // The value held within the clamp range; a NaN becomes its low end.
+  double Clamped(double value) const;
 
   int32_t mTextEntryLength = 7;
   TextStyle mText;
@@ -200,6 +205,11 @@ class IKnobControl : public IControl {
  protected:
   EDirection mDirection;
   double mGearing;
+
+ private:
+  // The drag's value before the parameter's rounding, and the value shown when it was last reported.
+  double mDragValue = 0.0;
+  double mDragShown = std::numeric_limits<double>::quiet_NaN();
 };
 
 // A line of text in the control's text style.

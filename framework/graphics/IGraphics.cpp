@@ -24,6 +24,7 @@ IGraphics::~IGraphics() {
 
 int32_t IGraphics::AttachControl(IControl* control) {
   mControls.emplace_back(control);
+  mInk.emplace_back();
   return NControls() - 1;
 }
 
@@ -96,12 +97,19 @@ void IGraphics::Resize(int32_t width, int32_t height) {
 bool IGraphics::CollectDirty(DirtyRects* update) const {
   update->Clear();
   bool any = false;
-  for (const auto& c : mControls) {
+  for (int32_t i = 0; i < NControls(); ++i) {
+    const IControl* c = GetControl(i);
     if (!c->IsDirty()) continue;
     any = true;
     update->Add(c->GetRECT());
+    // What it drew past its rectangle (a caption wider than a switch, a drop line) goes or changes with it.
+    update->Add(InkRect(i));
   }
   return any;
+}
+
+Rect IGraphics::InkRect(int32_t idx) const {
+  return idx >= 0 && idx < static_cast<int32_t>(mInk.size()) ? mInk[static_cast<size_t>(idx)].kept : Rect();
 }
 
 void IGraphics::Draw(const Rect& update) {
@@ -122,29 +130,64 @@ bool IGraphics::DrawControls(const DirtyRects& update, const UpdateCover& cover)
   // rectangles it touches.
   for (int32_t i = 0; i < NControls(); ++i) {
     IControl* c = GetControl(i);
+    ControlInk& ink = mInk[static_cast<size_t>(i)];
+    ink.drawn = false;
     if (c->IsHidden()) {
       if (cover.Holds(i)) return false;
       continue;
     }
-    if (update.Touch(c->GetRECT())) c->Draw(this);
+    // A caption reaching past its control lies under a neighbour's update without the control touching it.
+    if (!update.Touch(c->GetRECT()) && !update.Overlaps(ink.kept)) continue;
+    mDrawing = Rect();
+    c->Draw(this);
+    ink.pass = mDrawing;
+    ink.drawn = true;
   }
   return true;
 }
 
-void IGraphics::Draw(const DirtyRects& update) {
-  if (mControls.empty() || !mDrawLayer) return;
-  mLastUpdateRects = update;
-  ++mDrawCount;
+bool IGraphics::DrawPass(DirtyRects* update) {
+  mLastUpdateRects = *update;
   // What the controls drawn for the update paint over whole need no clearing first.
   UpdateCover cover;
   for (int32_t i = 0; i < NControls(); ++i) {
     const IControl* c = GetControl(i);
-    if (!c->IsHidden() && c->PaintsOver() && update.Touch(c->GetRECT())) cover.Add(i, c->GetRECT());
+    if (!c->IsHidden() && c->PaintsOver() && update->Touch(c->GetRECT())) cover.Add(i, c->GetRECT());
   }
-  if (!DrawControls(update, cover)) {
+  if (!DrawControls(*update, cover)) {
     // A control hid one that was to paint over part of the update: drawn again on a clear update.
-    DrawControls(update, UpdateCover());
+    DrawControls(*update, UpdateCover());
   }
+  bool grown = false;
+  for (int32_t i = 0; i < NControls(); ++i) {
+    ControlInk& ink = mInk[static_cast<size_t>(i)];
+    if (!ink.drawn) continue;
+    const Rect& now = ink.pass;
+    if (!GetControl(i)->IsDirty()) {
+      // Unchanged, it shows outside the update what it drew there before; it may have left out what the update
+      // did not need.
+      ink.kept = ink.kept.Union(now);
+      continue;
+    }
+    // What it drew where it had drawn before is in the update already (see CollectDirty).
+    if (!update->Covers(now) && ink.kept.Union(now) != ink.kept) {
+      update->Add(now);
+      grown = true;
+    }
+    ink.kept = now;
+  }
+  return grown;
+}
+
+void IGraphics::Draw(const DirtyRects& update) {
+  if (mControls.empty() || !mDrawLayer) return;
+  ++mDrawCount;
+  DirtyRects rects = update;
+  // A control drawing farther than before (shown again, a longer caption) grows the update once; the second pass
+  // draws the same again, unless a Draw reaches farther each time it runs, which the bound stops.
+  constexpr int kMaxPasses = 3;
+  bool grown = DrawPass(&rects);
+  for (int pass = 1; grown && pass < kMaxPasses; ++pass) grown = DrawPass(&rects);
   for (int32_t i = 0; i < NControls(); ++i) GetControl(i)->MarkDrawn();
   if (mSoloControl > 0) GreyOutsideSolo();
 }

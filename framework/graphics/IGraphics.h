@@ -64,12 +64,14 @@ class IGraphics : public IEditorGraphics {
   void Resize(int32_t width, int32_t height);
 
   // ---- Frame cycle --------------------------------------------------------------------------------
-  // The rectangles of every dirty control, hidden ones included, kept apart where they lie apart (merged where
-  // they overlap or lie close); false when none is dirty.
+  // The rectangles of every dirty control, hidden ones included, with what each drew when last drawn (see
+  // InkRect), kept apart where they lie apart (merged where they overlap or lie close); false when none is dirty.
   bool CollectDirty(DirtyRects* update) const;
   // Builds the frame for the update rectangles: clear them (less what a control drawn for them paints over
-  // whole, see IControl::PaintsOver), draw the controls that touch any of them, settle the dirty flags, grey
-  // around the solo control. The window copies the rectangles afterwards.
+  // whole, see IControl::PaintsOver), draw the controls whose rectangle touches any of them or whose ink lies in
+  // one, settle the dirty flags, grey around the solo control. A control that draws past what the update holds
+  // and past what it drew before grows the update by that, and the update is drawn again: the window copies the
+  // grown rectangles (LastUpdateRects) afterwards.
   void Draw(const DirtyRects& update);
   void Draw(const Rect& update);
   // The bounding box of what the last Draw covered, its rectangles, and how many Draws there were.
@@ -178,6 +180,18 @@ class IGraphics : public IEditorGraphics {
   // Clears the update less the cover and draws the controls that touch it; false (and stopped) when a control
   // of the cover turned out hidden at its turn.
   bool DrawControls(const DirtyRects& update, const UpdateCover& cover);
+  // The bounding box (half-open, inside the layer) of what the control drew through the drawing calls when it was
+  // last drawn, whole; empty before its first drawing and for an index not in the list. Drawing that bypasses those
+  // calls is not in it.
+  Rect InkRect(int32_t idx) const;
+  // One pass of Draw over the update; true when a control drew past both the update and its earlier ink, with
+  // the update grown by what it drew.
+  bool DrawPass(DirtyRects* update);
+  // Widens the ink of the control being drawn by r (half-open), cut to the layer.
+  void Ink(const Rect& r);
+  // The same for the box from (x0, y0) to (x1, y1) with a pixel around it: where shapes drawn at those
+  // coordinates, antialiased or not, can reach.
+  void InkAround(double x0, double y0, double x1, double y1);
   void OnWindowClosed() { mWindow = nullptr; }
 
   struct EdgeCell {
@@ -203,6 +217,16 @@ class IGraphics : public IEditorGraphics {
   int32_t mEditParam = -1;
   bool mMouseOver = false;
   bool mTooltips = false;
+
+  // Per control, parallel to mControls: what its drawing covered when it was last drawn whole, and in the pass
+  // under way.
+  struct ControlInk {
+    Rect kept, pass;
+    bool drawn = false;
+  };
+  std::vector<ControlInk> mInk;
+  // What the control being drawn has covered so far.
+  Rect mDrawing;
 
   DirtyRects mLastUpdateRects;
   int64_t mDrawCount = 0;

@@ -14,8 +14,27 @@ int ModeOf(const Blend* blend) { return blend ? blend->kind : LICE_BLIT_MODE_COP
 int64_t RoundAway(double v) { return static_cast<int64_t>(std::round(v)); }
 }  // namespace
 
+void IGraphics::Ink(const Rect& r) {
+  if (!mDrawLayer) return;
+  const Rect cut(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, mDrawLayer->getWidth()),
+                 std::min(r.bottom, mDrawLayer->getHeight()));
+  if (cut.W() > 0 && cut.H() > 0) mDrawing = mDrawing.Union(cut);
+}
+
+void IGraphics::InkAround(double x0, double y0, double x1, double y1) {
+  if (!mDrawLayer || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+  // Cut to the layer (and a pixel beyond) before the conversion, so far coordinates stay in range.
+  const auto at = [](double v, int32_t size) { return static_cast<int32_t>(std::clamp(v, -2.0, size + 2.0)); };
+  const int32_t W = mDrawLayer->getWidth(), H = mDrawLayer->getHeight();
+  Ink(Rect(at(std::floor(std::min(x0, x1)), W) - 1, at(std::floor(std::min(y0, y1)), H) - 1,
+           at(std::ceil(std::max(x0, x1)), W) + 2, at(std::ceil(std::max(y0, y1)), H) + 2));
+}
+
 bool IGraphics::DrawBitmap(const BitmapRef& bitmap, const Rect& dest, int32_t srcX, int32_t srcY, const Blend* blend) {
   if (!bitmap.bitmap || !mDrawLayer) return false;
+  // Never more than the bitmap holds from (srcX, srcY) on.
+  Ink(Rect(dest.left, dest.top, dest.left + std::min(dest.W(), bitmap.W - std::max(srcX, 0)),
+           dest.top + std::min(dest.H(), bitmap.H - std::max(srcY, 0))));
   LICE_Blit(mDrawLayer.get(), bitmap.bitmap, dest.left, dest.top, srcX, srcY, dest.W(), dest.H(), WeightOf(blend),
             ModeOf(blend));
   return true;
@@ -45,6 +64,7 @@ bool IGraphics::DrawBitmapFrame(const BitmapRef& bitmap, const Rect& dest, doubl
 
 bool IGraphics::DrawPoint(const Color& color, int32_t x, int32_t y, const Blend* blend) {
   if (!mDrawLayer) return false;
+  Ink(Rect(x, y, x + 1, y + 1));
   LICE_PutPixel(mDrawLayer.get(), x, y, color.Pixel(), WeightOf(blend), ModeOf(blend));
   return true;
 }
@@ -52,12 +72,14 @@ bool IGraphics::DrawPoint(const Color& color, int32_t x, int32_t y, const Blend*
 bool IGraphics::DrawLine(const Color& color, float x1, float y1, float x2, float y2, const Blend* blend,
                          bool antiAlias) {
   if (!mDrawLayer) return false;
+  InkAround(x1, y1, x2, y2);
   LICE_Line(mDrawLayer.get(), x1, y1, x2, y2, color.Pixel(), WeightOf(blend), ModeOf(blend), antiAlias);
   return true;
 }
 
 bool IGraphics::DrawRect(const Color& color, const Rect& rect, const Blend* blend) {
   if (!mDrawLayer) return false;
+  InkAround(rect.left, rect.top, rect.right, rect.bottom);
   LICE_DrawRect(mDrawLayer.get(), rect.left, rect.top, rect.W(), rect.H(), color.Pixel(), WeightOf(blend),
                 ModeOf(blend));
   return true;
@@ -65,6 +87,7 @@ bool IGraphics::DrawRect(const Color& color, const Rect& rect, const Blend* blen
 
 bool IGraphics::FillRect(const Color& color, const Rect& rect, const Blend* blend) {
   if (!mDrawLayer) return false;
+  Ink(rect);
   LICE_FillRect(mDrawLayer.get(), rect.left, rect.top, rect.W(), rect.H(), color.Pixel(), WeightOf(blend),
                 ModeOf(blend));
   return true;
@@ -72,6 +95,7 @@ bool IGraphics::FillRect(const Color& color, const Rect& rect, const Blend* blen
 
 bool IGraphics::DrawRoundRect(const Color& color, const Rect& rect, float radius, const Blend* blend, bool antiAlias) {
   if (!mDrawLayer) return false;
+  InkAround(rect.left, rect.top, rect.right, rect.bottom);
   LICE_RoundRect(mDrawLayer.get(), rect.left, rect.top, rect.W(), rect.H(), radius, color.Pixel(), WeightOf(blend),
                  ModeOf(blend), antiAlias);
   return true;
@@ -79,6 +103,7 @@ bool IGraphics::DrawRoundRect(const Color& color, const Rect& rect, float radius
 
 bool IGraphics::FillRoundRect(const Color& color, const Rect& rect, float radius, const Blend* blend, bool antiAlias) {
   if (!mDrawLayer) return false;
+  InkAround(rect.left, rect.top, rect.right, rect.bottom);
   LICE_FillRoundRect(mDrawLayer.get(), rect.left, rect.top, rect.W(), rect.H(), radius, color.Pixel(),
                      WeightOf(blend), ModeOf(blend), antiAlias);
   return true;
@@ -86,12 +111,14 @@ bool IGraphics::FillRoundRect(const Color& color, const Rect& rect, float radius
 
 bool IGraphics::DrawCircle(const Color& color, float cx, float cy, float r, const Blend* blend, bool antiAlias) {
   if (!mDrawLayer) return false;
+  InkAround(cx - r, cy - r, cx + r, cy + r);
   LICE_Circle(mDrawLayer.get(), cx, cy, r, color.Pixel(), WeightOf(blend), ModeOf(blend), antiAlias);
   return true;
 }
 
 bool IGraphics::FillCircle(const Color& color, float cx, float cy, float r, const Blend* blend, bool antiAlias) {
   if (!mDrawLayer) return false;
+  InkAround(cx - r, cy - r, cx + r, cy + r);
   LICE_FillCircle(mDrawLayer.get(), cx, cy, r, color.Pixel(), WeightOf(blend), ModeOf(blend), antiAlias);
   return true;
 }
@@ -99,6 +126,7 @@ bool IGraphics::FillCircle(const Color& color, float cx, float cy, float r, cons
 bool IGraphics::DrawArc(const Color& color, float cx, float cy, float r, float a1, float a2, const Blend* blend,
                         bool antiAlias) {
   if (!mDrawLayer) return false;
+  InkAround(cx - r, cy - r, cx + r, cy + r);
   LICE_Arc(mDrawLayer.get(), cx, cy, r, a1, a2, color.Pixel(), WeightOf(blend), ModeOf(blend), antiAlias);
   return true;
 }
@@ -106,6 +134,7 @@ bool IGraphics::DrawArc(const Color& color, float cx, float cy, float r, float a
 bool IGraphics::FillTriangle(const Color& color, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
                              int32_t y3, const Blend* blend) {
   if (!mDrawLayer) return false;
+  InkAround(std::min({x1, x2, x3}), std::min({y1, y2, y3}), std::max({x1, x2, x3}), std::max({y1, y2, y3}));
   LICE_FillTriangle(mDrawLayer.get(), x1, y1, x2, y2, x3, y3, color.Pixel(), WeightOf(blend), ModeOf(blend));
   return true;
 }
@@ -113,6 +142,10 @@ bool IGraphics::FillTriangle(const Color& color, int32_t x1, int32_t y1, int32_t
 bool IGraphics::FillConvexPolygon(const Color& color, const int32_t* x, const int32_t* y, int32_t n,
                                   const Blend* blend) {
   if (!mDrawLayer) return false;
+  if (x && y && n > 0) {
+    InkAround(*std::min_element(x, x + n), *std::min_element(y, y + n), *std::max_element(x, x + n),
+              *std::max_element(y, y + n));
+  }
   LICE_FillConvexPolygon(mDrawLayer.get(), x, y, n, color.Pixel(), WeightOf(blend), ModeOf(blend));
   return true;
 }
@@ -189,6 +222,7 @@ bool IGraphics::DrawThickLine(const Color& color, float x1, float y1, float x2, 
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) || !std::isfinite(h))
     return true;
   const Pt quad[4] = {offset(P1, P2, -h), offset(P1, P2, h), offset(P2, P1, -h), offset(P2, P1, h)};
+  for (const Pt& p : quad) InkAround(p.x, p.y, p.x, p.y);
 
   double minY = quad[0].y, maxY = quad[0].y;
   for (const Pt& p : quad) {
@@ -273,6 +307,8 @@ bool IGraphics::DrawBevelRect(const Color& color, const Rect& rect, const Blend*
                                      std::min(255, static_cast<int>(b * 1.2)), 255);
   const LICE_pixel dark = LICE_RGBA(std::min(255, static_cast<int>(r * 0.8)), std::min(255, static_cast<int>(g * 0.8)),
                                     std::min(255, static_cast<int>(b * 0.8)), 255);
+  // The drop line lies one pixel past the right and bottom edges.
+  InkAround(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
   DrawBevelRoundRect(mDrawLayer.get(), rect.left, rect.top, rect.W(), rect.H(), light, dark, 1.0f, ModeOf(blend));
   return true;
 }
@@ -309,6 +345,8 @@ bool IGraphics::DrawText(const TextStyle& style, const char* text, Rect& rect, b
   if (!style.clip) flags |= LICE_DT_NOCLIP;
   if (style.color.A < 255) flags |= LICE_DT_USEFGALPHA;
   LICE_Rect r{rect.left, rect.top, rect.right, rect.bottom};
-  font->DrawText(mDrawLayer.get(), text, -1, &r, flags, style.color.Pixel());
+  LICE_Rect inked;
+  font->DrawText(mDrawLayer.get(), text, -1, &r, flags, style.color.Pixel(), &inked);
+  Ink(Rect(inked.left, inked.top, inked.right, inked.bottom));
   return true;
 }

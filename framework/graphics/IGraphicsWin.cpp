@@ -334,7 +334,8 @@ void IGraphicsWin::Paint() {
   }
   mGraphics->Draw(rects);
   if (const LICE_IBitmap* layer = mGraphics->DrawLayer()) {
-    for (const Rect& r : rects) {
+    // The update as drawn: a control that drew past it grew it.
+    for (const Rect& r : mGraphics->LastUpdateRects()) {
       LICE_Blit(&mScreen, layer, r.left, r.top, r.left, r.top, r.W(), r.H(), 1.0f, LICE_BLIT_MODE_COPY);
       MarkPictureChanged(r);
     }

@@ -91,6 +91,29 @@ TEST(ChangedRectangles, AControlIsDrawnWhenItTouchesARectangleOrReachesIntoIt) {
   for (const auto& c : cases) EXPECT_EQ(rects.Touch(c.control), c.drawn) << c.what;
 }
 
+TEST(ChangedRectangles, TheyCoverWhatLiesWithinThemTogether) {
+  // An L of two strips that touch but stay apart, and a square far from them.
+  DirtyRects rects;
+  rects.Add(Rect(0, 0, 200, 20));
+  rects.Add(Rect(0, 20, 20, 220));
+  rects.Add(Rect(300, 100, 340, 140));
+  ASSERT_EQ(rects.Count(), 3);
+  const struct {
+    const char* what;
+    Rect r;
+    bool covered;
+  } cases[] = {
+      {"inside one", Rect(310, 110, 330, 130), true},
+      {"across the two strips", Rect(0, 10, 20, 30), true},
+      {"across the two strips and a pixel past the lower one", Rect(0, 10, 21, 30), false},
+      {"between the L and the square", Rect(190, 10, 310, 120), false},
+      {"reaching out of the square", Rect(330, 130, 341, 140), false},
+      {"without pixels", Rect(500, 500, 500, 510), true},
+      {"empty", Rect(), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rects.Covers(c.r), c.covered) << c.what;
+}
+
 TEST(ChangedRectangles, ClippingDropsWhatLiesOutside) {
   DirtyRects rects;
   rects.Add(Rect(-20, -10, 30, 40));
@@ -285,6 +308,46 @@ TEST_F(PartialPresent, AHostCopyingOnlyTheChangesShowsWhatAFullRepaintShows) {
        }},
       {"the focus goes", [&] { editor->FocusLost(); }},
       {"the box is settled", [&] { ASSERT_FALSE(Win()->EntryOpen()); }},
+  };
+  for (const auto& s : steps) {
+    s.step();
+    editor->Tick();
+    ExpectAsAFullRepaint(s.what);
+  }
+}
+
+// A fill reaching `reach` pixels past its rectangle on the left and the right, as a caption wider than its
+// switch does.
+class SpillingProbe : public ProbeControl {
+ public:
+  using ProbeControl::ProbeControl;
+  bool Draw(IGraphics* g) override {
+    ++draws;
+    return g->FillRect(color, Rect(mRECT.left - reach, mRECT.top, mRECT.right + reach, mRECT.bottom), &mBlend);
+  }
+  int reach = 15;
+};
+
+// What a control draws past its rectangle is repainted with it, drawn again over a neighbour's change beneath it, and
+// taken in whole when it reaches farther than before.
+TEST_F(PartialPresent, DrawingPastAControlsRectangleShowsAsAFullRepaintShowsIt) {
+  // Drawn before the spilling control, so the spill lies over its left part.
+  ProbeControl* under = Add(Rect(245, 20, 290, 40), -1, Color(255, 20, 90, 160));
+  auto* spill = new SpillingProbe(plug.get(), Rect(220, 20, 240, 40), -1, Color(255, 230, 200, 40));
+  g->AttachControl(spill);
+  editor->Tick();
+  const struct {
+    const char* what;
+    std::function<void()> step;
+  } steps[] = {
+      {"the control under the spill changes", [&] { Recolour(under, Color(255, 21, 91, 161)); }},
+      {"the spilling control changes", [&] { Recolour(spill, Color(255, 231, 201, 41)); }},
+      {"the spill reaches farther", [&] {
+         spill->reach = 30;
+         Recolour(spill, Color(255, 232, 202, 42));
+       }},
+      {"the spilling control is hidden", [&] { spill->Hide(true); }},
+      {"and shown again", [&] { spill->Hide(false); }},
   };
   for (const auto& s : steps) {
     s.step();

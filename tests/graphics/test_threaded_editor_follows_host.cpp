@@ -58,16 +58,19 @@ TEST_F(EditorFollowsHost, AfterARestoreEveryControlShowsTheRestoredValues) {
 }
 
 TEST_F(EditorFollowsHost, TheEditorsOwnChangeIsNotPushedBackButAnotherThreadsIs) {
-  // A drag stands between two orders: the parameter rounds, the control keeps where the drag is.
+  // A value between two orders: the parameter rounds, and the control shows the order it holds at once, as a
+  // restore of it would.
   order->SetValueFromUser(0.4);
-  const double dragged = order->GetValue();
-  ASSERT_NE(plug->GetParam(kOrder)->GetNormalized(), dragged);
+  EXPECT_DOUBLE_EQ(order->GetValue(), plug->GetParam(kOrder)->GetNormalized());
+  EXPECT_NE(order->GetValue(), 0.4);
+  // A change made on the editor's thread is left to the code that made it: no frame pushes it.
+  plug->SetParamFromEditor(kMode, 0.5);
   editor->Tick();
-  EXPECT_DOUBLE_EQ(order->GetValue(), dragged);
+  EXPECT_DOUBLE_EQ(mode->GetValue(), 0.0);
   // The same call from another thread (the audio thread taking a receiver's request) is shown.
-  std::thread([this] { plug->SetParamFromEditor(kMode, 0.5); }).join();
+  std::thread([this] { plug->SetParamFromEditor(kMode, 1.0); }).join();
   editor->Tick();
-  EXPECT_DOUBLE_EQ(mode->GetValue(), 0.5);
+  EXPECT_DOUBLE_EQ(mode->GetValue(), 1.0);
 }
 
 TEST_F(EditorFollowsHost, HostAutomationFromAnotherThreadWhileTheEditorTicks) {

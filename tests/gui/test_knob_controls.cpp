@@ -83,6 +83,37 @@ TEST_F(Knobs, DragsAreGearedAndTenTimesFinerWithShiftOrCtrl) {
   }
 }
 
+// A knob on whole numbers: 19 steps over 64 pixels, so a pixel turns it less than a third of a step. The pixels add
+// up over the moves of a drag, and the knob always shows the number the parameter holds.
+TEST_F(Knobs, MovesSmallerThanAStepAddUpAndTheKnobShowsTheStoredStep) {
+  auto* order = Add(new KQKnobMultiControlText(plug.get(), Rect(500, 100, 564, 164), kGuiOrder,
+                                               KQKnobMultiControlText::kKnobBig, style, Look(), "", 1.0, "", false));
+  const struct {
+    const char* what;
+    int moves, pixels;  // each move's pixels, down positive
+    double order;
+  } cases[] = {
+      {"one pixel up", 1, -1, 2},           // 2 + 19 / 64
+      {"two one-pixel moves up", 2, -1, 3},  // 2 + 38 / 64
+      {"seven one-pixel moves up", 7, -1, 4},
+      {"one seven-pixel move up", 1, -7, 4},
+      {"seven one-pixel moves down", 7, 1, 1},
+  };
+  for (const auto& c : cases) {
+    HostSets(kGuiOrder, 2);
+    const int x = 530;
+    int y = 130;
+    editor->MouseDown(x, y);
+    for (int i = 0; i < c.moves; ++i) {
+      y += c.pixels;
+      editor->MouseMove(x, y);
+      EXPECT_DOUBLE_EQ(order->GetValue(), Normalized(kGuiOrder)) << c.what << ", move " << i;
+    }
+    editor->MouseUp(x, y);
+    EXPECT_EQ(Value(kGuiOrder), c.order) << c.what;
+  }
+}
+
 TEST_F(Knobs, TheWheelSnapsRealStepsAndAHalfNotchDoesNothing) {
   const struct {
     double from;

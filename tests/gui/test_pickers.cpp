@@ -272,9 +272,10 @@ TEST_F(Pickers, APressOnACellSelectsItAndAnEmptyCellOnlyMovesTheHighlight) {
     EXPECT_EQ(picker->SelectedRow(), c.row) << c.dx << "," << c.dy;
     EXPECT_DOUBLE_EQ(Value(kGuiType), c.type) << c.dx << "," << c.dy;
   }
-  // Four texts, six frames: frame 3 of 0 .. 5 is 0.6 normalised, which the enum rounds to its text 2.
+  // Four texts, six frames: frame 3 of 0 .. 5 is 0.6 normalised, which the enum rounds to its text 2; the owner
+  // shows text 2 then, as a restore of it would.
   picker->SelectAt(80, 10);
-  EXPECT_DOUBLE_EQ(owner->GetValue(), 0.6);
+  EXPECT_DOUBLE_EQ(owner->GetValue(), 2.0 / 3.0);
   EXPECT_DOUBLE_EQ(Value(kGuiType), 2);
 }
 

@@ -55,6 +55,35 @@ TEST_F(SmallControls, TheGripResizesTheEditorWithinItsLimits) {
   EXPECT_EQ(g->Width(), 320);
 }
 
+// The size follows the pointer's travel since the press, clamped: what went past a limit comes back, so the
+// editor has its first size again where the drag began.
+TEST_F(SmallControls, TheGripGivesBackTheSizeItStartedWithWhereTheDragBegan) {
+  Add(new KQResizeControl(plug.get(), Rect(1004, 580, 1024, 600), Look()));
+  const struct {
+    const char* what;
+    int farX, farY;
+    int farWidth, farHeight;
+  } cases[] = {
+      {"past the largest size", 6000, 4000, IGraphics::kMaxWidth, IGraphics::kMaxHeight},
+      {"past the smallest size", 100, 100, IGraphics::kMinWidth, IGraphics::kMinHeight},
+      {"past the largest width and the smallest height", 9000, -500, IGraphics::kMaxWidth, IGraphics::kMinHeight},
+  };
+  for (const auto& c : cases) {
+    editor->MouseDown(1014, 590);
+    editor->MouseMove(c.farX, c.farY);
+    EXPECT_EQ(g->Width(), c.farWidth) << c.what;
+    EXPECT_EQ(g->Height(), c.farHeight) << c.what;
+    // On the way back the grip is under the pointer again as soon as the size is within the limits.
+    editor->MouseMove(1114, 640);
+    EXPECT_EQ(g->Width(), 1124) << c.what;
+    EXPECT_EQ(g->Height(), 650) << c.what;
+    editor->MouseMove(1014, 590);
+    editor->MouseUp(1014, 590);
+    EXPECT_EQ(g->Width(), 1024) << c.what;
+    EXPECT_EQ(g->Height(), 600) << c.what;
+  }
+}
+
 TEST_F(SmallControls, RightClickOrDoubleClickStepsTheDisplayModeWithoutTellingTheHost) {
   Add(new KQResizeControl(plug.get(), Rect(1004, 580, 1024, 600), Look()));
   const struct {

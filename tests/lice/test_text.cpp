@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "lice/lice.h"
@@ -126,6 +127,55 @@ TEST(Text, ClippingToTheRectangleUnlessAskedNot) {
   // Inside the rectangle both drawings agree.
   for (int y = box.top; y < box.bottom; ++y)
     for (int x = box.left; x < box.right; ++x) ASSERT_EQ(clipped.row(y)[x], unclipped.row(y)[x]);
+}
+
+// The box a drawing reports holds every pixel it changed and lies inside what it may change: a caption's drawing
+// past its rectangle is found there.
+TEST(Text, TheReportedBoxHoldsEveryPixelTheTextChanged) {
+  LICE_FontDesc turned = Desc("Tahoma", 14);
+  turned.orientation = 90;
+  const struct {
+    const char* what;
+    LICE_FontDesc font;
+    const char* text;
+    LICE_Rect rect;
+    int flags;
+  } cases[] = {
+      {"centred past both sides", Desc("Tahoma", 12, LICE_FONT_BOLD), "AVG SUM", {40, 10, 64, 26},
+       LICE_DT_CENTER | LICE_DT_NOCLIP},
+      {"left-aligned past the right side", Desc("Tahoma", 12), "A long line of text", {10, 10, 40, 16},
+       LICE_DT_LEFT | LICE_DT_NOCLIP},
+      {"clipped to its rectangle", Desc("Tahoma", 12), "A long line of text", {10, 10, 40, 16}, LICE_DT_LEFT},
+      {"two lines past the bitmap's edges", Desc("Verdana", 20), "Wide text\nagain", {-15, -8, 200, 100},
+       LICE_DT_RIGHT | LICE_DT_NOCLIP},
+      {"italic", Desc("Tahoma", 16, LICE_FONT_ITALIC), "fff", {20, 10, 60, 30}, LICE_DT_LEFT},
+      {"turned", turned, "TURNED", {40, 60, 80, 74}, LICE_DT_LEFT | LICE_DT_NOCLIP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LICE_CachedFont* f = LICE_FindOrCreateFont(c.font);
+    ASSERT_TRUE(f);
+    LICE_MemBitmap bm(120, 80);
+    LICE_Rect r = c.rect, inked{1, 2, 3, 4};
+    f->DrawText(&bm, c.text, -1, &r, c.flags, kWhite, &inked);
+    const InkBox ink = FindInk(bm);
+    ASSERT_GT(ink.count, 0);
+    EXPECT_LE(inked.left, ink.left);
+    EXPECT_LE(inked.top, ink.top);
+    EXPECT_GE(inked.right, ink.right);
+    EXPECT_GE(inked.bottom, ink.bottom);
+    EXPECT_GE(inked.left, (c.flags & LICE_DT_NOCLIP) ? 0 : c.rect.left);
+    EXPECT_GE(inked.top, (c.flags & LICE_DT_NOCLIP) ? 0 : c.rect.top);
+    EXPECT_LE(inked.right, (c.flags & LICE_DT_NOCLIP) ? bm.getWidth() : c.rect.right);
+    EXPECT_LE(inked.bottom, (c.flags & LICE_DT_NOCLIP) ? bm.getHeight() : c.rect.bottom);
+  }
+  // Nothing drawn, nothing reported.
+  LICE_MemBitmap bm(120, 80);
+  for (LICE_Rect r : {LICE_Rect{-500, -500, -400, -400}, LICE_Rect{10, 10, 60, 30}}) {
+    LICE_Rect inked{1, 2, 3, 4};
+    Font()->DrawText(&bm, r.left < 0 ? "Far away" : "", -1, &r, LICE_DT_NOCLIP, kWhite, &inked);
+    EXPECT_EQ(std::make_tuple(inked.left, inked.top, inked.right, inked.bottom), std::make_tuple(0, 0, 0, 0));
+  }
 }
 
 TEST(Text, TextPastTheBitmapEdgesIsClipped) {

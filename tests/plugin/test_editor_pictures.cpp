@@ -1,0 +1,194 @@
+// What an edited editor shows against what an editor restored from its saved state shows: the same settings give
+// the same pixels, however they were made (a click, a drag, a picker, a page opened and closed). The meter, which
+// moves on its own, is left out; between frames the plug-in processes silence, as in a workstation whose transport
+// is stopped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ChannelSupport.h"
+#include "ProcessRig.h"
+#include "analyser/OscControl.h"
+#include "framework/ChunkBuffer.h"
+#include "framework/graphics/HeadlessEditor.h"
+#include "framework/graphics/IGraphics.h"
+#include "gui/KQPanels.h"
+#include "gui/KQPickers.h"
+#include "gui/KQRmsMeterControl.h"
+#include "vocab/EditorTags.h"
+
+namespace {
+
+// One instance with its editor open on the headless back-end.
+struct PictureRig {
+  ProcessRig rig;
+  std::unique_ptr<HeadlessEditor> editor;
+  // The selected handle's dots turn with the frames: pictures to compare are taken after as many of them.
+  int frames = 0;
+
+  Varomindel& plug() { return *rig.plug; }
+  IGraphics& gui() { return *rig.plug->GetGUI(); }
+  void Open() {
+    editor = std::make_unique<HeadlessEditor>([this](const VmdEditorHost* h) { return gui().OpenEditor(h); });
+    ASSERT_TRUE(editor->IsOpen());
+  }
+  // Frames of the editor's timer with its period of silence before each, as render-editor runs them.
+  void Frames(int count) {
+    const int32_t period = std::max(1, editor->Info().timerMs);
+    for (int i = 0; i < count; ++i) {
+      rig.Process(static_cast<int>(44.1 * period));
+      editor->AdvanceMs(period);
+      editor->Tick();
+    }
+    frames += count;
+  }
+  // The first control of class T in the editor's list.
+  template <class T>
+  T* First() {
+    for (int i = 0; i < gui().NControls(); ++i) {
+      if (auto* c = dynamic_cast<T*>(gui().GetControl(i))) return c;
+    }
+    return nullptr;
+  }
+  IControl* Tagged(int32_t tag) {
+    for (int i = 0; i < gui().NControls(); ++i) {
+      if (gui().GetControl(i)->GetTag() == tag) return gui().GetControl(i);
+    }
+    return nullptr;
+  }
+  IControl* Bound(int param) { return gui().FindControlByParam(param); }
+  // Press and release without a move before, as render-editor's press and release lines do.
+  void Click(const IControl* c, int dx, int dy, int button = VMD_MOUSE_LEFT) {
+    editor->Click(c->GetRECT().left + dx, c->GetRECT().top + dy, button);
+  }
+  void ClickMiddle(const Rect& r, int button = VMD_MOUSE_LEFT) {
+    editor->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2, button);
+  }
+  void ClickMiddle(const IControl* c, int button = VMD_MOUSE_LEFT) { ClickMiddle(c->GetRECT(), button); }
+};
+
+class EditorPictures : public ::testing::Test {
+ protected:
+  struct Case {
+    const char* what;
+    // Before the editor opens (filters, layout parameters), as --filter and --set come before it.
+    std::function<void(PictureRig&)> setUp;
+    // What the user does once the editor has shown its first frame.
+    std::function<void(PictureRig&)> edit;
+  };
+
+  // The edited editor's picture and the picture of a fresh editor restored from its state agree outside the meter.
+  static void ExpectSameAsRestored(const Case& c) {
+    SCOPED_TRACE(c.what);
+    ChunkBuffer state;
+    LICE_MemBitmap edited;
+    Rect meter;
+    int frames = 0;
+    {
+      PictureRig rig;
+      if (c.setUp) c.setUp(rig);
+      rig.Open();
+      rig.Frames(1);
+      c.edit(rig);
+      rig.Frames(2);
+      LICE_Copy(&edited, &rig.editor->Picture());
+      const KQRmsMeterControl* m = rig.First<KQRmsMeterControl>();
+      ASSERT_NE(m, nullptr);
+      meter = m->GetRECT();
+      frames = rig.frames;
+      ASSERT_TRUE(rig.plug().HostWriteState(&state));
+    }
+    PictureRig fresh;
+    ASSERT_GT(fresh.plug().HostReadState(&state, 0), 0);
+    fresh.Open();
+    fresh.Frames(frames);
+    const LICE_MemBitmap& restored = fresh.editor->Picture();
+    ASSERT_EQ(restored.getWidth(), edited.getWidth());
+    ASSERT_EQ(restored.getHeight(), edited.getHeight());
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < edited.getHeight(); ++y) {
+      for (int x = 0; x < edited.getWidth(); ++x) {
+        if (meter.Contains(x, y) || LICE_GetPixel(&edited, x, y) == LICE_GetPixel(&restored, x, y)) continue;
+        if (differing++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+    EXPECT_EQ(differing, 0) << "first at " << first;
+  }
+
+  void TearDown() override { ExpectEveryChannelFree(); }
+};
+
+// A control whose drawing reaches past its rectangle (a caption wider than its switch) is drawn again with whatever
+// is drawn over that reach, and repaints it as it changes.
+TEST_F(EditorPictures, DrawingPastAControlsRectangleIsKeptUpToDate) {
+  const auto band = [](PictureRig& r) {
+    r.rig.AddFilter(kBand, 1000.0, 3.0);
+    r.plug().SelectFilter(1);
+  };
+  const Case cases[] = {
+      // The picker opens at the pointer: from the type selector's left edge, its own left edge later cuts through
+      // the caption of "AVG SUM", which the CTRL page brings there. Closing it uncovers the caption's end.
+      {"a picker closed over the end of a caption", band,
+       [](PictureRig& r) {
+         r.Click(r.Bound(kCurrentType), 2, 37);
+         ASSERT_TRUE(r.First<KQBitmapPickerControl>() && !r.First<KQBitmapPickerControl>()->IsHidden());
+         r.Frames(1);
+         r.ClickMiddle(r.First<KQMenuSplitter>());
+         r.Frames(1);
+         r.ClickMiddle(r.First<KQBitmapPickerControl>(), VMD_MOUSE_RIGHT);
+       }},
+      // A press on a received filter's handle greys the filter row; "Previous filter" shows an own filter again,
+      // and "ENABLE" must lose its greyed colour past its switch too.
+      {"a caption greyed and shown again",
+       [](PictureRig& r) {
+         // Sent on channel 5 and received from it in two slots: two received lanes above the instance's own.
+         Edit(r.plug(), kChannelSend, 5);
+         Automate(r.plug(), ReceiveSlotParamIndex(1, kReceiveChannelField), 5);
+         Automate(r.plug(), ReceiveSlotParamIndex(2, kReceiveChannelField), 5);
+         Automate(r.plug(), kParallelOn, 1);
+         // No filter info window beside the pressed handle.
+         Automate(r.plug(), kFilterInfoOn, 0);
+         r.rig.AddFilter(kLowCut, 80.0, 0.0, 1.0, 4);
+         r.rig.AddFilter(kBand, 1000.0, -9.0, 2.0);
+         r.rig.AddFilter(kHighShelf, 8000.0, 4.0);
+         r.plug().SelectFilter(1);
+       },
+       [](PictureRig& r) {
+         const OscControl* view = r.First<OscControl>();
+         ASSERT_TRUE(view && view->ReceivedHandleCount() > 0);
+         r.ClickMiddle(view->ReceivedHandles()[0].rect);
+         ASSERT_TRUE(r.Bound(kCurrentEnabled)->IsGrayed());
+         r.Frames(1);
+         r.ClickMiddle(r.Tagged(kTagPreviousFilter));
+         ASSERT_FALSE(r.Bound(kCurrentEnabled)->IsGrayed());
+       }},
+  };
+  for (const Case& c : cases) ExpectSameAsRestored(c);
+}
+
+// A position computed from the pointer and the same value handed over by a restore give the same pixel.
+TEST_F(EditorPictures, AValueSetWithTheMouseIsDrawnAsItsRestoreIs) {
+  const Case cases[] = {
+      // Positions where the value from the pointer and the stored one lie a last bit apart across a whole pixel.
+      {"a vertical zoom fader clicked", nullptr, [](PictureRig& r) { r.Click(r.Bound(kVerticalTop), 10, 13); }},
+      {"a horizontal zoom fader clicked", nullptr, [](PictureRig& r) { r.Click(r.Bound(kSpectrumLeft), 15, 6); }},
+      // "Smooth width" holds whole numbers: two pixels up turn the knob less than a step, which the parameter
+      // rounds up to a whole one.
+      {"a knob dragged by less than a step",
+       [](PictureRig& r) { Automate(r.plug(), kMenuMask, 1 << 16); },
+       [](PictureRig& r) {
+         const Rect& k = r.Bound(kSmoothWidth)->GetRECT();
+         const int x = (k.left + k.right) / 2, y = (k.top + k.bottom) / 2;
+         r.editor->MouseDown(x, y);
+         r.editor->MouseMove(x, y - 2);
+         r.editor->MouseUp(x, y - 2);
+       }},
+  };
+  for (const Case& c : cases) ExpectSameAsRestored(c);
+}
+
+}  // namespace

@@ -191,4 +191,23 @@ TEST_F(EditorPictures, AValueSetWithTheMouseIsDrawnAsItsRestoreIs) {
   for (const Case& c : cases) ExpectSameAsRestored(c);
 }
 
+// The analyser's grid stays inside the view, where each frame repaints it.
+TEST_F(EditorPictures, NothingIsLeftAboveTheAnalysersView) {
+  const auto lowerZoomClick = [](PictureRig& r) { r.editor->Click(15, 203); };
+  const Case cases[] = {
+      // The range's top end then falls on a dB grid line at the view's top row.
+      {"a click on the lower zoom fader", nullptr, lowerZoomClick},
+      {"that click, then the grip dragged 2 px down and back", nullptr,
+       [&](PictureRig& r) {
+         lowerZoomClick(r);
+         r.Frames(1);
+         r.editor->MouseDown(1020, 596);
+         r.editor->MouseMove(1020, 598);
+         r.editor->MouseMove(1020, 596);
+         r.editor->MouseUp(1020, 596);
+       }},
+  };
+  for (const Case& c : cases) ExpectSameAsRestored(c);
+}
+
 }  // namespace

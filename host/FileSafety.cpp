@@ -108,8 +108,9 @@ bool IsPathOf(const struct stat& st, const char* path) {
 // Why an entry of /proc cannot be an output. /proc/self/fd/N and /dev/fd/N stand for whatever descriptor N is open
 // on when they are opened, and that changes as the command opens its own files: descriptor 3 may be the input by
 // then. So they are refused outright, and the message says what the descriptor is now; `held` are the folders
-// this check opened itself.
-std::string ProcEntryProblem(int folder, const std::string& name, const std::vector<int>& held) {
+// this check opened itself. `wrongUse` is set for a descriptor past the standard three: one only the command's own
+// opens decide, as a standard stream is the caller's.
+std::string ProcEntryProblem(int folder, const std::string& name, const std::vector<int>& held, bool* wrongUse) {
   struct stat st;
   const bool ownDescriptors = ::fstat(folder, &st) == 0 && (IsPathOf(st, "/proc/self/fd") ||
                                                            IsPathOf(st, "/proc/thread-self/fd"));
@@ -118,6 +119,7 @@ std::string ProcEntryProblem(int folder, const std::string& name, const std::vec
     return "it is in /proc, where no file the host writes can be";
   }
   const int descriptor = std::atoi(name.c_str());
+  *wrongUse = descriptor >= 3;
   constexpr const char* kStandard[] = {" (standard input)", " (standard output)", " (standard error)"};
   std::string text = "it is descriptor " + name + (descriptor < 3 ? kStandard[descriptor] : "");
   if (std::find(held.begin(), held.end(), descriptor) != held.end() || ::fstat(descriptor, &st) != 0) {
@@ -135,6 +137,7 @@ struct OutputTarget {
   std::string name;
   bool exists = false;
   struct stat st {};
+  bool wrongUse = false;  // a name no command may be given as an output
 
   bool SameFileAs(const OutputTarget& other) const {
     if (folder < 0 || other.folder < 0) return false;
@@ -162,7 +165,7 @@ std::string ResolveOutput(const std::string& path, OutputTarget* target, std::ve
     struct statfs fs;
     if (::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
       held.push_back(fd);
-      return ProcEntryProblem(fd, name, held);
+      return ProcEntryProblem(fd, name, held, &target->wrongUse);
     }
     if (::fstatat(fd, name.c_str(), &target->st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) return {};
@@ -341,6 +344,7 @@ bool CommandOutputs::Open(const std::vector<std::pair<std::string, std::string>>
   }
   for (size_t i = 0; i < mFiles.size(); ++i) {
     const std::string& output = mFiles[i]->mShown;
+    if (targets[i].wrongUse) UsageError("cannot write " + output + ": " + problems[i]);
     for (const auto& [what, input] : inputs) {
       struct stat st;
       if (targets[i].exists && !input.empty() && ::stat(input.c_str(), &st) == 0 && SameInode(st, targets[i].st)) {

@@ -78,11 +78,11 @@ public:
   FileReplacement* Add(const std::string& what, const std::string& path);
 
   // Checks every output before anything is written, and makes its temporary file. Exits with wrong use (status 2)
-  // when an output is "-", one of `inputs` (each given as (what it is, its path); empty paths skipped) or another
-  // output: the same device and inode, links followed, or the same name in the same folder. False with `error`
-  // (status 1) when an output is no regular file (a folder, a FIFO, a device, a descriptor of a process such as
-  // /dev/stdout or /proc/self/fd/3, whose file changes as the command opens its own), or its folder is missing or
-  // cannot be written. From here until Commit, SIGINT, SIGTERM and SIGHUP remove the temporary files before they
+  // when an output is "-", a descriptor of the command's own past the standard three (/proc/self/fd/3, /dev/fd/4:
+  // its file changes as the command opens its own), one of `inputs` (each given as (what it is, its path); empty
+  // paths skipped) or another output: the same device and inode, links followed, or the same name in the same
+  // folder. False with `error` (status 1) when an output is no regular file (a folder, a FIFO, a device, a standard
+  // stream such as /dev/stdout, anything else in /proc), or its folder is missing or cannot be written. From here until Commit, SIGINT, SIGTERM and SIGHUP remove the temporary files before they
   // end the program, and so does an exit.
   bool Open(const std::vector<std::pair<std::string, std::string>>& inputs, std::string* error);
 

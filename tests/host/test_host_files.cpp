@@ -154,14 +154,15 @@ TEST_F(HostFilesTest, OutputsAreCheckedTogetherBeforeAnythingIsWritten) {
       {"$H render-editor --out c.png --save-state ./c.png", 2, "the one would overwrite the other"},
       {"$H render-editor --out o.png --controls c.json --save-state \"$PWD/c.json\"", 2, "the one would overwrite"},
       {"$H session same.json", 2, "the same file as the output of instance a"},
-      // Descriptor paths, whatever the descriptor is: the input's or the side chain's by the time of writing.
-      {"$H process --set Gain=-20 in.wav /proc/self/fd/3", 1, "it is descriptor 3"},
-      {"$H process in.wav /dev/fd/3", 1, "it is descriptor 3"},
-      {"exec $H process in.wav /proc/$$/fd/3", 1, "it is descriptor 3"},
-      {"$H process --save-state /proc/self/fd/3 in.wav o.wav", 1, "it is descriptor 3"},
-      {"$H process --save-state /dev/fd/3 in.wav o.wav", 1, "it is descriptor 3"},
-      {"$H process --sidechain side.wav in.wav /proc/self/fd/4", 1, "it is descriptor 4"},
-      {"$H process --sidechain side.wav in.wav /dev/fd/4", 1, "it is descriptor 4"},
+      // Descriptor paths, whatever the descriptor is: the input's or the side chain's by the time of writing (wrong
+      // use); a standard stream is the caller's, and refused for what it is.
+      {"$H process --set Gain=-20 in.wav /proc/self/fd/3", 2, "it is descriptor 3"},
+      {"$H process in.wav /dev/fd/3", 2, "it is descriptor 3"},
+      {"exec $H process in.wav /proc/$$/fd/3", 2, "it is descriptor 3"},
+      {"$H process --save-state /proc/self/fd/3 in.wav o.wav", 2, "it is descriptor 3"},
+      {"$H process --save-state /dev/fd/3 in.wav o.wav", 2, "it is descriptor 3"},
+      {"$H process --sidechain side.wav in.wav /proc/self/fd/4", 2, "it is descriptor 4"},
+      {"$H process --sidechain side.wav in.wav /dev/fd/4", 2, "it is descriptor 4"},
       {"$H process in.wav /dev/stdout", 1, "it is descriptor 1 (standard output), a FIFO"},
       // No regular file, and no file at all. The bound only keeps a fault that opens the FIFO from hanging the test.
       {"timeout 300 $H process in.wav fifo", 1, "cannot write fifo: it is a FIFO, not a regular file"},

@@ -81,6 +81,9 @@ TEST(EditorLayoutFromOtherThreads, HostAnalyserFramesRunWhileTheEditorIsResized)
     VmdAnalyserFrame frame{};
     while (!stop.load()) {
       if (plug->RunAnalyserFrame(300, 0, &frame)) ++frames;
+      // A host's frames come 40 ms apart; back to back they would take the view's lock from the editor for most
+      // of the run on a slow (sanitised, shared) machine.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   // At least 40 resizes, and on until the host ran a frame (the bound only stops a test that hangs).

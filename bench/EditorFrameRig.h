@@ -11,8 +11,8 @@
 #include <string>
 
 #include "bench/AnalyserFrameRig.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/PluginEntry.h"
-#include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace bench_rig {

@@ -23,7 +23,7 @@
 #include "bench/EditorFrameRig.h"
 #include "bench/FrameCopyReference.h"
 #include "bench/SideBySide.h"
-#include "framework/graphics/sdl/SdlEditorWindow.h"
+#include "editorhost/sdl/SdlEditorWindow.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "bench/FrameCopyReference.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/IPlugBase.h"
-#include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "framework/PlugParam.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQTextControls.h"
+#include "platform/Utf8.h"
 
 std::string LaneTitle(int number, const char* name) {
   std::string title = number < 1 ? "M" : "R";
@@ -22,10 +23,7 @@ void ShowLaneTitle(KQTextControl* line, const std::string& title) {
       if (shown.empty() || !g->MeasureText(line->GetTextStyle(), shown.c_str(), measured) || measured.W() <= width) {
         break;
       }
-      // Back over the last character, continuation bytes and all.
-      size_t n = shown.size() - 1;
-      while (n > 0 && (static_cast<unsigned char>(shown[n]) & 0xC0) == 0x80) --n;
-      shown.resize(n);
+      shown.resize(Utf8PrevBoundary(shown, shown.size()));
     }
   }
   line->SetText(shown.c_str());

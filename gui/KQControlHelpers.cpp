@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "framework/graphics/IGraphics.h"
+#include "platform/Utf8.h"
 
 void KQDrawText(IGraphics* g, const TextStyle& style, const char* text, const Rect& rect, const Color& color) {
   TextStyle s = style;
@@ -15,11 +16,7 @@ void KQDrawText(IGraphics* g, const TextStyle& style, const char* text, const Re
 }
 
 std::string KQCapText(std::string text, size_t maxBytes) {
-  if (text.size() <= maxBytes) return text;
-  size_t end = maxBytes;
-  // Back off continuation bytes so the cut falls before a whole character.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
+  text.resize(Utf8CutBytes(text, maxBytes));
   return text;
 }
 

@@ -14,14 +14,14 @@
 #include "gui/KQPointerOver.h"
 #include "gui/NoteNames.h"
 #include "gui/SharedChannels.h"
-#include "vocab/Utf8Cut.h"
+#include "platform/Utf8.h"
 
 namespace {
 
 // Copies text into buf (capacity bytes with the terminator), at most limit bytes and never half a character.
 void CopyBounded(char* buf, std::size_t capacity, const char* text, std::size_t limit) {
   const char* t = text ? text : "";
-  const std::size_t n = Utf8CutBytes(t, std::strlen(t), std::min(limit, capacity - 1));
+  const std::size_t n = Utf8CutBytes(t, std::min(limit, capacity - 1));
   std::memcpy(buf, t, n);
   std::memset(buf + n, 0, capacity - n);
 }
@@ -134,7 +134,7 @@ bool KQTextInputControl::KeepsEntryText(const std::string& text) const {
 
 void KQTextInputControl::OnTextEntered(const char* text) {
   const std::string stored = StoredForm(text, mCrLf);
-  std::size_t keep = Utf8CutBytes(stored.c_str(), stored.size(), static_cast<std::size_t>(mMaxLength - 1));
+  std::size_t keep = Utf8CutBytes(stored, static_cast<std::size_t>(mMaxLength - 1));
   // A line break is kept whole or not at all.
   if (mCrLf && keep > 0 && keep < stored.size() && stored[keep - 1] == '\r') --keep;
   CopyBounded(mTextBuf, sizeof mTextBuf, stored.substr(0, keep).c_str(), keep);
@@ -166,7 +166,7 @@ bool KQTextInputControl::Draw(IGraphics* g) {
   }
   const std::size_t length = std::strlen(shown);
   const std::size_t bytes =
-      mDisplayLength < 0 ? length : Utf8CutChars(shown, length, static_cast<std::size_t>(mDisplayLength));
+      mDisplayLength < 0 ? length : Utf8CutChars({shown, length}, static_cast<std::size_t>(mDisplayLength));
   const std::string text(shown, bytes);
 
   Rect r(mRECT.left + 1, mMultiline ? mRECT.top : mRECT.top + 1, mRECT.right - 1, mRECT.bottom);

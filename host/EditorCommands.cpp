@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/graphics/HeadlessEditor.h"
-#include "framework/graphics/sdl/SdlEditorWindow.h"
+#include "editorhost/HeadlessEditor.h"
+#include "editorhost/sdl/SdlEditorWindow.h"
 #include "host/AudioFile.h"
 #include "host/Bounce.h"
 #include "host/DemoSignal.h"

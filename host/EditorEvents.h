@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 
 struct EditorEvent {
   enum Kind { kMove, kPress, kDrag, kRelease, kDouble, kWheel, kKey, kText, kFrames, kChoose };

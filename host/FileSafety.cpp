@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "host/HostMessages.h"
-#include "vocab/Utf8Cut.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ std::string TemporaryName(int folder, const std::string& target) {
   if (most <= 0 || most > NAME_MAX) most = NAME_MAX;
   const size_t room = static_cast<size_t>(std::max<long>(0, most - 1 - static_cast<long>(suffix.size())));
   std::string name(1, '.');
-  name.append(target, 0, Utf8CutBytes(target.data(), target.size(), room)).append(suffix);
+  name.append(target, 0, Utf8CutBytes(target, room)).append(suffix);
   return name;
 }
 

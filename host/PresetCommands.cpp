@@ -18,6 +18,7 @@
 #include "host/Json.h"
 #include "host/PluginHost.h"
 #include "platform/AppData.h"
+#include "platform/Utf8.h"
 #include "vocab/PresetFiles.h"
 #include "vocab/StateChunk.h"
 
@@ -70,24 +71,13 @@ std::string Shown(std::string_view text) {
     shown += hex;
   };
   for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    uint32_t code = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-    bool valid = length > 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = code << 6 | (next & 0x3F);
-    }
+    const Utf8Char c = Utf8Decode(text.substr(i));
     // Overlong forms, surrogates and codes past Unicode's end are no characters; C0, DEL and C1 control the terminal.
-    static constexpr uint32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    valid = valid && code >= kShortest[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
-            code >= 0x20 && !(code >= 0x7F && code <= 0x9F);
-    if (valid) {
-      shown.append(text.substr(i, length));
-      i += length;
+    if (c.fault == Utf8Fault::kNone && c.code >= 0x20 && !(c.code >= 0x7F && c.code <= 0x9F)) {
+      shown.append(text.substr(i, c.length));
+      i += c.length;
     } else {
-      escape(c);
+      escape(static_cast<unsigned char>(text[i]));
       ++i;
     }
   }

@@ -21,6 +21,7 @@
 #include "host/MidiFile.h"
 #include "host/PluginHost.h"
 #include "host/TextFile.h"
+#include "platform/Utf8.h"
 
 const char* const kSessionFormatHelp = R"(Session file (JSON):
   {
@@ -196,16 +197,7 @@ private:
             else return Fail("bad \\u escape");
           }
           // Basic plane only; names and paths here need no more.
-          if (code < 0x80) {
-            *out += static_cast<char>(code);
-          } else if (code < 0x800) {
-            *out += static_cast<char>(0xC0 | (code >> 6));
-            *out += static_cast<char>(0x80 | (code & 0x3F));
-          } else {
-            *out += static_cast<char>(0xE0 | (code >> 12));
-            *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            *out += static_cast<char>(0x80 | (code & 0x3F));
-          }
+          Utf8Append(*out, code);
           break;
         }
         default: return Fail("bad escape");

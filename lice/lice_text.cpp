@@ -12,8 +12,10 @@
 #include <strings.h>
 #include <deque>
 #include <numbers>
+#include <string_view>
 
 #include "lice/lice_blend.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -47,26 +49,14 @@ constexpr unsigned short kCp1252High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x20
                                             0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
-bool DecodeUtf8(const unsigned char* s, size_t n, std::vector<unsigned int>& out) {
-  for (size_t i = 0; i < n;) {
-    const unsigned c = s[i];
-    int extra;
-    unsigned cp;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else return false;
-    if (i + static_cast<size_t>(extra) >= n && extra > 0) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned d = s[i + k];
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF)
-      return false;
-    out.push_back(cp);
-    i += static_cast<size_t>(extra) + 1;
+// The code points of a valid text; false at the first byte that does not decode. A surrogate passes as its code
+// point: a text holding one is drawn as UTF-8, not read as Windows-1252.
+bool DecodeUtf8(std::string_view text, std::vector<unsigned int>& out) {
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char c = Utf8Decode(text.substr(i));
+    if (c.fault != Utf8Fault::kNone && c.fault != Utf8Fault::kSurrogate) return false;
+    out.push_back(c.code);
+    i += c.length;
   }
   return true;
 }
@@ -77,7 +67,7 @@ std::vector<std::vector<unsigned int>> Decode(const char* text, int len) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   std::vector<unsigned int> cps;
   cps.reserve(n);
-  if (!DecodeUtf8(s, n, cps)) {
+  if (!DecodeUtf8(std::string_view(text, n), cps)) {
     cps.clear();
     for (size_t i = 0; i < n; ++i) cps.push_back(s[i] >= 0x80 && s[i] < 0xA0 ? kCp1252High[s[i] - 0x80] : s[i]);
   }

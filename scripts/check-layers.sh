@@ -10,15 +10,16 @@ cd "${1:-$(dirname "$0")/..}"
 # The folders the plug-in files are built from.
 product='platform/ lice/ vocab/ framework/ dsp/ gui/ analyser/ editor/ plugin/ plugin/formats/'
 # testkit/ holds fixtures without a test framework, so that the benchmarks share them with the tests and still reach
-# nothing of tests/.
-tested="$product testkit/ tests/common/"
+# nothing of tests/. The tests and the benchmarks drive editors through the host's window back-ends (editorhost/).
+tested="$product editorhost/ testkit/ tests/common/"
 
 # folders: what they may include besides themselves (several folders may share a line). An entry ending in / is a
 # folder; any other entry is one file. A folder with a rule of its own (plugin/formats) is not part of the folder
 # around it.
 rules="
 platform:
-lice:
+# Text drawing decodes its UTF-8 with the platform's helper.
+lice: platform/
 vocab: platform/
 framework: platform/ lice/
 dsp: vocab/
@@ -28,14 +29,17 @@ editor: gui/ dsp/ vocab/ framework/ lice/ platform/
 plugin: analyser/ editor/ gui/ dsp/ vocab/ framework/ lice/ platform/
 # The files' entry points and the AAX description stand over the plug-in, which never reaches up to them.
 plugin/formats: plugin/ analyser/ editor/ gui/ dsp/ vocab/ framework/ lice/ platform/
-host: vocab/ platform/ lice/ framework/PluginEntry.h framework/graphics/HeadlessEditor.h framework/graphics/sdl/
+# The host's window back-ends see the plug-in through its entry interface alone, as the host does.
+editorhost: framework/PluginEntry.h lice/ platform/
+host: vocab/ platform/ lice/ framework/PluginEntry.h editorhost/
 testkit: $product
-bench: $product testkit/
+bench: $product editorhost/ testkit/
 # The fuzz targets and the tools are built from these alone.
 fuzz: vocab/ platform/
 tools: lice/
-# tests/x tests x (tests/graphics framework/graphics, tests/formats plugin/formats). The analyser's tests run it in a
-# plug-in through the plug-in tests' rigs, and check its pictures with the bitmap and graphics tests' helpers.
+# tests/x tests x (tests/graphics framework/graphics and the window back-ends that show it, tests/formats
+# plugin/formats). The analyser's tests run it in a plug-in through the plug-in tests' rigs, and check its pictures
+# with the bitmap and graphics tests' helpers.
 tests/common: $product
 tests/platform tests/lice tests/vocab tests/framework tests/graphics tests/dsp tests/gui tests/editor: $tested
 tests/plugin: $tested

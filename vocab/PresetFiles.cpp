@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/AppData.h"
-#include "vocab/Utf8Cut.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr size_t kMinQuickPresetSize = 5;
 template <size_t N>
 void SetField(std::array<char, N>& field, std::string_view text) {
   text = text.substr(0, text.find('\0'));
-  size_t length = Utf8CutBytes(text.data(), text.size(), N - 1);
+  size_t length = Utf8CutBytes(text, N - 1);
   if (length < text.size() && length > 0 && text[length - 1] == '\r' && text[length] == '\n') --length;
   field.fill(0);
   std::memcpy(field.data(), text.data(), length);

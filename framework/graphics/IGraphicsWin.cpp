@@ -12,60 +12,10 @@
 #include "framework/NoThrow.h"
 #include "framework/PlugParam.h"
 #include "framework/graphics/IGraphics.h"
+#include "platform/Utf8.h"
 
 namespace {
 constexpr size_t kMaxEntryText = 255;  // bytes applied on commit
-
-// ---- UTF-8 ------------------------------------------------------------------------------------------------
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-size_t NextBoundary(const std::string& s, size_t i) {
-  if (i >= s.size()) return s.size();
-  ++i;
-  while (i < s.size() && IsContinuation(static_cast<unsigned char>(s[i]))) ++i;
-  return i;
-}
-
-size_t PrevBoundary(const std::string& s, size_t i) {
-  if (i == 0) return 0;
-  --i;
-  while (i > 0 && IsContinuation(static_cast<unsigned char>(s[i]))) --i;
-  return i;
-}
-
-size_t CountChars(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += IsContinuation(c) ? 0 : 1;
-  return n;
-}
-
-std::string Encode(uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
-// At most `bytes` bytes, cut on a character boundary.
-std::string CutUtf8(const std::string& s, size_t bytes) {
-  if (s.size() <= bytes) return s;
-  size_t end = bytes;
-  while (end > 0 && IsContinuation(static_cast<unsigned char>(s[end]))) --end;
-  return s.substr(0, end);
-}
 
 // A leading decimal number; 0 when there is none (or it is not finite).
 double ParseDecimal(const char* text) {
@@ -391,122 +341,141 @@ bool IGraphicsWin::TakesKeys() const {
 }
 
 bool IGraphicsWin::OnEvent(const VmdEditorEvent& e) {
-  const MouseMod mod = ModOf(e);
-  const bool pointer = e.type <= VMD_EDITOR_MOUSE_WHEEL;
-  if (pointer) {
+  // Where the pointer was last seen is where a tooltip shows.
+  if (e.type <= VMD_EDITOR_MOUSE_WHEEL) {
     mCursorX = e.x;
     mCursorY = e.y;
   }
   switch (e.type) {
-    case VMD_EDITOR_MOUSE_MOVE:
-      if (Editing()) return false;
-      if (mod.L || mod.R) {
-        if (mCapture && !mEntry.open) mGraphics->OnMouseDrag(e.x, e.y, mod);
-      } else if (mGraphics->OnMouseOver(e.x, e.y, mod)) {
-        TrackTooltip();
-      }
-      return true;
-
-    case VMD_EDITOR_MOUSE_DOWN:
-      HideTooltip();
-      if (mEntry.open) {
-        if (mEntry.box.Contains(e.x, e.y) && e.button != VMD_MOUSE_MIDDLE) {
-          EntryClick(e.x, e.y, mod.S);
-        } else {
-          // A press outside the box keeps what was typed, as losing the focus does.
-          mEntry.state = kEntryCommit;
-        }
-        // The box took the press; its release reaches no control either.
-        mSwallowRelease |= 1 << e.button;
-        return true;
-      }
-      // The middle button reaches no control: nothing is captured, no press or hold begins.
-      if (e.button == VMD_MOUSE_MIDDLE) return false;
-      SetCapture(true);
-      mGraphics->OnMouseDown(e.x, e.y, mod);
-      return true;
-
-    case VMD_EDITOR_MOUSE_UP:
-      if (mSwallowRelease & (1 << e.button)) {
-        mSwallowRelease &= ~(1 << e.button);
-        return true;
-      }
-      if (e.button == VMD_MOUSE_MIDDLE) return false;
-      SetCapture(false);
-      if (Editing()) {
-        // The press opened the box: its release reaches no control, but the pointer is free to hover again.
-        EndPress();
-        return false;
-      }
-      mGraphics->OnMouseUp(e.x, e.y, mod);
-      return true;
-
-    case VMD_EDITOR_MOUSE_DOUBLE_CLICK:
-      if (mEntry.open && mEntry.box.Contains(e.x, e.y)) {
-        HideTooltip();
-        mEntry.anchor = 0;
-        mEntry.caret = mEntry.text.size();
-        ShowOverlayChange(mEntry.box);
-        return true;
-      }
-      if (Editing() || e.button == VMD_MOUSE_MIDDLE) return false;
-      if (mGraphics->OnMouseDoubleClick(e.x, e.y, mod)) SetCapture(true);
-      return true;
-
-    case VMD_EDITOR_MOUSE_WHEEL:
-      if (Editing()) return false;
-      if (mEntry.open) {
-        mEntry.state = kEntryCancel;
-        return true;
-      }
-      mGraphics->OnMouseWheel(e.x, e.y, mod, e.wheelDelta / 120);
-      return true;
-
-    case VMD_EDITOR_MOUSE_HOVER:
-      if (Editing() || !mHoverArmed || !mGraphics->TooltipsEnabled()) return false;
-      mHoverArmed = false;
-      ShowTooltip();
-      return true;
-
-    case VMD_EDITOR_FOCUS_LOST:
-      if (mEntry.open && mEntry.focused) {
-        HideTooltip();
-        mEntry.focused = false;
-        mEntry.state = kEntryCommit;
-        // Without the focus the box shows no caret or selection.
-        ShowOverlayChange(mEntry.box);
-        return true;
-      }
-      [[fallthrough]];
-    case VMD_EDITOR_MOUSE_LEAVE:
-      if (Editing()) return false;
-      HideTooltip();
-      mGraphics->OnMouseOut();
-      return true;
-
+    case VMD_EDITOR_MOUSE_MOVE: return PointerMoved(e);
+    case VMD_EDITOR_MOUSE_DOWN: return ButtonPressed(e);
+    case VMD_EDITOR_MOUSE_UP: return ButtonReleased(e);
+    case VMD_EDITOR_MOUSE_DOUBLE_CLICK: return DoubleClicked(e);
+    case VMD_EDITOR_MOUSE_WHEEL: return WheelTurned(e);
+    case VMD_EDITOR_MOUSE_HOVER: return PointerRested();
+    case VMD_EDITOR_FOCUS_LOST: return FocusLost();
+    case VMD_EDITOR_MOUSE_LEAVE: return PointerLeft();
     case VMD_EDITOR_KEY_DOWN:
     case VMD_EDITOR_KEY_UP:
-    case VMD_EDITOR_CHAR: {
-      if (mEntry.open && mEntry.focused) return EntryKey(e);
-      if (e.type == VMD_EDITOR_KEY_UP || !TakesKeys()) {
-        PassKey(e);
-        return false;
-      }
-      int32_t code = -1;
-      if (e.type == VMD_EDITOR_KEY_DOWN) {
-        code = KeyCodeFor(e.key);
-      } else if (e.key == 27) {
-        code = kKeyEscape;
-      } else if (e.key == 13) {
-        code = kKeyEnter;
-      }
-      if (code >= 0 && mGraphics->OnKeyDown(e.x, e.y, code)) return true;
-      PassKey(e);
-      return false;
-    }
-    default:
-      return false;
+    case VMD_EDITOR_CHAR: return KeyEvent(e);
+    default: return false;
   }
+}
+
+bool IGraphicsWin::PointerMoved(const VmdEditorEvent& e) {
+  if (Editing()) return false;
+  const MouseMod mod = ModOf(e);
+  if (mod.L || mod.R) {
+    if (mCapture && !mEntry.open) mGraphics->OnMouseDrag(e.x, e.y, mod);
+  } else if (mGraphics->OnMouseOver(e.x, e.y, mod)) {
+    TrackTooltip();
+  }
+  return true;
+}
+
+bool IGraphicsWin::ButtonPressed(const VmdEditorEvent& e) {
+  HideTooltip();
+  if (mEntry.open) {
+    if (mEntry.box.Contains(e.x, e.y) && e.button != VMD_MOUSE_MIDDLE) {
+      EntryClick(e.x, e.y, ModOf(e).S != 0);
+    } else {
+      // A press outside the box keeps what was typed, as losing the focus does.
+      mEntry.state = kEntryCommit;
+    }
+    // The box took the press; its release reaches no control either.
+    mSwallowRelease |= 1 << e.button;
+    return true;
+  }
+  // The middle button reaches no control: nothing is captured, no press or hold begins.
+  if (e.button == VMD_MOUSE_MIDDLE) return false;
+  SetCapture(true);
+  mGraphics->OnMouseDown(e.x, e.y, ModOf(e));
+  return true;
+}
+
+bool IGraphicsWin::ButtonReleased(const VmdEditorEvent& e) {
+  if (mSwallowRelease & (1 << e.button)) {
+    mSwallowRelease &= ~(1 << e.button);
+    return true;
+  }
+  if (e.button == VMD_MOUSE_MIDDLE) return false;
+  SetCapture(false);
+  if (Editing()) {
+    // The press opened the box: its release reaches no control, but the pointer is free to hover again.
+    EndPress();
+    return false;
+  }
+  mGraphics->OnMouseUp(e.x, e.y, ModOf(e));
+  return true;
+}
+
+bool IGraphicsWin::DoubleClicked(const VmdEditorEvent& e) {
+  if (mEntry.open && mEntry.box.Contains(e.x, e.y)) {
+    HideTooltip();
+    mEntry.anchor = 0;
+    mEntry.caret = mEntry.text.size();
+    ShowOverlayChange(mEntry.box);
+    return true;
+  }
+  if (Editing() || e.button == VMD_MOUSE_MIDDLE) return false;
+  if (mGraphics->OnMouseDoubleClick(e.x, e.y, ModOf(e))) SetCapture(true);
+  return true;
+}
+
+bool IGraphicsWin::WheelTurned(const VmdEditorEvent& e) {
+  if (Editing()) return false;
+  if (mEntry.open) {
+    mEntry.state = kEntryCancel;
+    return true;
+  }
+  mGraphics->OnMouseWheel(e.x, e.y, ModOf(e), e.wheelDelta / 120);
+  return true;
+}
+
+bool IGraphicsWin::PointerRested() {
+  if (Editing() || !mHoverArmed || !mGraphics->TooltipsEnabled()) return false;
+  mHoverArmed = false;
+  ShowTooltip();
+  return true;
+}
+
+bool IGraphicsWin::FocusLost() {
+  if (mEntry.open && mEntry.focused) {
+    HideTooltip();
+    mEntry.focused = false;
+    mEntry.state = kEntryCommit;
+    // Without the focus the box shows no caret or selection.
+    ShowOverlayChange(mEntry.box);
+    return true;
+  }
+  // With no box to settle, losing the focus is leaving.
+  return PointerLeft();
+}
+
+bool IGraphicsWin::PointerLeft() {
+  if (Editing()) return false;
+  HideTooltip();
+  mGraphics->OnMouseOut();
+  return true;
+}
+
+bool IGraphicsWin::KeyEvent(const VmdEditorEvent& e) {
+  if (mEntry.open && mEntry.focused) return EntryKey(e);
+  if (e.type == VMD_EDITOR_KEY_UP || !TakesKeys()) {
+    PassKey(e);
+    return false;
+  }
+  int32_t code = -1;
+  if (e.type == VMD_EDITOR_KEY_DOWN) {
+    code = KeyCodeFor(e.key);
+  } else if (e.key == 27) {
+    code = kKeyEscape;
+  } else if (e.key == 13) {
+    code = kKeyEnter;
+  }
+  if (code >= 0 && mGraphics->OnKeyDown(e.x, e.y, code)) return true;
+  PassKey(e);
+  return false;
 }
 
 // ---- Tooltips --------------------------------------------------------------------------------------------
@@ -738,7 +707,8 @@ void IGraphicsWin::EntryDeleteSelection() {
 
 void IGraphicsWin::EntryInsert(const std::string& utf8) {
   const size_t a = std::min(mEntry.anchor, mEntry.caret), b = std::max(mEntry.anchor, mEntry.caret);
-  const size_t after = CountChars(mEntry.text) - CountChars(mEntry.text.substr(a, b - a)) + CountChars(utf8);
+  const std::string_view text = mEntry.text;
+  const size_t after = Utf8CountChars(text) - Utf8CountChars(text.substr(a, b - a)) + Utf8CountChars(utf8);
   if (after > static_cast<size_t>(mEntry.limit)) return;
   std::string candidate = mEntry.text;
   candidate.replace(a, b - a, utf8);
@@ -756,12 +726,12 @@ bool IGraphicsWin::EntryKey(const VmdEditorEvent& e) {
   const bool shift = (e.modifiers & VMD_MOD_SHIFT) != 0;
   if (e.type == VMD_EDITOR_KEY_DOWN) {
     switch (e.key) {
-      case VMD_KEY_LEFT: en.caret = PrevBoundary(en.text, en.caret); break;
-      case VMD_KEY_RIGHT: en.caret = NextBoundary(en.text, en.caret); break;
+      case VMD_KEY_LEFT: en.caret = Utf8PrevBoundary(en.text, en.caret); break;
+      case VMD_KEY_RIGHT: en.caret = Utf8NextBoundary(en.text, en.caret); break;
       case VMD_KEY_HOME: en.caret = 0; break;
       case VMD_KEY_END: en.caret = en.text.size(); break;
       case VMD_KEY_DELETE:
-        if (en.anchor == en.caret) en.caret = NextBoundary(en.text, en.caret);
+        if (en.anchor == en.caret) en.caret = Utf8NextBoundary(en.text, en.caret);
         EntryDeleteSelection();
         ShowOverlayChange(en.box);
         return true;
@@ -781,10 +751,12 @@ bool IGraphicsWin::EntryKey(const VmdEditorEvent& e) {
       en.state = kEntryCommit;
     }
   } else if (cp == 8) {
-    if (en.anchor == en.caret) en.anchor = PrevBoundary(en.text, en.caret);
+    if (en.anchor == en.caret) en.anchor = Utf8PrevBoundary(en.text, en.caret);
     EntryDeleteSelection();
   } else if (cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF) && EntryAccepts(cp)) {
-    EntryInsert(Encode(cp));
+    std::string typed;
+    Utf8Append(typed, cp);
+    EntryInsert(typed);
   }
   ShowOverlayChange(en.box);
   return true;
@@ -801,7 +773,7 @@ void IGraphicsWin::EntryClick(int32_t x, int32_t y, bool extend) {
   const LineLayout& L = lines[li];
   size_t best = L.begin;
   int bestDist = std::abs(x - L.x);
-  for (size_t i = NextBoundary(en.text, L.begin); i <= L.end && i > L.begin; i = NextBoundary(en.text, i)) {
+  for (size_t i = Utf8NextBoundary(en.text, L.begin); i <= L.end && i > L.begin; i = Utf8NextBoundary(en.text, i)) {
     const int d = std::abs(x - (L.x + MeasureEntry(L.begin, i)));
     if (d < bestDist) {
       bestDist = d;
@@ -906,7 +878,7 @@ void IGraphicsWin::CloseEntry() {
 void IGraphicsWin::SettleEntry(bool commit) {
   IControl* control = mEntry.control;
   PlugParam* param = mEntry.param;
-  const std::string text = CutUtf8(mEntry.text, kMaxEntryText);
+  const std::string text = mEntry.text.substr(0, Utf8CutBytes(mEntry.text, kMaxEntryText));
   // Gone before the value is applied, so whatever the control does next may open a new box.
   CloseEntry();
   if (!commit || !control) return;

@@ -58,8 +58,6 @@ class IGraphicsWin {
   void OnTooltipsSwitched(bool on);
 
   // ---- State, for the back-ends and for tests -----------------------------------------------------
-  bool TakesKeys() const;
-  bool HasMouseCapture() const { return mCapture; }
   bool EntryOpen() const { return mEntry.open; }
   int32_t EntryState() const { return mEntry.state; }
   const std::string& EntryText() const { return mEntry.text; }
@@ -97,6 +95,19 @@ class IGraphicsWin {
   void SetCapture(bool on);
   // The press is over for the controls: none stays captured, an open host gesture is ended.
   void EndPress();
+  // One handler per kind of event; each answers whether the editor took it.
+  bool PointerMoved(const VmdEditorEvent& event);
+  bool ButtonPressed(const VmdEditorEvent& event);
+  bool ButtonReleased(const VmdEditorEvent& event);
+  bool DoubleClicked(const VmdEditorEvent& event);
+  bool WheelTurned(const VmdEditorEvent& event);
+  bool PointerRested();
+  bool FocusLost();
+  bool PointerLeft();
+  // Key down, key up and typed characters: to the entry box while it has the focus, else to the controls when
+  // the editor takes keys, else back to the host.
+  bool KeyEvent(const VmdEditorEvent& event);
+  bool TakesKeys() const;
   void PassKey(const VmdEditorEvent& event);
   void TrackTooltip();
   void ShowTooltip();

@@ -5,9 +5,9 @@
 
 #include "gui/EditorParams.h"
 #include "gui/SharedChannels.h"
+#include "platform/Utf8.h"
 #include "vocab/Params.h"
 #include "vocab/SendChannel.h"
-#include "vocab/Utf8Cut.h"
 
 static_assert(kDisplayModeParamIdx == kDisplayMode && kMenuMaskParamIdx == kMenuMask && kPanelParamIdx == kPanel);
 static_assert(ReceiveChannelParamIdx(0) == ReceiveSlotParamIndex(1, kReceiveChannelField) &&
@@ -36,7 +36,7 @@ class SendChannelTableView final : public SharedChannels {
     // Cut on a character boundary before the table cuts it to its size.
     char cut[kChannelNameSize] = {};
     const char* text = name ? name : "";
-    std::memcpy(cut, text, Utf8CutBytes(text, std::strlen(text), kChannelNameSize - 1));
+    std::memcpy(cut, text, Utf8CutBytes(text, kChannelNameSize - 1));
     return c->SetName(cut);
   }
 };

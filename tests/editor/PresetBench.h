@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "editor/KQPresetManager.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/ChunkBuffer.h"
 #include "framework/PlugParam.h"
-#include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsWin.h"
 #include "gui/KQButtonControls.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editorhost/HeadlessEditor.h"
 #include "framework/IPlugAAX.h"
-#include "framework/graphics/HeadlessEditor.h"
 #include "plugin/formats/AaxDescription.h"
 #include "tests/plugin/RedirectAppData.h"  // the instance may write its factory presets
 

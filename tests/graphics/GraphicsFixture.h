@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "editorhost/HeadlessEditor.h"
 #include "framework/IPlugBase.h"
-#include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsWin.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "GraphicsFixture.h"
+#include "editorhost/sdl/SdlEditorWindow.h"
 #include "framework/PlugParam.h"
-#include "framework/graphics/sdl/SdlEditorWindow.h"
 
 namespace {
 

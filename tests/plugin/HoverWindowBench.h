@@ -11,7 +11,7 @@
 #include "ProcessRig.h"
 #include "editor/KQFilterInfo.h"
 #include "editor/KQTrackControl.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 
 // The analyser's view at the default editor size, where the windows are kept.

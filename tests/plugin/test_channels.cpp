@@ -16,7 +16,7 @@
 
 #include "ChannelSupport.h"
 #include "ProcessRig.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "vocab/FreezeAllFlag.h"

@@ -10,7 +10,7 @@
 #include "RedirectAppData.h"
 #include "analyser/OscControl.h"
 #include "editor/KQPresetManager.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"

@@ -7,8 +7,8 @@
 
 #include "RedirectAppData.h"
 #include "dsp/Filter.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/PlugParam.h"
-#include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQSwitchControls.h"

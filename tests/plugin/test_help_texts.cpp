@@ -9,7 +9,7 @@
 
 #include "ChannelSupport.h"
 #include "RedirectAppData.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsWin.h"

@@ -11,7 +11,7 @@
 #include "ProcessRig.h"
 #include "analyser/OscControl.h"
 #include "editor/KQFilterInfo.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQOnOffControl.h"
 #include "gui/KQPanels.h"

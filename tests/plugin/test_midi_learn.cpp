@@ -9,7 +9,7 @@
 
 #include "ChannelSupport.h"
 #include "ProcessRig.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQSwitchControls.h"
 #include "tests/common/AllocationCounter.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "RedirectAppData.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQTextInput.h"
 #include "plugin/PluginIdentity.h"

@@ -10,7 +10,7 @@
 #include "ChannelSupport.h"
 #include "ProcessRig.h"
 #include "analyser/OscControl.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "ChannelSupport.h"
 #include "RedirectAppData.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/ChunkBuffer.h"
-#include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQPanels.h"
 #include "gui/KQRmsMeterControl.h"

@@ -8,7 +8,7 @@
 
 #include "ProcessRig.h"
 #include "editor/KQFilterInfo.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQValueControls.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "ProcessRig.h"
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQRmsMeterControl.h"
 

@@ -68,7 +68,6 @@ class HeadlessEditor {
   // ---- Clock --------------------------------------------------------------------------------------
   void SetTimeMs(double ms) { mNow = ms; }
   void AdvanceMs(double ms) { mNow += ms; }
-  double TimeMs() const { return mNow; }
 
   // ---- What the editor asked of its window ---------------------------------------------------------
   std::deque<int32_t> menuAnswers;  // answers of the next pop-up menus; -1 (nothing chosen) when empty
@@ -78,7 +77,6 @@ class HeadlessEditor {
   std::vector<PassedKey> passedKeys;
   std::vector<WindowResize> windowResizes;
   bool captured = false;
-  int64_t invalidations = 0;
   // The rectangles the last Picture() copied: the whole picture on the first call.
   std::vector<VmdEditorRect> copied;
 
@@ -92,7 +90,6 @@ class HeadlessEditor {
   static void CbPassKey(void* ctx, int32_t type, int32_t key, int32_t modifiers);
   static void CbCapture(void* ctx, int32_t captured);
   static void CbResize(void* ctx, int32_t level, int32_t dw, int32_t dh);
-  static void CbInvalidate(void* ctx, int32_t l, int32_t t, int32_t r, int32_t b);
 
   VmdEditor* mEditor = nullptr;
   VmdEditorHost mHost{};

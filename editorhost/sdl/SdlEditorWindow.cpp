@@ -1,4 +1,4 @@
-#include "framework/graphics/sdl/SdlEditorWindow.h"
+#include "editorhost/sdl/SdlEditorWindow.h"
 
 #include <SDL.h>
 
@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "editorhost/TypedText.h"
 #include "lice/lice_text.h"
 
 namespace {
@@ -47,20 +47,6 @@ bool CopyToSurface(SDL_Surface* surface, const uint8_t* pixels, int32_t stride, 
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return true;
-}
-
-// Code points of a UTF-8 text; bytes that do not decode pass as themselves.
-std::vector<uint32_t> Decode(const char* s) {
-  std::vector<uint32_t> out;
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  while (*p) {
-    uint32_t cp = *p++;
-    int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-    if (more) cp &= 0x3F >> more;
-    while (more-- > 0 && (*p & 0xC0) == 0x80) cp = (cp << 6) | (*p++ & 0x3F);
-    out.push_back(cp);
-  }
-  return out;
 }
 }  // namespace
 
@@ -253,7 +239,7 @@ void SdlEditorWindow::Handle(const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT:
-      for (uint32_t cp : Decode(e.text.text)) Send(VMD_EDITOR_CHAR, mMouseX, mMouseY, 0, 0, static_cast<int32_t>(cp));
+      for (uint32_t cp : TypedCodePoints(e.text.text)) Send(VMD_EDITOR_CHAR, mMouseX, mMouseY, 0, 0, static_cast<int32_t>(cp));
       break;
     default:
       break;

@@ -1,7 +1,9 @@
-#include "framework/graphics/HeadlessEditor.h"
+#include "editorhost/HeadlessEditor.h"
 
 #include <algorithm>
 #include <cstddef>
+
+#include "editorhost/TypedText.h"
 
 HeadlessEditor::HeadlessEditor(const OpenProc& open, int32_t parentLevels) {
   mHost.structSize = sizeof(VmdEditorHost);
@@ -11,7 +13,6 @@ HeadlessEditor::HeadlessEditor(const OpenProc& open, int32_t parentLevels) {
   mHost.passKey = CbPassKey;
   mHost.setMouseCapture = CbCapture;
   mHost.resizeWindow = CbResize;
-  mHost.invalidate = CbInvalidate;
   mHost.parentLevels = parentLevels;
   if (open) mEditor = open(&mHost);
 }
@@ -90,23 +91,7 @@ bool HeadlessEditor::Char(uint32_t codepoint, int32_t keys) {
 }
 
 void HeadlessEditor::Type(const char* utf8) {
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  while (s && *s) {
-    uint32_t cp = *s++;
-    int more = 0;
-    if (cp >= 0xF0) {
-      cp &= 0x07;
-      more = 3;
-    } else if (cp >= 0xE0) {
-      cp &= 0x0F;
-      more = 2;
-    } else if (cp >= 0xC0) {
-      cp &= 0x1F;
-      more = 1;
-    }
-    while (more-- > 0 && (*s & 0xC0) == 0x80) cp = (cp << 6) | (*s++ & 0x3F);
-    Char(cp);
-  }
+  for (uint32_t code : TypedCodePoints(utf8 ? utf8 : "")) Char(code);
 }
 
 bool HeadlessEditor::SetSize(int32_t width, int32_t height) {
@@ -173,8 +158,4 @@ void HeadlessEditor::CbCapture(void* ctx, int32_t captured) { static_cast<Headle
 
 void HeadlessEditor::CbResize(void* ctx, int32_t level, int32_t dw, int32_t dh) {
   static_cast<HeadlessEditor*>(ctx)->windowResizes.push_back(WindowResize{level, dw, dh});
-}
-
-void HeadlessEditor::CbInvalidate(void* ctx, int32_t, int32_t, int32_t, int32_t) {
-  ++static_cast<HeadlessEditor*>(ctx)->invalidations;
 }

@@ -321,6 +321,15 @@ private:
   // ---- Drawing (OscControlDraw.cpp) ----
   struct FrameGeometry;
   struct LaneDraw;
+  // The view's geometry and switches as the frame starts (analyser mutex held).
+  FrameGeometry FrameGeometryOf(const AnalyserCanvas& canvas) const;
+  // What the kept underlay must have been drawn for to stand for this frame's.
+  ViewUnderlay::Key UnderlayKey(const LICE_IBitmap& layer, const FrameGeometry& frame) const;
+  void DrawFrequencyGrid(AnalyserCanvas& canvas, const FrameGeometry& frame);
+  // A lane's colour: the send's, the side chain's, or a receive slot's.
+  Color LaneColour(int32_t lane) const;
+  void DrawLanes(AnalyserCanvas& canvas, FrameGeometry& frame);
+  void DrawRubberBand(AnalyserCanvas& canvas, const FrameGeometry& frame);
   void DrawLane(AnalyserCanvas& canvas, FrameGeometry& frame, const LaneDraw& lane);
   void DrawSpectrum(AnalyserCanvas& canvas, FrameGeometry& frame, const LaneDraw& lane, int32_t band);
   void DrawDbGrid(AnalyserCanvas& canvas, const FrameGeometry& frame, int32_t band);

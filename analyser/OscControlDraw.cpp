@@ -105,12 +105,7 @@ bool OscControl::LaneRect(Rect& out, int32_t half) const {
   return true;
 }
 
-void OscControl::DrawFrame(AnalyserCanvas& canvas) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  receivedCount_ = 0;
-  drawnMainIndex_ = -1;
-  if (!handleStrip_.bitmap) handleStrip_ = canvas.LoadBitmap(kHandleStripResource, "resources/img/Circ.png", kHandleStripFrames);
-
+OscControl::FrameGeometry OscControl::FrameGeometryOf(const AnalyserCanvas& canvas) const {
   FrameGeometry g;
   g.left = mRECT.left;
   g.top = mRECT.top;
@@ -141,6 +136,35 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
   g.range = VerticalRange();
   g.mainVisible = visible_[kMainLane];
   g.threeD = ParamOn(k3dMode);
+  return g;
+}
+
+ViewUnderlay::Key OscControl::UnderlayKey(const LICE_IBitmap& layer, const FrameGeometry& g) const {
+  ViewUnderlay::Key key;
+  key.view = mRECT;
+  key.layerWidth = layer.getWidth();
+  key.layerHeight = layer.getHeight();
+  key.layerSpan = layer.getRowSpan();
+  key.editorHeight = g.editorHeight;
+  key.columns = g.columns;
+  key.background = look_.background;
+  key.grid = look_.view;
+  key.gridLine = look_.viewThreeQuarters;
+  key.dbLine = look_.viewHalf;
+  key.gridBottom = g.gridBottom;
+  key.gridBack = g.gridBack;
+  key.dbGrid = ParamInt(kFunction) == 0;
+  key.range = g.range;
+  return key;
+}
+
+void OscControl::DrawFrame(AnalyserCanvas& canvas) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  receivedCount_ = 0;
+  drawnMainIndex_ = -1;
+  if (!handleStrip_.bitmap) handleStrip_ = canvas.LoadBitmap(kHandleStripResource, "resources/img/Circ.png", kHandleStripFrames);
+
+  FrameGeometry g = FrameGeometryOf(canvas);
   if (!g.threeD && renderer3DAttached_) End3D();
 
   // Bypassed, or before the first frame step, or too small for a lane: the banners alone.
@@ -154,20 +178,7 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
                             static_cast<int64_t>(mRECT.W()) * mRECT.H() <= ViewUnderlay::kMaxPixels;
   bool underlayKept = false;
   if (keepUnderlay) {
-    underlay.view = mRECT;
-    underlay.layerWidth = layer->getWidth();
-    underlay.layerHeight = layer->getHeight();
-    underlay.layerSpan = layer->getRowSpan();
-    underlay.editorHeight = g.editorHeight;
-    underlay.columns = g.columns;
-    underlay.background = look_.background;
-    underlay.grid = look_.view;
-    underlay.gridLine = look_.viewThreeQuarters;
-    underlay.dbLine = look_.viewHalf;
-    underlay.gridBottom = g.gridBottom;
-    underlay.gridBack = g.gridBack;
-    underlay.dbGrid = ParamInt(kFunction) == 0;
-    underlay.range = g.range;
+    underlay = UnderlayKey(*layer, g);
     underlayKept = underlay_.Matches(underlay, g.frequencies);
   }
   if (underlayKept) {
@@ -181,24 +192,8 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
     drawnLanes_ = g.lanes;
     if (g.threeD) Begin3DFrame(canvas, g);
 
-    // Frequency grid: a line and a label at the first column that reaches each grid frequency.
     if (g.threeD) Draw3DFrequencyGrid(canvas, g);
-    if (g.columns > 0 && !g.threeD && !underlayKept) {
-      gridText_.color = look_.view;
-      // Labels need 800 pixels across and their 14 rows at the bottom.
-      const bool labels = g.right - g.left >= 800 && g.bottom - 14 >= g.top;
-      for (int32_t f : kGridFrequencies) {
-        const int32_t column = g.GridColumn(f);
-        if (column < 0) continue;
-        const int32_t x = g.left + column;
-        if (g.gridBottom) canvas.Line(look_.viewThreeQuarters, x, g.top, x, g.bottom - 1);
-        if (labels && x < g.right - 30) {
-          std::string label;
-          FormatFrequencyLabel(f, label);
-          canvas.Text(gridText_, label.c_str(), Rect(x + 2, g.bottom - 14, x + 30, g.bottom));
-        }
-      }
-    }
+    if (g.columns > 0 && !g.threeD && !underlayKept) DrawFrequencyGrid(canvas, g);
 
     if (keepUnderlay && !underlayKept) {
       if (underlay.dbGrid) {
@@ -208,51 +203,9 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
       underlay_.Keep(layer, underlay, g.frequencies);
     }
 
-    // The lanes from the top: side chain, receive slots 1 … 8, then the main lane, drawn whether shown or not.
-    int32_t index = 0, ordinal = 0;
-    const auto draw = [&](int32_t lane) {
-      LaneDraw d;
-      d.lane = lane;
-      d.index = index;
-      d.ordinal = ordinal++;
-      d.inView = index < g.lanes;
-      int32_t packed = 0;
-      if (lane == kMainLane) {
-        packed = ParamInt(kSendColor);
-      } else if (lane == kSideChainLane) {
-        packed = ParamInt(kSideChainColor);
-      } else {
-        packed = ParamInt(ReceiveSlotParamIndex(lane - kFirstReceiveLane + 1, kReceiveColorField));
-        if (packed == 0) packed = laneStates_[static_cast<size_t>(lane)].colour;
-      }
-      d.base = FromPacked(packed);
-      d.dark = Darker(d.base);
-      d.bright = Brighter(d.base, static_cast<int32_t>(Param(kContour) * 75.0));
-      for (int32_t s = 0; s < frame_.spectrumCount; ++s) {
-        const LaneSpectrum& spectrum = spectra_[static_cast<size_t>(s)];
-        if (spectrum.lane != lane || spectrum.band < 0 || spectrum.band > 2) continue;
-        (spectrum.output ? d.output : d.own)[spectrum.band] = &spectrum;
-      }
-      if (lane == kMainLane && d.inView) drawnMainIndex_ = index;
-      DrawLane(canvas, g, d);
-      if (g.lanes > 1) ++index;
-    };
-    if (visible_[kSideChainLane]) draw(kSideChainLane);
-    for (int32_t lane = kFirstReceiveLane; lane < kNumAnalyserLanes; ++lane) {
-      if (visible_[lane]) draw(lane);
-    }
-    draw(kMainLane);
-    if (!g.mainVisible) drawnMainIndex_ = -1;
-
+    DrawLanes(canvas, g);
     DrawLinkLines(canvas, true, look_.view);
-    // The rubber band of a drag on empty space.
-    const AnalyserInteraction& a = interaction_;
-    if (a.dragActive && !a.handleDrag && !a.linking && !g.threeD) {
-      const Blend copy(kBlendClobber, 0.4f);
-      const int32_t from = std::clamp(std::min(a.dragStartX, a.dragCurrentX), g.left, g.right);
-      const int32_t to = std::clamp(std::max(a.dragStartX, a.dragCurrentX), g.left, g.right);
-      canvas.FillRect(look_.viewThreeQuarters, Rect(from, g.top, to, g.bottom), &copy);
-    }
+    DrawRubberBand(canvas, g);
 
     const Color mainColour = FromPacked(ParamInt(kSendColor));
     if (g.twoChannels) {
@@ -264,6 +217,72 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
     if (g.threeD) renderer3D_.Render();
   }
   DrawBanners(canvas);
+}
+
+// A line and a label at the first column that reaches each grid frequency.
+void OscControl::DrawFrequencyGrid(AnalyserCanvas& canvas, const FrameGeometry& g) {
+  gridText_.color = look_.view;
+  // Labels need 800 pixels across and their 14 rows at the bottom.
+  const bool labels = g.right - g.left >= 800 && g.bottom - 14 >= g.top;
+  for (int32_t f : kGridFrequencies) {
+    const int32_t column = g.GridColumn(f);
+    if (column < 0) continue;
+    const int32_t x = g.left + column;
+    if (g.gridBottom) canvas.Line(look_.viewThreeQuarters, x, g.top, x, g.bottom - 1);
+    if (labels && x < g.right - 30) {
+      std::string label;
+      FormatFrequencyLabel(f, label);
+      canvas.Text(gridText_, label.c_str(), Rect(x + 2, g.bottom - 14, x + 30, g.bottom));
+    }
+  }
+}
+
+Color OscControl::LaneColour(int32_t lane) const {
+  if (lane == kMainLane) return FromPacked(ParamInt(kSendColor));
+  if (lane == kSideChainLane) return FromPacked(ParamInt(kSideChainColor));
+  // A receive slot without a colour of its own shows its channel's.
+  int32_t packed = ParamInt(ReceiveSlotParamIndex(lane - kFirstReceiveLane + 1, kReceiveColorField));
+  if (packed == 0) packed = laneStates_[static_cast<size_t>(lane)].colour;
+  return FromPacked(packed);
+}
+
+// The lanes from the top: side chain, receive slots 1 … 8, then the main lane, drawn whether shown or not.
+void OscControl::DrawLanes(AnalyserCanvas& canvas, FrameGeometry& g) {
+  int32_t index = 0, ordinal = 0;
+  const auto draw = [&](int32_t lane) {
+    LaneDraw d;
+    d.lane = lane;
+    d.index = index;
+    d.ordinal = ordinal++;
+    d.inView = index < g.lanes;
+    d.base = LaneColour(lane);
+    d.dark = Darker(d.base);
+    d.bright = Brighter(d.base, static_cast<int32_t>(Param(kContour) * 75.0));
+    for (int32_t s = 0; s < frame_.spectrumCount; ++s) {
+      const LaneSpectrum& spectrum = spectra_[static_cast<size_t>(s)];
+      if (spectrum.lane != lane || spectrum.band < 0 || spectrum.band > 2) continue;
+      (spectrum.output ? d.output : d.own)[spectrum.band] = &spectrum;
+    }
+    if (lane == kMainLane && d.inView) drawnMainIndex_ = index;
+    DrawLane(canvas, g, d);
+    if (g.lanes > 1) ++index;
+  };
+  if (visible_[kSideChainLane]) draw(kSideChainLane);
+  for (int32_t lane = kFirstReceiveLane; lane < kNumAnalyserLanes; ++lane) {
+    if (visible_[lane]) draw(lane);
+  }
+  draw(kMainLane);
+  if (!g.mainVisible) drawnMainIndex_ = -1;
+}
+
+// The rubber band of a drag on empty space.
+void OscControl::DrawRubberBand(AnalyserCanvas& canvas, const FrameGeometry& g) {
+  const AnalyserInteraction& a = interaction_;
+  if (!a.dragActive || a.handleDrag || a.linking || g.threeD) return;
+  const Blend copy(kBlendClobber, 0.4f);
+  const int32_t from = std::clamp(std::min(a.dragStartX, a.dragCurrentX), g.left, g.right);
+  const int32_t to = std::clamp(std::max(a.dragStartX, a.dragCurrentX), g.left, g.right);
+  canvas.FillRect(look_.viewThreeQuarters, Rect(from, g.top, to, g.bottom), &copy);
 }
 
 void OscControl::DrawLane(AnalyserCanvas& canvas, FrameGeometry& g, const LaneDraw& lane) {

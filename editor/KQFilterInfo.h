@@ -14,6 +14,7 @@
 
 #include "gui/KQWindow.h"
 #include "vocab/FilterId.h"
+#include "vocab/Params.h"
 
 class Filter;
 class KQBitmapControl;
@@ -58,7 +59,7 @@ class KQFilterInfo : public KQWindow {
   // mappings: the plug-in's table of kNumMidiMappings entries, read and edited by the window. Closed, without
   // title bar and close box.
   KQFilterInfo(IPlugBase* plug, const Rect& rect, const TextStyle& style, const GuiLook* look, MidiMapping* mappings,
-               int32_t firstParam = 270);
+               int32_t firstParam = kDirectEnabled);
   ~KQFilterInfo() override;
 
   // ---- What the window shows, set by the analyser before it shows the window ----------------------------

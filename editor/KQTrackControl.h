@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gui/KQWindow.h"
+#include "vocab/Params.h"
 
 class KQOnOffControl;
 class KQTextControl;
@@ -22,7 +23,7 @@ class KQTrackControl : public KQWindow {
 
   // Closed, without title bar and close box; the own lane (slot and channel -1).
   KQTrackControl(IPlugBase* plug, const Rect& rect, const TextStyle& style, const GuiLook* look,
-                 int32_t firstParam = 293);
+                 int32_t firstParam = kTcGain);
   ~KQTrackControl() override;
 
   // Fills the window: slot and channel kept, gain and pan set (clamped, the host not told) and the switches

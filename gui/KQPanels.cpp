@@ -8,9 +8,9 @@
 #include "framework/PlugParam.h"
 #include "framework/graphics/DrawBevel.h"
 #include "framework/graphics/IGraphics.h"
-#include "gui/EditorParams.h"
 #include "gui/GuiLook.h"
 #include "gui/KQPointerOver.h"
+#include "vocab/Params.h"
 
 namespace {
 constexpr Blend kCopy(kBlendClobber, 1.0f);
@@ -23,7 +23,7 @@ constexpr int32_t kMaxMask = 2147483647;
 
 KQMultiPanel::KQMultiPanel(IPlugBase* plug, const Rect& rect, const TextStyle& style, const Color& lineColor,
                            const Color& fillColor, int32_t tabWidth, const GuiLook* look)
-    : IControl(plug, rect, kPanelParamIdx, Blend(kBlendNone, 1.0f)),
+    : IControl(plug, rect, kPanel, Blend(kBlendNone, 1.0f)),
       mLineColor(lineColor),
       mFillColor(fillColor),
       mTabWidth(tabWidth),
@@ -230,7 +230,7 @@ KQMenuSplitter::KQMenuSplitter(IPlugBase* plug, const Rect& rect, int32_t pagePa
     : IControl(plug, rect, pageParamIdx, Blend(kBlendNone, 1.0f)),
       mLook(look),
       mBit(std::clamp(bit, 0, kMaxBit)),
-      mMenuMaskParamIdx(kMenuMaskParamIdx),
+      mMenuMaskParamIdx(kMenuMask),
       mCaption(caption ? caption : "") {
   mText = style;
   mText.style = kStyleBold;

@@ -6,12 +6,12 @@
 #include "framework/IPlugBase.h"
 #include "framework/PlugParam.h"
 #include "framework/graphics/IGraphics.h"
-#include "gui/EditorParams.h"
 #include "gui/GuiLook.h"
 #include "gui/KQDraw.h"
 #include "gui/KQPointerOver.h"
 #include "gui/ManualOpener.h"
 #include "gui/SharedChannels.h"
+#include "vocab/Params.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void CycleDisplayMode(IPlugBase* plug, int32_t paramIdx) {
 // ---- KQResizeControl -------------------------------------------------------------------------------------
 
 KQResizeControl::KQResizeControl(IPlugBase* plug, const Rect& rect, const GuiLook* look)
-    : IControl(plug, rect, -1, Blend(kBlendNone, 1.0f)), mLook(look), mDisplayModeParamIdx(kDisplayModeParamIdx) {}
+    : IControl(plug, rect, -1, Blend(kBlendNone, 1.0f)), mLook(look), mDisplayModeParamIdx(kDisplayMode) {}
 
 void KQResizeControl::CycleDisplayMode() { ::CycleDisplayMode(mPlug, mDisplayModeParamIdx); }
 
@@ -204,7 +204,7 @@ int32_t KQColorControl::ShownColor(bool* fromChannel) const {
   const double real = p ? p->Value() : mValue * 16777215.0;
   int32_t color = std::isfinite(real) ? static_cast<int32_t>(std::clamp(real, 0.0, 16777215.0)) : 0;
   if (mReceiveIndex == -1 || color != 0) return color;
-  const PlugParam* channelParam = mPlug ? mPlug->GetParam(ReceiveChannelParamIdx(mReceiveIndex)) : nullptr;
+  const PlugParam* channelParam = mPlug ? mPlug->GetParam(ReceiveChannelParamAt(mReceiveIndex)) : nullptr;
   const int channel = channelParam ? static_cast<int>(channelParam->Value()) : 0;
   SharedChannels* channels = InstalledSharedChannels();
   int32_t channelColor = 0;

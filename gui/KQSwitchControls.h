@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/graphics/IControl.h"
+#include "vocab/Params.h"
 
 class GuiLook;
 
@@ -44,7 +45,7 @@ class KQContactControl : public KQSwitchControl {
 class KQSoloSwitchControl : public ISwitchControl {
  public:
   // "Tab 1": a value nothing else reads, which puts the switch on the first tab page.
-  static constexpr int32_t kBoundParam = 265;
+  static constexpr int32_t kBoundParam = kTab1;
 
   // At (0, 0) with the look's solo strip until the layout moves it.
   KQSoloSwitchControl(IPlugBase* plug, const GuiLook* look);

@@ -8,13 +8,13 @@
 #include "framework/IPlugBase.h"
 #include "framework/PlugParam.h"
 #include "framework/graphics/IGraphics.h"
-#include "gui/EditorParams.h"
 #include "gui/GuiLook.h"
 #include "gui/KQDraw.h"
 #include "gui/KQPointerOver.h"
 #include "gui/NoteNames.h"
 #include "gui/SharedChannels.h"
 #include "platform/Utf8.h"
+#include "vocab/Params.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ bool KQTextInputControl::Draw(IGraphics* g) {
   const char* shown = mTextBuf;
   char channelName[kSharedChannelNameSize];
   if (mReceiveIndex != -1 && (mTextBuf[0] == '\0' || mTextBuf[0] == '-')) {
-    const int channel = ChannelOf(mPlug, ReceiveChannelParamIdx(mReceiveIndex));
+    const int channel = ChannelOf(mPlug, ReceiveChannelParamAt(mReceiveIndex));
     SharedChannels* channels = InstalledSharedChannels();
     if (channel > 0 && channels && channels->ReadName(channel, channelName) && channelName[0] != '\0' &&
         channelName[0] != '-') {

@@ -27,6 +27,7 @@
 #include "host/MidiFile.h"
 #include "host/PluginHost.h"
 #include "lice/lice_png.h"
+#include "vocab/Params.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ struct LayoutOption {
   const char* help;  // what the value must be
 };
 constexpr LayoutOption kLayoutOptions[] = {
-    {"--all-in-one", 133, "on or off"},
-    {"--display-mode", 130, "0 (default), 1 (control hover) or 2 (full window)"},
-    {"--menu-mask", 134, "a number from 0 to 2147483647, decimal or 0x hex"},
-    {"--meter", 241, "on or off"},
+    {"--all-in-one", kAllInOne, "on or off"},
+    {"--display-mode", kDisplayMode, "0 (default), 1 (control hover) or 2 (full window)"},
+    {"--menu-mask", kMenuMask, "a number from 0 to 2147483647, decimal or 0x hex"},
+    {"--meter", kShowRmsMeter, "on or off"},
 };
 
 const LayoutOption* FindLayoutOption(const std::string& arg) {
@@ -83,8 +84,8 @@ const LayoutOption* FindLayoutOption(const std::string& arg) {
 long LayoutOptionValue(const LayoutOption& option, const std::string& value) {
   int v = 0;
   switch (option.param) {
-    case 130: return ParseInt(value, 0, 2, &v) ? v : -1;
-    case 134: {
+    case kDisplayMode: return ParseInt(value, 0, 2, &v) ? v : -1;
+    case kMenuMask: {
       const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
       return ParseInt(hex ? value.substr(2) : value, 0, 2147483647, &v, hex ? 16 : 10) ? v : -1;
     }
@@ -199,7 +200,7 @@ int32_t ReadTooltip(const HeadlessEditor& editor, std::string* text) {
 // "KQMultiPanel" of the list, its track the bottom rows between its side edges, where a press at x gives the
 // position (x - x0) · 60 / travel. Fails without all in one, where the panel has no scroll bar.
 bool ScrollMainPanel(HeadlessEditor& editor, PluginHost& host, int position, std::string* error) {
-  if (host.Ops().getParamNormalized(host.Plugin(), 133) != 1.0) {
+  if (host.Ops().getParamNormalized(host.Plugin(), kAllInOne) != 1.0) {
     *error = "--scroll needs \"All in one\" on (--all-in-one on): only then has the main panel a scroll bar";
     return false;
   }

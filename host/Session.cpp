@@ -22,6 +22,7 @@
 #include "host/PluginHost.h"
 #include "host/TextFile.h"
 #include "platform/Utf8.h"
+#include "vocab/Params.h"
 
 const char* const kSessionFormatHelp = R"(Session file (JSON):
   {
@@ -261,9 +262,6 @@ private:
 
 // ---- The session --------------------------------------------------------------------------------------------
 
-constexpr int kSendChannelParam = 172;     // "Channel send"
-constexpr int kFirstReceiveParam = 179;    // "Channel receive"; slot s at 179 + 4 (s - 1)
-constexpr int kReceiveSlots = 8;
 constexpr int kMaxChannel = 255;
 
 struct Instance {
@@ -483,7 +481,7 @@ int ApplyEdits(const Session& session, Instance& instance, std::string* error) {
     if (instance.host->Holds(index, expected)) continue;
     const std::string change = "\"" + name + "\" " + value;
     const int channel = static_cast<int>(std::lround(expected));
-    const Instance* owner = index == kSendChannelParam ? ChannelOwner(session, instance, channel) : nullptr;
+    const Instance* owner = index == kChannelSend ? ChannelOwner(session, instance, channel) : nullptr;
     if (owner) {
       Warn(of + change + " was refused: channel " + std::to_string(channel) + " is taken by instance " + owner->name);
     } else {
@@ -606,10 +604,10 @@ Report Describe(const PluginHost& host) {
       report.ownedInfo = info;
     }
   }
-  for (int slot = 1; slot <= kReceiveSlots; ++slot) {
+  for (int slot = 1; slot <= kNumReceiveSlots; ++slot) {
     Received received;
     received.slot = slot;
-    received.channel = ChannelParamValue(host, kFirstReceiveParam + 4 * (slot - 1));
+    received.channel = ChannelParamValue(host, ReceiveSlotParamIndex(slot, kReceiveChannelField));
     if (received.channel <= 0) continue;
     host.ChannelInfo(received.channel, &received.info);
     report.receives.push_back(received);
@@ -632,7 +630,7 @@ void PrintText(const Session& session, int frames) {
     } else {
       std::printf("  sends on no channel\n");
     }
-    const int shown = ChannelParamValue(*instance.host, kSendChannelParam);
+    const int shown = ChannelParamValue(*instance.host, kChannelSend);
     if (shown != report.owned) std::printf("  \"Channel send\" shows %d, which this instance does not own\n", shown);
     if (report.receives.empty()) std::printf("  receives no channel\n");
     for (const Received& r : report.receives) {
@@ -672,7 +670,7 @@ void PrintJson(const Session& session, int frames) {
     json.Key("name").String(instance.name);
     json.Key("plugin").String(instance.host->Path());
     json.Key("interface").String(InterfaceName(instance.host->Info().api));
-    json.Key("channelSend").Number(ChannelParamValue(*instance.host, kSendChannelParam));
+    json.Key("channelSend").Number(ChannelParamValue(*instance.host, kChannelSend));
     json.Key("owns");
     if (report.owned) {
       json.BeginObject();

@@ -331,100 +331,90 @@ std::vector<VmdBusInfo> Buses(const PluginHost& host, int direction) {
 
 // ---- info -------------------------------------------------------------------------------------------
 
-int CommandInfo(const Options& options) {
-  std::string error;
-  auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
-  if (!host) return Fail(error);
-  const VmdPluginInfo info = host->Info();
+// The bus directions info reports, in its order, with their JSON keys.
+struct BusDirection {
+  int direction;
+  const char* title;
+};
+constexpr BusDirection kBusDirections[] = {
+    {VMD_BUS_INPUT, "inputs"}, {VMD_BUS_OUTPUT, "outputs"}, {VMD_BUS_EVENT_INPUT, "eventInputs"}};
+
+void WriteBusesJson(JsonWriter& json, const PluginHost& host) {
+  for (const BusDirection& d : kBusDirections) {
+    json.Key(d.title).BeginArray();
+    for (const VmdBusInfo& bus : Buses(host, d.direction)) {
+      json.BeginObject();
+      json.Key("name").String(FieldText(bus.name, sizeof bus.name));
+      json.Key("channels").Number(bus.channels);
+      json.Key("kind").String(bus.kind == VMD_BUS_AUX ? "aux" : "main");
+      json.EndObject();
+    }
+    json.EndArray();
+  }
+}
+
+// The VST3 factory and its one class, as the file's factory describes them.
+void WriteFactoryJson(JsonWriter& json, const PluginHost& host) {
+  const VmdFactoryInfo& factory = host.FactoryInfo();
+  json.Key("factory").BeginObject();
+  json.Key("vendor").String(FieldText(factory.vendor, sizeof factory.vendor));
+  json.Key("url").String(FieldText(factory.url, sizeof factory.url));
+  json.Key("email").String(FieldText(factory.email, sizeof factory.email));
+  json.Key("flags").Number(factory.flags);
+  json.EndObject();
+  const VmdClassInfo2& cls = host.ClassInfo();
+  json.Key("class").BeginObject();
+  json.Key("cid").String(Hex(cls.cid, 16));
+  json.Key("cardinality").Number(cls.cardinality);
+  json.Key("category").String(FieldText(cls.category, sizeof cls.category));
+  json.Key("name").String(FieldText(cls.name, sizeof cls.name));
+  json.Key("classFlags").Number(cls.classFlags);
+  json.Key("subCategories").String(FieldText(cls.subCategories, sizeof cls.subCategories));
+  json.Key("vendor").String(FieldText(cls.vendor, sizeof cls.vendor));
+  json.Key("version").String(FieldText(cls.version, sizeof cls.version));
+  json.Key("sdkVersion").String(FieldText(cls.sdkVersion, sizeof cls.sdkVersion));
+  json.EndObject();
+}
+
+void PrintInfoJson(const PluginHost& host, const VmdPluginInfo& info) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("file").String(host.Path());
+  json.Key("interface").String(InterfaceName(info.api));
+  json.Key("apiShortName").String(FieldText(info.apiShortName, sizeof info.apiShortName));
+  json.Key("name").String(FieldText(info.effectName, sizeof info.effectName));
+  json.Key("product").String(FieldText(info.productName, sizeof info.productName));
+  json.Key("vendor").String(FieldText(info.vendor, sizeof info.vendor));
+  json.Key("version").String(VersionText(info.version));
+  json.Key("versionNumber").Number(info.version);
+  json.Key("uniqueId").String(FourCC(info.uniqueId));
+  json.Key("makerCode").String(FourCC(info.makerCode));
+  json.Key("channelConfigurations").String(FieldText(info.channelConfigs, sizeof info.channelConfigs));
+  json.Key("maxInputs").Number(info.maxInputs);
+  json.Key("maxOutputs").Number(info.maxOutputs);
+  json.Key("busesArePerChannel").Bool(info.busesArePerChannel != 0);
+  WriteBusesJson(json, host);
+  json.Key("parameters").Number(info.numParams);
+  json.Key("presets").Number(info.numPresets);
+  json.Key("latency").Number(info.latency);
+  json.Key("receivesMidi").Bool(info.receivesMidi != 0);
+  json.Key("chunkId");
+  if (info.chunkId) {
+    json.String(FourCC(info.chunkId));
+  } else {
+    json.Null();
+  }
+  if (host.HasFactory()) WriteFactoryJson(json, host);
+  if (host.HasAaxRegistration()) WriteAaxRegistration(json.Key("aaxDescription"), host.Aax());
+  json.EndObject();
+  std::printf("%s\n", json.Text().c_str());
+}
+
+// Each direction's buses; a VST2 file's are its channels, and event inputs only when there are any.
+void PrintBuses(const PluginHost& host, const VmdPluginInfo& info) {
   const char* busWord = info.busesArePerChannel ? "channels" : "buses";
-  const struct {
-    int direction;
-    const char* title;
-  } directions[] = {{VMD_BUS_INPUT, "inputs"}, {VMD_BUS_OUTPUT, "outputs"}, {VMD_BUS_EVENT_INPUT, "eventInputs"}};
-
-  if (options.json) {
-    JsonWriter json;
-    json.BeginObject();
-    json.Key("file").String(host->Path());
-    json.Key("interface").String(InterfaceName(info.api));
-    json.Key("apiShortName").String(FieldText(info.apiShortName, sizeof info.apiShortName));
-    json.Key("name").String(FieldText(info.effectName, sizeof info.effectName));
-    json.Key("product").String(FieldText(info.productName, sizeof info.productName));
-    json.Key("vendor").String(FieldText(info.vendor, sizeof info.vendor));
-    json.Key("version").String(VersionText(info.version));
-    json.Key("versionNumber").Number(info.version);
-    json.Key("uniqueId").String(FourCC(info.uniqueId));
-    json.Key("makerCode").String(FourCC(info.makerCode));
-    json.Key("channelConfigurations").String(FieldText(info.channelConfigs, sizeof info.channelConfigs));
-    json.Key("maxInputs").Number(info.maxInputs);
-    json.Key("maxOutputs").Number(info.maxOutputs);
-    json.Key("busesArePerChannel").Bool(info.busesArePerChannel != 0);
-    for (const auto& d : directions) {
-      json.Key(d.title).BeginArray();
-      for (const VmdBusInfo& bus : Buses(*host, d.direction)) {
-        json.BeginObject();
-        json.Key("name").String(FieldText(bus.name, sizeof bus.name));
-        json.Key("channels").Number(bus.channels);
-        json.Key("kind").String(bus.kind == VMD_BUS_AUX ? "aux" : "main");
-        json.EndObject();
-      }
-      json.EndArray();
-    }
-    json.Key("parameters").Number(info.numParams);
-    json.Key("presets").Number(info.numPresets);
-    json.Key("latency").Number(info.latency);
-    json.Key("receivesMidi").Bool(info.receivesMidi != 0);
-    json.Key("chunkId");
-    if (info.chunkId) {
-      json.String(FourCC(info.chunkId));
-    } else {
-      json.Null();
-    }
-    if (host->HasFactory()) {
-      const VmdFactoryInfo& factory = host->FactoryInfo();
-      json.Key("factory").BeginObject();
-      json.Key("vendor").String(FieldText(factory.vendor, sizeof factory.vendor));
-      json.Key("url").String(FieldText(factory.url, sizeof factory.url));
-      json.Key("email").String(FieldText(factory.email, sizeof factory.email));
-      json.Key("flags").Number(factory.flags);
-      json.EndObject();
-      const VmdClassInfo2& cls = host->ClassInfo();
-      json.Key("class").BeginObject();
-      json.Key("cid").String(Hex(cls.cid, 16));
-      json.Key("cardinality").Number(cls.cardinality);
-      json.Key("category").String(FieldText(cls.category, sizeof cls.category));
-      json.Key("name").String(FieldText(cls.name, sizeof cls.name));
-      json.Key("classFlags").Number(cls.classFlags);
-      json.Key("subCategories").String(FieldText(cls.subCategories, sizeof cls.subCategories));
-      json.Key("vendor").String(FieldText(cls.vendor, sizeof cls.vendor));
-      json.Key("version").String(FieldText(cls.version, sizeof cls.version));
-      json.Key("sdkVersion").String(FieldText(cls.sdkVersion, sizeof cls.sdkVersion));
-      json.EndObject();
-    }
-    if (host->HasAaxRegistration()) WriteAaxRegistration(json.Key("aaxDescription"), host->Aax());
-    json.EndObject();
-    std::printf("%s\n", json.Text().c_str());
-    return 0;
-  }
-
-  std::printf("Plug-in file:       %s\n", host->Path().c_str());
-  std::printf("Interface:          %s (%s)\n", InterfaceName(info.api), info.apiShortName);
-  std::printf("Name:               %s\n", info.effectName);
-  std::printf("Vendor:             %s\n", info.vendor);
-  std::printf("Version:            %s\n", VersionText(info.version).c_str());
-  std::printf("Unique id:          %s\n", FourCC(info.uniqueId).c_str());
-  std::printf("Maker code:         %s\n", FourCC(info.makerCode).c_str());
-  if (host->HasFactory()) {
-    const VmdClassInfo2& cls = host->ClassInfo();
-    std::printf("Class id:           %s\n", Hex(cls.cid, 16).c_str());
-    std::printf("Class:              %s, %s, sub-categories %s, version %s, SDK %s\n", FieldText(cls.name, sizeof cls.name).c_str(),
-                FieldText(cls.category, sizeof cls.category).c_str(), FieldText(cls.subCategories, sizeof cls.subCategories).c_str(),
-                FieldText(cls.version, sizeof cls.version).c_str(), FieldText(cls.sdkVersion, sizeof cls.sdkVersion).c_str());
-    std::printf("Factory vendor:     %s\n", FieldText(host->FactoryInfo().vendor, sizeof host->FactoryInfo().vendor).c_str());
-  }
-  std::printf("Channel configs:    %s\n", info.channelConfigs);
-  for (const auto& d : directions) {
-    const std::vector<VmdBusInfo> buses = Buses(*host, d.direction);
+  for (const BusDirection& d : kBusDirections) {
+    const std::vector<VmdBusInfo> buses = Buses(host, d.direction);
     if (d.direction == VMD_BUS_EVENT_INPUT && buses.empty()) continue;
     std::printf("%s %s:\n", d.direction == VMD_BUS_INPUT ? "Input" : d.direction == VMD_BUS_OUTPUT ? "Output" : "Event input",
                 d.direction == VMD_BUS_EVENT_INPUT ? "buses" : busWord);
@@ -439,11 +429,43 @@ int CommandInfo(const Options& options) {
       }
     }
   }
+}
+
+void PrintInfoText(const PluginHost& host, const VmdPluginInfo& info) {
+  std::printf("Plug-in file:       %s\n", host.Path().c_str());
+  std::printf("Interface:          %s (%s)\n", InterfaceName(info.api), info.apiShortName);
+  std::printf("Name:               %s\n", info.effectName);
+  std::printf("Vendor:             %s\n", info.vendor);
+  std::printf("Version:            %s\n", VersionText(info.version).c_str());
+  std::printf("Unique id:          %s\n", FourCC(info.uniqueId).c_str());
+  std::printf("Maker code:         %s\n", FourCC(info.makerCode).c_str());
+  if (host.HasFactory()) {
+    const VmdClassInfo2& cls = host.ClassInfo();
+    std::printf("Class id:           %s\n", Hex(cls.cid, 16).c_str());
+    std::printf("Class:              %s, %s, sub-categories %s, version %s, SDK %s\n", FieldText(cls.name, sizeof cls.name).c_str(),
+                FieldText(cls.category, sizeof cls.category).c_str(), FieldText(cls.subCategories, sizeof cls.subCategories).c_str(),
+                FieldText(cls.version, sizeof cls.version).c_str(), FieldText(cls.sdkVersion, sizeof cls.sdkVersion).c_str());
+    std::printf("Factory vendor:     %s\n", FieldText(host.FactoryInfo().vendor, sizeof host.FactoryInfo().vendor).c_str());
+  }
+  std::printf("Channel configs:    %s\n", info.channelConfigs);
+  PrintBuses(host, info);
   std::printf("Parameters:         %d reported to the host\n", info.numParams);
   std::printf("Presets:            %d\n", info.numPresets);
   if (info.chunkId) std::printf("State chunk id:     %s\n", FourCC(info.chunkId).c_str());
   std::printf("Latency:            %d samples\n", info.latency);
-  if (host->HasAaxRegistration()) PrintAaxRegistration(host->Aax());
+  if (host.HasAaxRegistration()) PrintAaxRegistration(host.Aax());
+}
+
+int CommandInfo(const Options& options) {
+  std::string error;
+  auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
+  if (!host) return Fail(error);
+  const VmdPluginInfo info = host->Info();
+  if (options.json) {
+    PrintInfoJson(*host, info);
+  } else {
+    PrintInfoText(*host, info);
+  }
   return 0;
 }
 

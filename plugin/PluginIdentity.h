@@ -5,6 +5,7 @@
 
 #include "framework/IPlugBase.h"
 #include "framework/PluginEntry.h"
+#include "vocab/Params.h"
 
 inline constexpr const char* kPluginName = "Varomindel";
 inline constexpr const char* kMakerName = "TolvaAudio";
@@ -12,7 +13,7 @@ inline constexpr int kPluginVersion = 0x00010600;  // 1.6.0
 inline constexpr const char* kPluginVersionText = "1.6.0";
 inline constexpr uint32_t kPluginUniqueId = 0x78717574;  // "xqut"
 inline constexpr uint32_t kMakerCode = 0x4B775074;       // "KwPt"
-inline constexpr int kPluginBaseParams = 264;
+inline constexpr int kPluginBaseParams = kNumStoredParams;
 inline constexpr const char* kChannelIO = "1-1 2-2 4-2";
 inline constexpr const char* kChannelIOAax = "2-1 3-2";  // the AAX side chain is one channel
 

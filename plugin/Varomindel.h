@@ -33,10 +33,7 @@ class KQFilterInfo;
 class KQPresetManager;
 class KQPopup;
 class KQRmsMeterControl;
-class KQKnobMultiControlText;
-class KQMenuSplitter;
 class KQMultiPanel;
-class KQSwitchControl;
 class KQTrackControl;
 class OscControl;
 class ReceivedChannels;
@@ -216,12 +213,7 @@ private:
   void NameBuses();
   // Creates every control and window of the editor, once, from the constructor (EditorBuild.cpp).
   void BuildEditor(IGraphics* graphics);
-  KQMenuSplitter* AddMenuSection(IGraphics* graphics, const TextStyle& style, MenuSectionBit bit, int tabParam,
-                                 const char* name);
-  KQKnobMultiControlText* AddKnob(IGraphics* graphics, int x, int y, int param, int style, double gearing,
-                                  const TextStyle& text, const char* caption, const char* unit, bool showValue);
-  KQSwitchControl* AddSwitch(IGraphics* graphics, int x, int y, int param, const BitmapRef& bitmap,
-                             const TextStyle& text, const char* caption);
+  class EditorBuilder;
   // Moves the controls to what the layout record holds now (ApplyLayout's moves).
   void PlaceControls(IGraphics* graphics);
   // "Display resolution width" and "height" into the editor's size; editor thread.

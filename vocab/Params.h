@@ -226,6 +226,13 @@ inline constexpr int kReceiveSlotSize = 4;
 constexpr int ReceiveSlotParamIndex(int slot, int field) {
   return kFirstReceiveSlotParam + kReceiveSlotSize * (slot - 1) + field;
 }
+// "Channel receive" of the slot at receiveIndex 0 .. 7 (the editor's controls count the slots from 0), or -1 for
+// any other index.
+constexpr int ReceiveChannelParamAt(int receiveIndex) {
+  return receiveIndex >= 0 && receiveIndex < kNumReceiveSlots
+             ? ReceiveSlotParamIndex(receiveIndex + 1, kReceiveChannelField)
+             : -1;
+}
 // For an index inside ReceiveSlotParams only.
 constexpr int ReceiveSlotOfParam(int index) { return (index - kFirstReceiveSlotParam) / kReceiveSlotSize + 1; }
 constexpr int ReceiveFieldOfParam(int index) { return (index - kFirstReceiveSlotParam) % kReceiveSlotSize; }

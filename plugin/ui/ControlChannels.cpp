@@ -3,15 +3,11 @@
 
 #include <cstring>
 
-#include "gui/EditorParams.h"
 #include "gui/SharedChannels.h"
 #include "platform/Utf8.h"
 #include "vocab/Params.h"
 #include "vocab/SendChannel.h"
 
-static_assert(kDisplayModeParamIdx == kDisplayMode && kMenuMaskParamIdx == kMenuMask && kPanelParamIdx == kPanel);
-static_assert(ReceiveChannelParamIdx(0) == ReceiveSlotParamIndex(1, kReceiveChannelField) &&
-              ReceiveChannelParamIdx(7) == ReceiveSlotParamIndex(8, kReceiveChannelField));
 static_assert(kSharedChannelNameSize == kChannelNameSize);
 
 namespace {

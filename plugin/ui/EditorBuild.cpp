@@ -111,6 +111,16 @@ std::vector<int32_t> PageParams(int page) {
 
 constexpr const char* kPageTitles[4] = {"MAIN", "CHANNELS", "TOOLS", "GFX"};
 
+// The lines and fill of the panels (preset strip, main panel, analyser frame).
+constexpr Color kPanelLine(255, 0, 0, 0);
+constexpr Color kPanelFill(255, 25, 25, 25);
+
+// The editor's text colour: "Text R", "Text G" and "Text B" as the editor is built.
+Color TextColorOf(const IPlugBase& plug) {
+  return Color(255, static_cast<int>(plug.GetParam(kTextR)->Value()), static_cast<int>(plug.GetParam(kTextG)->Value()),
+               static_cast<int>(plug.GetParam(kTextB)->Value()));
+}
+
 template <class T>
 T* Attach(IGraphics* graphics, T* control) {
   graphics->AttachControl(control);
@@ -119,391 +129,606 @@ T* Attach(IGraphics* graphics, T* control) {
 
 }  // namespace
 
-KQMenuSplitter* Varomindel::AddMenuSection(IGraphics* graphics, const TextStyle& style, MenuSectionBit bit,
-                                           int tabParam, const char* name) {
-  auto* header = new KQMenuSplitter(this, Rect(0, 0, EditorLayout::kHeaderWidth, EditorLayout::kSectionHeight - 20),
-                                    tabParam, bit, style, name, mLook.get());
-  mEditor.headers[static_cast<size_t>(bit)] = header;
-  return Attach(graphics, header);
-}
+// Builds the editor part by part for one BuildEditor call. What it hands to the controls (callbacks, picker
+// openers) reaches the plug-in, never the builder.
+class Varomindel::EditorBuilder {
+ public:
+  EditorBuilder(Varomindel& plug, IGraphics* graphics);
 
-KQKnobMultiControlText* Varomindel::AddKnob(IGraphics* graphics, int x, int y, int param, int style, double gearing,
-                                            const TextStyle& text, const char* caption, const char* unit,
-                                            bool showValue) {
-  const int d = KQKnobMultiControlText::KnobSize(style);
-  const int s = text.size;
-  const Rect rect(x, y, x + d, y + d + (showValue ? 2 * s : s) + 1);
-  return Attach(graphics, new KQKnobMultiControlText(this, rect, param, style, text, mLook.get(), caption, gearing,
-                                                     unit, showValue));
-}
+  // The parts, in the order of the control list.
+  void BackgroundAndHelpButton();
+  // The filter info and track windows, made now for the analyser view and the key catcher and attached by
+  // Windows, on top of everything.
+  void HoverWindows();
+  void AnalyserView();
+  void LevelMeter();
+  void PresetRow();
+  KQMultiPanel* MainPanel();
+  void AnalyserFrame();
+  void MenuSectionHeaders();
+  void SectionControls();
+  void ChannelColumns();
+  void SizeBoxes();
+  void LogosAndVersion();
+  void ResizeGrip();
+  void Pickers();
+  void Windows();
+  void KeyCatcher(KQMultiPanel* mainPanel);
 
-KQSwitchControl* Varomindel::AddSwitch(IGraphics* graphics, int x, int y, int param, const BitmapRef& bitmap,
-                                       const TextStyle& text, const char* caption) {
-  return Attach(graphics, new KQSwitchControl(this, x + EditorLayout::kSwitchInset, y, param, bitmap, &text,
-                                              mLook.get(), caption));
-}
+ private:
+  // The menu sections' controls, each made at the origin.
+  void AlwaysShownSwitches();
+  void BypassAndFreezeSwitches();
+  void SelectedFilterRow();
+  void MidiSwitches();
+  void ChannelModeSwitches();
+  void FftSection();
+  void GainProtection();
+  void SpectrumLookSection();
+  void OutputSwitches();
+  void ToolsSection();
+  void GridAndContourSwitches();
+  void ThreeDSection();
+  void Lights();
+  void Material();
+  void ColourKnobs();
 
-void Varomindel::BuildEditor(IGraphics* g) {
-  const EditorLayout& L = mLayout;
-  const GuiLook* look = mLook.get();
-  const int W = L.width, H = L.height;
+  // Makes the control report to the plug-in's HandleControlEvent under `tag`.
+  void Report(IControl* control, int32_t tag);
+  KQSwitchControl* Switch(int param, const char* caption);
+  KQSwitchControl* Switch(int param, const char* caption, const BitmapRef& bitmap);
+  KQContactControl* Contact(int param, const char* caption);
+  KQCaptionControl* Caption(int param, int width, const char* text, bool wheel);
+  KQKnobMultiControlText* Knob(int param, int style, double gearing, const char* text, const char* unit,
+                               bool showValue);
+  KQColorControl* Swatch(int param);
+  // pageParam: the tab parameter of the page the arrow stands on, -1 for none.
+  KQArrowButtonControl* Arrow(int direction, int tag, int pageParam = -1);
+  KQTextButtonControl* FilterButton(const char* text, int tag);
+  KQFaderControl* Fader(int x, int y, int length, int param, int direction);
+  KQTextInputControl* ChannelNameInput(int receiveIndex, int channelParam);
+  KQTextControl* ChannelText(const char* text);
+  KQCaptionControl* ChannelCaption(int param);
+  KQColorControl* ChannelSwatch(int param, int receiveIndex, int linkedSend);
+  void ChannelSwitches(ChannelColumnControls& column, int solo, int hide);
 
-  // 1. Bitmaps and text styles.
-  BitmapRef bitmaps[kNumBuilderBitmaps];
-  for (int i = 0; i < kNumBuilderBitmaps; ++i) {
-    bitmaps[i] = g->LoadBitmap(kBitmapFiles[i].resId, kBitmapFiles[i].name, kBitmapFiles[i].frames);
-  }
-  const Color textColor(255, static_cast<int>(GetParam(kTextR)->Value()), static_cast<int>(GetParam(kTextG)->Value()),
-                        static_cast<int>(GetParam(kTextB)->Value()));
-  const TextStyle titleText("Tahoma", 14, textColor, kStyleBold, kAlignCenter);
-  const TextStyle controlText("Tahoma", 12, textColor, kStyleBold, kAlignCenter);
-  TextStyle nameText("Tahoma", 12, textColor, kStyleBold, kAlignNear);
-  nameText.clip = 0;  // the preset name may run past its box
-  const TextStyle labelText("Tahoma", 12, textColor, kStyleNormal, kAlignCenter);
-
-  const auto forward = [this](int32_t tag, IControl::ECallbackEvent event, int32_t x, int32_t y) {
-    HandleControlEvent(tag, event, x, y);
-  };
-  const auto reporting = [&forward](IControl* control, int32_t tag) {
-    control->SetTag(tag);
-    control->SetCallback(IControl::ControlCallback(forward));
-  };
+  Varomindel& mPlug;
+  IGraphics* mGraphics;
+  const EditorLayout& mLayout;
+  const GuiLook* mLook;
+  EditorControls& mControls;
+  BitmapRef mBitmaps[kNumBuilderBitmaps];
+  TextStyle mTitleText, mControlText, mNameText, mLabelText;
   // Swatches and the type selector reach their pickers when pressed: the pickers come later in the list.
-  const KQPickerOpener colorPicker = [this](IControl* target, int32_t x, int32_t y) {
-    if (mEditor.colorPicker) {
-      mEditor.colorPicker->OpenFor(target, x, y, static_cast<KQColorControl*>(target)->LinkedSendParamIdx());
+  KQPickerOpener mColorPicker, mBitmapPicker;
+  std::unique_ptr<KQFilterInfo> mFilterInfo;
+  std::unique_ptr<KQTrackControl> mTrackControl;
+};
+
+Varomindel::EditorBuilder::EditorBuilder(Varomindel& plug, IGraphics* graphics)
+    : mPlug(plug),
+      mGraphics(graphics),
+      mLayout(plug.mLayout),
+      mLook(plug.mLook.get()),
+      mControls(plug.mEditor),
+      mTitleText("Tahoma", 14, TextColorOf(plug), kStyleBold, kAlignCenter),
+      mControlText("Tahoma", 12, TextColorOf(plug), kStyleBold, kAlignCenter),
+      mNameText("Tahoma", 12, TextColorOf(plug), kStyleBold, kAlignNear),
+      mLabelText("Tahoma", 12, TextColorOf(plug), kStyleNormal, kAlignCenter) {
+  for (int i = 0; i < kNumBuilderBitmaps; ++i) {
+    mBitmaps[i] = graphics->LoadBitmap(kBitmapFiles[i].resId, kBitmapFiles[i].name, kBitmapFiles[i].frames);
+  }
+  mNameText.clip = 0;  // the preset name may run past its box
+  Varomindel* target = &plug;
+  mColorPicker = [target](IControl* control, int32_t x, int32_t y) {
+    if (target->mEditor.colorPicker) {
+      target->mEditor.colorPicker->OpenFor(control, x, y, static_cast<KQColorControl*>(control)->LinkedSendParamIdx());
     }
   };
-  const KQPickerOpener bitmapPicker = [this](IControl* target, int32_t x, int32_t y) {
-    if (mEditor.bitmapPicker) mEditor.bitmapPicker->OpenFor(target, x, y);
+  mBitmapPicker = [target](IControl* control, int32_t x, int32_t y) {
+    if (target->mEditor.bitmapPicker) target->mEditor.bitmapPicker->OpenFor(control, x, y);
   };
-  EditorControls& e = mEditor;
+}
 
-  // 2. Background; 3. help button.
-  e.background = Attach(g, new KQBackgroundImageControl(this, Rect(0, 0, W - 1, H - 1), bitmaps[kBgBitmap], look));
-  e.helpButton = Attach(g, new KQHelpControl(this, L.helpButton, controlText, look));
+// ---- Helpers ---------------------------------------------------------------------------------------------------
 
-  // 4, 5. The two hover windows, attached last of all.
-  auto filterInfo = std::make_unique<KQFilterInfo>(this, Rect(0, 0, 85, 141), controlText, look, mMidiMappings.data(),
-                                                   kDirectEnabled);
-  filterInfo->SetTag(kTagFilterInfo);
-  auto trackControl = std::make_unique<KQTrackControl>(this, Rect(0, 0, 85, 116), controlText, look, kTcGain);
-  trackControl->SetTag(kTagTrackControl);
-  e.filterInfo = mFilterInfo = filterInfo.get();
-  e.trackControl = mTrackControl = trackControl.get();
-  mInfoAdapter = std::make_unique<FilterInfoAdapter>(*filterInfo);
-  mTrackAdapter = std::make_unique<TrackWindowAdapter>(*trackControl);
+void Varomindel::EditorBuilder::Report(IControl* control, int32_t tag) {
+  control->SetTag(tag);
+  Varomindel* target = &mPlug;
+  control->SetCallback([target](int32_t reportedTag, IControl::ECallbackEvent event, int32_t x, int32_t y) {
+    target->HandleControlEvent(reportedTag, event, x, y);
+  });
+}
 
-  // 6. Analyser view. Its rate, buffers, smoothing and send channel reach it through the capture at its first
-  // frame step.
-  mAnalyser = Attach(g, new OscControl(this, L.analyser, *look, *mCapture, AnalyserChannels()));
-  mAnalyser->SetTag(kTagAnalyser);
-  ConnectAnalyserView(*mAnalyser);
+KQSwitchControl* Varomindel::EditorBuilder::Switch(int param, const char* caption) {
+  return Switch(param, caption, mBitmaps[kSwitchBitmap]);
+}
 
-  // 7. Level meter.
-  mMeter = new KQRmsMeterControl(this, Rect(0, 0, L.meter.W(), L.meter.H()), kOutputGain, look, controlText);
-  mMeter->SetEntryDisabled(false);
-  mMeter->DisableHostMenu();
-  mMeter->SetSampleRate(mSampleRate);
-  Attach(g, mMeter);
+KQSwitchControl* Varomindel::EditorBuilder::Switch(int param, const char* caption, const BitmapRef& bitmap) {
+  return Attach(mGraphics, new KQSwitchControl(&mPlug, EditorLayout::kSwitchInset, 0, param, bitmap, &mControlText,
+                                               mLook, caption));
+}
 
-  // 8, 9. Preset strip and its row.
-  const Color panelLine(255, 0, 0, 0), panelFill(255, 25, 25, 25);
-  e.presetStrip = Attach(g, new KQMultiPanel(this, L.presetStrip, titleText, panelLine, panelFill, 0, look));
-  e.presetsButton = Attach(g, new KQTextButtonControl(this, Rect(0, 0, 64, 15), look, &controlText, "PRESETS"));
-  e.presetsButton->SetCornerTick(true);
-  reporting(e.presetsButton, kTagPresetsButton);
-  const auto presetArrow = [&](int direction, int tag) {
-    auto* arrow = Attach(g, new KQArrowButtonControl(this, Rect(0, 0, 21, 15), look, direction));
-    arrow->SetHoldTime(1.0);
-    reporting(arrow, tag);
-    return arrow;
-  };
-  e.presetArrows[0] = presetArrow(KQArrowButtonControl::kUp, kTagPreviousSlot);
-  e.presetArrows[1] = presetArrow(KQArrowButtonControl::kLeft, kTagPreviousPreset);
-  e.presetName = Attach(g, new KQTextControl(this, Rect(0, 0, 180, 15), look, nameText, "---"));
-  e.presetArrows[2] = presetArrow(KQArrowButtonControl::kRight, kTagNextPreset);
-  e.presetArrows[3] = presetArrow(KQArrowButtonControl::kDown, kTagNextSlot);
-  e.compareAB = Attach(g, new KQMultiTextControl(this, Rect(0, 0, 48, 15), -1, controlText, look));
-  e.compareAB->SetDisplayText(0, "A");
-  e.compareAB->SetDisplayText(1, "B");
-  e.compareAB->DisableHostMenu();
-  e.compareAB->SetEntryDisabled(false);
-  reporting(e.compareAB, kTagCompareAB);
+KQContactControl* Varomindel::EditorBuilder::Contact(int param, const char* caption) {
+  return Attach(mGraphics, new KQContactControl(&mPlug, EditorLayout::kSwitchInset, 0, param, mBitmaps[kSwitchBitmap],
+                                                &mControlText, mLook, caption));
+}
+
+KQCaptionControl* Varomindel::EditorBuilder::Caption(int param, int width, const char* text, bool wheel) {
+  auto* caption =
+      Attach(mGraphics, new KQCaptionControl(&mPlug, Rect(0, 0, width, 15), param, mControlText, mLook, text));
+  caption->SetEntryDisabled(false);
+  if (wheel) caption->EnableWheel();
+  return caption;
+}
+
+KQKnobMultiControlText* Varomindel::EditorBuilder::Knob(int param, int style, double gearing, const char* text,
+                                                        const char* unit, bool showValue) {
+  const int knobSize = KQKnobMultiControlText::KnobSize(style);
+  const int textSize = mControlText.size;
+  const Rect rect(0, 0, knobSize, knobSize + (showValue ? 2 * textSize : textSize) + 1);
+  auto* knob = Attach(mGraphics, new KQKnobMultiControlText(&mPlug, rect, param, style, mControlText, mLook, text,
+                                                            gearing, unit, showValue));
+  knob->DisableHostMenu();
+  return knob;
+}
+
+KQColorControl* Varomindel::EditorBuilder::Swatch(int param) {
+  return Attach(mGraphics, new KQColorControl(&mPlug, Rect(0, 0, 32, 20), param, Color(), mLook, mColorPicker));
+}
+
+KQArrowButtonControl* Varomindel::EditorBuilder::Arrow(int direction, int tag, int pageParam) {
+  auto* arrow = Attach(mGraphics, new KQArrowButtonControl(&mPlug, Rect(0, 0, 21, 15), mLook, direction, pageParam));
+  arrow->SetHoldTime(1.0);
+  Report(arrow, tag);
+  return arrow;
+}
+
+KQTextButtonControl* Varomindel::EditorBuilder::FilterButton(const char* text, int tag) {
+  auto* button =
+      Attach(mGraphics, new KQTextButtonControl(&mPlug, Rect(0, 0, 48, 15), mLook, &mControlText, text, kTab1));
+  Report(button, tag);
+  return button;
+}
+
+KQFaderControl* Varomindel::EditorBuilder::Fader(int x, int y, int length, int param, int direction) {
+  auto* fader = Attach(mGraphics, new KQFaderControl(&mPlug, x, y, length, param, mBitmaps[kFaderBitmap], mLook,
+                                                     direction));
+  fader->DisableHostMenu();
+  return fader;
+}
+
+KQTextInputControl* Varomindel::EditorBuilder::ChannelNameInput(int receiveIndex, int channelParam) {
+  auto* input = Attach(mGraphics, new KQTextInputControl(&mPlug, Rect(0, 0, 43, 15), kTab2, mControlText, mLook, 40,
+                                                         8, "-", receiveIndex, channelParam, false));
+  input->SetEntryDisabled(false);
+  input->DisableHostMenu();
+  input->SetHelpText(ChannelNameHelpText());
+  return input;
+}
+
+KQTextControl* Varomindel::EditorBuilder::ChannelText(const char* text) {
+  return Attach(mGraphics, new KQTextControl(&mPlug, Rect(0, 0, 43, 14), mLook, mControlText, text, kTab2));
+}
+
+KQCaptionControl* Varomindel::EditorBuilder::ChannelCaption(int param) {
+  auto* caption =
+      Attach(mGraphics, new KQCaptionControl(&mPlug, Rect(0, 0, 43, 15), param, mControlText, mLook, "", true));
+  caption->SetEntryDisabled(false);
+  return caption;
+}
+
+KQColorControl* Varomindel::EditorBuilder::ChannelSwatch(int param, int receiveIndex, int linkedSend) {
+  return Attach(mGraphics, new KQColorControl(&mPlug, Rect(0, 0, 43, 20), param, Color(), mLook, mColorPicker,
+                                              receiveIndex, linkedSend));
+}
+
+void Varomindel::EditorBuilder::ChannelSwitches(ChannelColumnControls& column, int solo, int hide) {
+  column.solo = Switch(solo, "", mLook->Bitmap(kLookSwitchSolo));
+  column.hide = Switch(hide, "", mLook->Bitmap(kLookSwitchHide));
+}
+
+// ---- The parts, in the order of the control list ---------------------------------------------------------------
+
+void Varomindel::EditorBuilder::BackgroundAndHelpButton() {
+  const Rect window(0, 0, mLayout.width - 1, mLayout.height - 1);
+  mControls.background =
+      Attach(mGraphics, new KQBackgroundImageControl(&mPlug, window, mBitmaps[kBgBitmap], mLook));
+  mControls.helpButton = Attach(mGraphics, new KQHelpControl(&mPlug, mLayout.helpButton, mControlText, mLook));
+}
+
+void Varomindel::EditorBuilder::HoverWindows() {
+  mFilterInfo = std::make_unique<KQFilterInfo>(&mPlug, Rect(0, 0, 85, 141), mControlText, mLook,
+                                               mPlug.mMidiMappings.data(), kDirectEnabled);
+  mFilterInfo->SetTag(kTagFilterInfo);
+  mTrackControl = std::make_unique<KQTrackControl>(&mPlug, Rect(0, 0, 85, 116), mControlText, mLook, kTcGain);
+  mTrackControl->SetTag(kTagTrackControl);
+  mControls.filterInfo = mPlug.mFilterInfo = mFilterInfo.get();
+  mControls.trackControl = mPlug.mTrackControl = mTrackControl.get();
+  mPlug.mInfoAdapter = std::make_unique<FilterInfoAdapter>(*mFilterInfo);
+  mPlug.mTrackAdapter = std::make_unique<TrackWindowAdapter>(*mTrackControl);
+}
+
+// Its rate, buffers, smoothing and send channel reach it through the capture at its first frame step.
+void Varomindel::EditorBuilder::AnalyserView() {
+  mPlug.mAnalyser = Attach(mGraphics, new OscControl(&mPlug, mLayout.analyser, *mLook, *mPlug.mCapture,
+                                                     AnalyserChannels()));
+  mPlug.mAnalyser->SetTag(kTagAnalyser);
+  mPlug.ConnectAnalyserView(*mPlug.mAnalyser);
+}
+
+void Varomindel::EditorBuilder::LevelMeter() {
+  KQRmsMeterControl* meter = new KQRmsMeterControl(&mPlug, Rect(0, 0, mLayout.meter.W(), mLayout.meter.H()),
+                                                   kOutputGain, mLook, mControlText);
+  mPlug.mMeter = meter;
+  meter->SetEntryDisabled(false);
+  meter->DisableHostMenu();
+  meter->SetSampleRate(mPlug.mSampleRate);
+  Attach(mGraphics, meter);
+}
+
+// The strip behind the row, the PRESETS button, the slot and preset arrows around the preset's name, A/B and
+// the eight quick presets.
+void Varomindel::EditorBuilder::PresetRow() {
+  mControls.presetStrip = Attach(mGraphics, new KQMultiPanel(&mPlug, mLayout.presetStrip, mTitleText, kPanelLine,
+                                                             kPanelFill, 0, mLook));
+  mControls.presetsButton =
+      Attach(mGraphics, new KQTextButtonControl(&mPlug, Rect(0, 0, 64, 15), mLook, &mControlText, "PRESETS"));
+  mControls.presetsButton->SetCornerTick(true);
+  Report(mControls.presetsButton, kTagPresetsButton);
+  mControls.presetArrows[0] = Arrow(KQArrowButtonControl::kUp, kTagPreviousSlot);
+  mControls.presetArrows[1] = Arrow(KQArrowButtonControl::kLeft, kTagPreviousPreset);
+  mControls.presetName = Attach(mGraphics, new KQTextControl(&mPlug, Rect(0, 0, 180, 15), mLook, mNameText, "---"));
+  mControls.presetArrows[2] = Arrow(KQArrowButtonControl::kRight, kTagNextPreset);
+  mControls.presetArrows[3] = Arrow(KQArrowButtonControl::kDown, kTagNextSlot);
+  KQMultiTextControl* compareAB =
+      Attach(mGraphics, new KQMultiTextControl(&mPlug, Rect(0, 0, 48, 15), -1, mControlText, mLook));
+  mControls.compareAB = compareAB;
+  compareAB->SetDisplayText(0, "A");
+  compareAB->SetDisplayText(1, "B");
+  compareAB->DisableHostMenu();
+  compareAB->SetEntryDisabled(false);
+  Report(compareAB, kTagCompareAB);
   for (int i = 0; i < 8; ++i) {
     const char letter[2] = {static_cast<char>('A' + i), '\0'};
-    auto* quick = Attach(g, new KQTextButtonControl(this, Rect(0, 0, 32, 15), look, &controlText, letter));
+    auto* quick = Attach(mGraphics, new KQTextButtonControl(&mPlug, Rect(0, 0, 32, 15), mLook, &mControlText, letter));
     quick->SetHoldTime(1.0);
-    reporting(quick, kTagQuickPresetA + i);
-    e.quickPresets[static_cast<size_t>(i)] = quick;
+    Report(quick, kTagQuickPresetA + i);
+    mControls.quickPresets[static_cast<size_t>(i)] = quick;
   }
-  SetPresetRowControls(e.presetName, e.compareAB);
+  mPlug.SetPresetRowControls(mControls.presetName, compareAB);
+}
 
-  // 10, 11. Main panel and its pages.
-  auto* mainPanel = Attach(g, new KQMultiPanel(this, L.mainPanel, titleText, panelLine, panelFill, L.tabWidth, look));
-  SetMainPanel(mainPanel);
+KQMultiPanel* Varomindel::EditorBuilder::MainPanel() {
+  auto* mainPanel = Attach(mGraphics, new KQMultiPanel(&mPlug, mLayout.mainPanel, mTitleText, kPanelLine, kPanelFill,
+                                                       mLayout.tabWidth, mLook));
+  mPlug.SetMainPanel(mainPanel);
   for (int page = 0; page < 4; ++page) {
     auto tab = std::make_unique<TabPage>();
-    tab->tab = L.TabRect(page);
+    tab->tab = mLayout.TabRect(page);
     tab->params = PageParams(page);
     tab->title = kPageTitles[page];
-    e.pages[static_cast<size_t>(page)] = mainPanel->AddPage(std::move(tab));
+    mControls.pages[static_cast<size_t>(page)] = mainPanel->AddPage(std::move(tab));
   }
+  return mainPanel;
+}
 
-  // 12. Analyser frame, its labels and zoom faders.
-  e.analyserFrame = Attach(g, new KQPanelControl(this, L.frame, panelLine, look));
-  e.analyserFrame->GreyOut(true);
-  e.vertLabel = Attach(g, new KQTextControl(this, L.vertLabel, look, labelText, "VERT"));
-  e.zoomLabel = Attach(g, new KQTextControl(this, L.zoomLabel, look, labelText, "ZOOM"));
-  e.leftPositionLabel = Attach(g, new KQTextControl(this, L.leftPositionLabel, look, labelText, "LEFT POSITION"));
-  e.rightPositionLabel = Attach(g, new KQTextControl(this, L.rightPositionLabel, look, labelText, "RIGHT POSITION"));
-  const auto fader = [&](int x, int y, int length, int param, int direction) {
-    auto* f = Attach(g, new KQFaderControl(this, x, y, length, param, bitmaps[kFaderBitmap], look, direction));
-    f->DisableHostMenu();
-    return f;
+// The frame around the analyser, its labels and the zoom faders beside and under it.
+void Varomindel::EditorBuilder::AnalyserFrame() {
+  const EditorLayout& layout = mLayout;
+  mControls.analyserFrame = Attach(mGraphics, new KQPanelControl(&mPlug, layout.frame, kPanelLine, mLook));
+  mControls.analyserFrame->GreyOut(true);
+  const auto label = [this](const Rect& rect, const char* text) {
+    return Attach(mGraphics, new KQTextControl(&mPlug, rect, mLook, mLabelText, text));
   };
-  const int vLength = L.verticalFaderLength, hLength = L.horizontalFaderLength;
-  e.verticalTopFader = fader(L.verticalFaderX, L.verticalTopY, vLength, kVerticalTop, KQFaderControl::kVertical);
-  e.verticalBottomFader = fader(L.verticalFaderX, L.verticalBottomY, vLength, kVerticalBottom, KQFaderControl::kVertical);
-  e.signalTopFader = fader(0, 0, vLength, kSignalTop, KQFaderControl::kVertical);
-  e.signalBottomFader = fader(0, 0, vLength, kSignalBottom, KQFaderControl::kVertical);
-  e.spectrumLeftFader = fader(L.horizontalLeftX, L.horizontalFaderY, hLength, kSpectrumLeft, KQFaderControl::kHorizontal);
-  e.spectrumRightFader =
-      fader(L.horizontalRightX, L.horizontalFaderY, hLength, kSpectrumRight, KQFaderControl::kHorizontal);
-  mAnalyser->SetZoomControls(e.spectrumLeftFader, e.spectrumRightFader);
+  mControls.vertLabel = label(layout.vertLabel, "VERT");
+  mControls.zoomLabel = label(layout.zoomLabel, "ZOOM");
+  mControls.leftPositionLabel = label(layout.leftPositionLabel, "LEFT POSITION");
+  mControls.rightPositionLabel = label(layout.rightPositionLabel, "RIGHT POSITION");
+  const int verticalLength = layout.verticalFaderLength, horizontalLength = layout.horizontalFaderLength;
+  const int vertical = KQFaderControl::kVertical, horizontal = KQFaderControl::kHorizontal;
+  mControls.verticalTopFader =
+      Fader(layout.verticalFaderX, layout.verticalTopY, verticalLength, kVerticalTop, vertical);
+  mControls.verticalBottomFader =
+      Fader(layout.verticalFaderX, layout.verticalBottomY, verticalLength, kVerticalBottom, vertical);
+  mControls.signalTopFader = Fader(0, 0, verticalLength, kSignalTop, vertical);
+  mControls.signalBottomFader = Fader(0, 0, verticalLength, kSignalBottom, vertical);
+  mControls.spectrumLeftFader =
+      Fader(layout.horizontalLeftX, layout.horizontalFaderY, horizontalLength, kSpectrumLeft, horizontal);
+  mControls.spectrumRightFader =
+      Fader(layout.horizontalRightX, layout.horizontalFaderY, horizontalLength, kSpectrumRight, horizontal);
+  mPlug.mAnalyser->SetZoomControls(mControls.spectrumLeftFader, mControls.spectrumRightFader);
+}
 
-  // 13. Menu sections.
-  e.headers.fill(nullptr);
-  for (const MenuSection& section : kMenuSections) AddMenuSection(g, controlText, section.bit, section.tabParam, section.name);
+void Varomindel::EditorBuilder::MenuSectionHeaders() {
+  mControls.headers.fill(nullptr);
+  for (const MenuSection& section : kMenuSections) {
+    auto* header = new KQMenuSplitter(&mPlug, Rect(0, 0, EditorLayout::kHeaderWidth, EditorLayout::kSectionHeight - 20),
+                                      section.tabParam, section.bit, mControlText, section.name, mLook);
+    mControls.headers[static_cast<size_t>(section.bit)] = header;
+    Attach(mGraphics, header);
+  }
+}
 
-  // 14. Section controls, at the origin: PlaceControls puts them in their columns at the end.
-  const BitmapRef& sw = bitmaps[kSwitchBitmap];
-  const auto contact = [&](int param, const char* caption) {
-    return Attach(g, new KQContactControl(this, EditorLayout::kSwitchInset, 0, param, sw, &controlText, look, caption));
-  };
-  const auto caption = [&](int param, int w, const char* text, bool wheel) {
-    auto* c = Attach(g, new KQCaptionControl(this, Rect(0, 0, w, 15), param, controlText, look, text));
-    c->SetEntryDisabled(false);
-    if (wheel) c->EnableWheel();
-    return c;
-  };
-  const auto knob = [&](int param, int style, double gearing, const char* text, const char* unit, bool showValue) {
-    auto* k = AddKnob(g, 0, 0, param, style, gearing, controlText, text, unit, showValue);
-    k->DisableHostMenu();
-    return k;
-  };
-  const auto eqButton = [&](const Rect& rect, const char* text, int tag) {
-    auto* b = Attach(g, new KQTextButtonControl(this, rect, look, &controlText, text, kTab1));
-    reporting(b, tag);
-    return b;
-  };
-  const auto filterArrow = [&](int direction, int tag) {
-    auto* arrow = Attach(g, new KQArrowButtonControl(this, Rect(0, 0, 21, 15), look, direction, kTab1));
-    arrow->SetHoldTime(1.0);
-    reporting(arrow, tag);
-    return arrow;
-  };
+// The menu sections' controls, at the origin: PlaceControls puts them in their columns. The parts come in the
+// control list's order (the drawing order), which interleaves the sections.
+void Varomindel::EditorBuilder::SectionControls() {
+  AlwaysShownSwitches();
+  BypassAndFreezeSwitches();  // CTRL
+  SelectedFilterRow();        // EQ
+  MidiSwitches();             // MIDI
+  ChannelModeSwitches();      // CTRL
+  FftSection();               // FFT
+  GainProtection();           // MOD
+  SpectrumLookSection();      // GFX1
+  OutputSwitches();           // MOD
+  ToolsSection();             // TOOLS
+  GridAndContourSwitches();   // GFX2
+  ThreeDSection();            // 3D
+  Lights();                   // LGT2
+  Material();                 // LGT1
+  Switch(kPerspective, "PSCV");  // GFX2
+  ColourKnobs();              // COL
+}
 
-  e.mode3d = AddSwitch(g, 0, 0, k3dMode, sw, controlText, "3D");
-  AddSwitch(g, 0, 0, kAllInOne, sw, controlText, "AIO");
-  AddSwitch(g, 0, 0, kBypass, sw, controlText, "BYPASS");
-  AddSwitch(g, 0, 0, kFreeze, sw, controlText, "FREEZE");
-  contact(kFreezeAllToggle, "FRZ A");
-  e.numberText = Attach(g, new KQTextControl(this, Rect(0, 0, 101, 15), look, controlText, "NUMBER", kTab1));
-  e.previousFilter = filterArrow(KQArrowButtonControl::kLeft, kTagPreviousFilter);
-  e.filterNumber = Attach(g, new KQNumberControl(this, Rect(0, 0, 49, 15), kFilterNr, controlText, look));
-  e.nextFilter = filterArrow(KQArrowButtonControl::kRight, kTagNextFilter);
-  e.addButton = eqButton(Rect(0, 0, 48, 15), "ADD", kTagAddFilter);
-  e.deleteButton = eqButton(Rect(0, 0, 48, 15), "DELETE", kTagDeleteFilter);
-  e.soloInvert = Attach(g, new KQSoloSwitchControl(this, look));
-  reporting(e.soloInvert, kTagSoloInvertFilter);
-  e.automationChannel = caption(kCurrentAutomationChannel, 75, "", false);
-  e.enable = AddSwitch(g, 0, 0, kCurrentEnabled, sw, controlText, "ENABLE");
-  e.lock = AddSwitch(g, 0, 0, kCurrentLocked, sw, controlText, "LOCK");
-  e.typeSelector = Attach(g, new KQBitmapControl(this, Rect(0, 0, 64, 77), kCurrentType, bitmaps[kFilterTypesBitmap],
-                                                 controlText, look, "TYPE", bitmapPicker));
-  e.typeSelector->DisableHostMenu();
-  e.frequency = knob(kCurrentFrequency, KQKnobMultiControlText::kKnobBigFat, 5.0, "FREQUENCY", "", true);
-  e.frequency->SetWheelSteps(0.005, 1.0, true);
-  e.gain = knob(kCurrentGain, KQKnobMultiControlText::kKnobBig, 5.0, "GAIN", "", true);
-  e.gain->SetWheelSteps(1.0, 0.1, false);
-  e.order = knob(kCurrentOrder, KQKnobMultiControlText::kKnobMedium, 1.0, "ORDER", "", true);
-  e.filterMode = caption(kFilterMode, 154, "", false);
-  e.quality = knob(kCurrentQuality, KQKnobMultiControlText::kKnobMedium, 5.0, "QUALITY", "", true);
-  e.ripple = knob(kCurrentRipple, KQKnobMultiControlText::kKnobMedium, 1.0, "RIPPLE", "", true);
-  e.filterChannel = caption(kCurrentFilterChannel, 64, "CHANNEL", true);
-  e.model = caption(kCurrentModel, 64, "MODEL", true);
-  e.midiOn = AddSwitch(g, 0, 0, kMidiOn, sw, controlText, "ON");
-  e.midiClearAll = contact(kMidiClearAll, "CLALL");
-  e.midiLearn = AddSwitch(g, 0, 0, kMidiLearnOn, sw, controlText, "LEARN");
-  e.midiClear = AddSwitch(g, 0, 0, kMidiClearOn, sw, controlText, "CLEAR");
-  contact(kSyncToReceives, "SYNC R");
-  AddSwitch(g, 0, 0, kMidSideOn, sw, controlText, "M/S");
-  AddSwitch(g, 0, 0, kTwoChannelsOn, sw, controlText, "2 CHAN");
-  AddSwitch(g, 0, 0, kParallelOn, sw, controlText, "PARAL");
-  AddSwitch(g, 0, 0, kMonoMixAverageSum, sw, controlText, "AVG SUM");
-  e.fftTypeText = Attach(g, new KQTextControl(this, Rect(0, 0, 64, 15), look, controlText, "FFT TYPE", kTab3));
-  e.windowCaption = caption(kAnalyserWindow, 64, "", true);
-  e.fftSizeCaption = caption(kFftSize, 64, "", false);
-  knob(kFftAverage, KQKnobMultiControlText::kKnobMedium, 1.0, "FFT AVG", "x", true);
-  knob(kAnalyserTilt, KQKnobMultiControlText::kKnobMedium, 1.0, "TILT", " dB", true);
-  AddSwitch(g, 0, 0, kGainProtectionOn, sw, controlText, "PROTECT");
-  knob(kGainProtectionAt, KQKnobMultiControlText::kKnobMedium, 1.0, "PROT AT", " dB", true);
-  AddSwitch(g, 0, 0, kFilledOn, sw, controlText, "FILLED");
-  AddSwitch(g, 0, 0, kExternFill, sw, controlText, "EXTFILL");
-  knob(kMixShift, KQKnobMultiControlText::kKnobSmall, 1.0, "SHIFT", "", false);
-  knob(kExternShift, KQKnobMultiControlText::kKnobSmall, 1.0, "EXTSHIFT", "", false);
-  AddSwitch(g, 0, 0, kAntialiasOn, sw, controlText, "ALIAS");
-  knob(kSmoothWidth, KQKnobMultiControlText::kKnobMedium, 1.0, "SMOOTH", "x", true);
-  knob(kBlend, KQKnobMultiControlText::kKnobMedium, 1.0, "BLEND", "", false);
-  e.blendMethod = caption(kBlendMethod, 48, "", true);
-  e.mono = AddSwitch(g, 0, 0, kMonoOn, sw, controlText, "MONO");
-  e.phase = AddSwitch(g, 0, 0, kPhaseOn, sw, controlText, "PHASE");
-  e.swapLR = AddSwitch(g, 0, 0, kSwapLROn, sw, controlText, "SWAP LR");
-  e.mute = AddSwitch(g, 0, 0, kAudioMuteOn, sw, controlText, "MUTE");
-  e.pan = knob(kMixPan, KQKnobMultiControlText::kKnobMedium, 1.0, "PAN", "", true);
-  AddSwitch(g, 0, 0, kCorrelator, sw, controlText, "CORR");
-  AddSwitch(g, 0, 0, kNyquistMode, sw, controlText, "NYQUIST");
-  AddSwitch(g, 0, 0, kShowRmsMeter, sw, controlText, "METER");
-  e.dbTop = caption(kRmsTopDb, 64, "DB TOP", true);
-  e.dbSize = caption(kRmsDbSize, 64, "DB SIZE", true);
-  knob(kTransitionTime, KQKnobMultiControlText::kKnobSmall, 1.0, "TRTIME", "", false);
-  knob(kTransitionHold, KQKnobMultiControlText::kKnobSmall, 1.0, "TRHOLD", "", false);
-  AddSwitch(g, 0, 0, kShowPost, sw, controlText, "PRE");
-  e.filterInfoSwitch = AddSwitch(g, 0, 0, kFilterInfoOn, sw, controlText, "INFO");
-  AddSwitch(g, 0, 0, kContourZNew, sw, controlText, "CONT Z");
-  AddSwitch(g, 0, 0, kGridBack, sw, controlText, "GRID 1");
-  AddSwitch(g, 0, 0, kGridBottom, sw, controlText, "GRID 2");
-  knob(kChannelGap, KQKnobMultiControlText::kKnobMedium, 1.0, "GAP", "", true);
-  knob(kSpread, KQKnobMultiControlText::kKnobMedium, 1.0, "SPREAD", "", true);
-  knob(kBarWidth, KQKnobMultiControlText::kKnobSmall, 1.0, "BAR", "", false);
-  knob(kContour, KQKnobMultiControlText::kKnobSmall, 1.0, "CONT", "", false);
-  const auto swatch = [&](int param) {
-    return Attach(g, new KQColorControl(this, Rect(0, 0, 32, 20), param, Color(), look, colorPicker));
-  };
-  const char* const lightCaptions[3] = {"-", nullptr, "-"};
-  const auto light = [&](int on, int color, int firstPosition, const char* name, const char* positionCaption) {
-    AddSwitch(g, 0, 0, on, sw, controlText, name);
-    swatch(color);
+void Varomindel::EditorBuilder::AlwaysShownSwitches() {
+  mControls.mode3d = Switch(k3dMode, "3D");
+  Switch(kAllInOne, "AIO");
+}
+
+void Varomindel::EditorBuilder::BypassAndFreezeSwitches() {
+  Switch(kBypass, "BYPASS");
+  Switch(kFreeze, "FREEZE");
+  Contact(kFreezeAllToggle, "FRZ A");
+}
+
+void Varomindel::EditorBuilder::SelectedFilterRow() {
+  EditorControls& c = mControls;
+  c.numberText =
+      Attach(mGraphics, new KQTextControl(&mPlug, Rect(0, 0, 101, 15), mLook, mControlText, "NUMBER", kTab1));
+  c.previousFilter = Arrow(KQArrowButtonControl::kLeft, kTagPreviousFilter, kTab1);
+  c.filterNumber = Attach(mGraphics, new KQNumberControl(&mPlug, Rect(0, 0, 49, 15), kFilterNr, mControlText, mLook));
+  c.nextFilter = Arrow(KQArrowButtonControl::kRight, kTagNextFilter, kTab1);
+  c.addButton = FilterButton("ADD", kTagAddFilter);
+  c.deleteButton = FilterButton("DELETE", kTagDeleteFilter);
+  c.soloInvert = Attach(mGraphics, new KQSoloSwitchControl(&mPlug, mLook));
+  Report(c.soloInvert, kTagSoloInvertFilter);
+  c.automationChannel = Caption(kCurrentAutomationChannel, 75, "", false);
+  c.enable = Switch(kCurrentEnabled, "ENABLE");
+  c.lock = Switch(kCurrentLocked, "LOCK");
+  c.typeSelector = Attach(mGraphics, new KQBitmapControl(&mPlug, Rect(0, 0, 64, 77), kCurrentType,
+                                                         mBitmaps[kFilterTypesBitmap], mControlText, mLook, "TYPE",
+                                                         mBitmapPicker));
+  c.typeSelector->DisableHostMenu();
+  c.frequency = Knob(kCurrentFrequency, KQKnobMultiControlText::kKnobBigFat, 5.0, "FREQUENCY", "", true);
+  c.frequency->SetWheelSteps(0.005, 1.0, true);
+  c.gain = Knob(kCurrentGain, KQKnobMultiControlText::kKnobBig, 5.0, "GAIN", "", true);
+  c.gain->SetWheelSteps(1.0, 0.1, false);
+  c.order = Knob(kCurrentOrder, KQKnobMultiControlText::kKnobMedium, 1.0, "ORDER", "", true);
+  c.filterMode = Caption(kFilterMode, 154, "", false);
+  c.quality = Knob(kCurrentQuality, KQKnobMultiControlText::kKnobMedium, 5.0, "QUALITY", "", true);
+  c.ripple = Knob(kCurrentRipple, KQKnobMultiControlText::kKnobMedium, 1.0, "RIPPLE", "", true);
+  c.filterChannel = Caption(kCurrentFilterChannel, 64, "CHANNEL", true);
+  c.model = Caption(kCurrentModel, 64, "MODEL", true);
+}
+
+void Varomindel::EditorBuilder::MidiSwitches() {
+  mControls.midiOn = Switch(kMidiOn, "ON");
+  mControls.midiClearAll = Contact(kMidiClearAll, "CLALL");
+  mControls.midiLearn = Switch(kMidiLearnOn, "LEARN");
+  mControls.midiClear = Switch(kMidiClearOn, "CLEAR");
+}
+
+void Varomindel::EditorBuilder::ChannelModeSwitches() {
+  Contact(kSyncToReceives, "SYNC R");
+  Switch(kMidSideOn, "M/S");
+  Switch(kTwoChannelsOn, "2 CHAN");
+  Switch(kParallelOn, "PARAL");
+  Switch(kMonoMixAverageSum, "AVG SUM");
+}
+
+void Varomindel::EditorBuilder::FftSection() {
+  mControls.fftTypeText =
+      Attach(mGraphics, new KQTextControl(&mPlug, Rect(0, 0, 64, 15), mLook, mControlText, "FFT TYPE", kTab3));
+  mControls.windowCaption = Caption(kAnalyserWindow, 64, "", true);
+  mControls.fftSizeCaption = Caption(kFftSize, 64, "", false);
+  Knob(kFftAverage, KQKnobMultiControlText::kKnobMedium, 1.0, "FFT AVG", "x", true);
+  Knob(kAnalyserTilt, KQKnobMultiControlText::kKnobMedium, 1.0, "TILT", " dB", true);
+}
+
+void Varomindel::EditorBuilder::GainProtection() {
+  Switch(kGainProtectionOn, "PROTECT");
+  Knob(kGainProtectionAt, KQKnobMultiControlText::kKnobMedium, 1.0, "PROT AT", " dB", true);
+}
+
+// Fills, shifts, antialiasing, smoothing and blending of the spectra.
+void Varomindel::EditorBuilder::SpectrumLookSection() {
+  Switch(kFilledOn, "FILLED");
+  Switch(kExternFill, "EXTFILL");
+  Knob(kMixShift, KQKnobMultiControlText::kKnobSmall, 1.0, "SHIFT", "", false);
+  Knob(kExternShift, KQKnobMultiControlText::kKnobSmall, 1.0, "EXTSHIFT", "", false);
+  Switch(kAntialiasOn, "ALIAS");
+  Knob(kSmoothWidth, KQKnobMultiControlText::kKnobMedium, 1.0, "SMOOTH", "x", true);
+  Knob(kBlend, KQKnobMultiControlText::kKnobMedium, 1.0, "BLEND", "", false);
+  mControls.blendMethod = Caption(kBlendMethod, 48, "", true);
+}
+
+void Varomindel::EditorBuilder::OutputSwitches() {
+  mControls.mono = Switch(kMonoOn, "MONO");
+  mControls.phase = Switch(kPhaseOn, "PHASE");
+  mControls.swapLR = Switch(kSwapLROn, "SWAP LR");
+  mControls.mute = Switch(kAudioMuteOn, "MUTE");
+  mControls.pan = Knob(kMixPan, KQKnobMultiControlText::kKnobMedium, 1.0, "PAN", "", true);
+}
+
+void Varomindel::EditorBuilder::ToolsSection() {
+  Switch(kCorrelator, "CORR");
+  Switch(kNyquistMode, "NYQUIST");
+  Switch(kShowRmsMeter, "METER");
+  mControls.dbTop = Caption(kRmsTopDb, 64, "DB TOP", true);
+  mControls.dbSize = Caption(kRmsDbSize, 64, "DB SIZE", true);
+  Knob(kTransitionTime, KQKnobMultiControlText::kKnobSmall, 1.0, "TRTIME", "", false);
+  Knob(kTransitionHold, KQKnobMultiControlText::kKnobSmall, 1.0, "TRHOLD", "", false);
+}
+
+void Varomindel::EditorBuilder::GridAndContourSwitches() {
+  Switch(kShowPost, "PRE");
+  mControls.filterInfoSwitch = Switch(kFilterInfoOn, "INFO");
+  Switch(kContourZNew, "CONT Z");
+  Switch(kGridBack, "GRID 1");
+  Switch(kGridBottom, "GRID 2");
+}
+
+void Varomindel::EditorBuilder::ThreeDSection() {
+  Knob(kChannelGap, KQKnobMultiControlText::kKnobMedium, 1.0, "GAP", "", true);
+  Knob(kSpread, KQKnobMultiControlText::kKnobMedium, 1.0, "SPREAD", "", true);
+  Knob(kBarWidth, KQKnobMultiControlText::kKnobSmall, 1.0, "BAR", "", false);
+  Knob(kContour, KQKnobMultiControlText::kKnobSmall, 1.0, "CONT", "", false);
+}
+
+// Each light: its switch, its colour and three position knobs, the middle one captioned with the light's name.
+void Varomindel::EditorBuilder::Lights() {
+  const auto light = [this](int on, int color, int firstPosition, const char* name, const char* positionCaption) {
+    Switch(on, name);
+    Swatch(color);
+    const char* const captions[3] = {"-", positionCaption, "-"};
     for (int axis = 0; axis < 3; ++axis) {
-      knob(firstPosition + axis, KQKnobMultiControlText::kKnobSmall, 1.0,
-           lightCaptions[axis] ? lightCaptions[axis] : positionCaption, "", false);
+      Knob(firstPosition + axis, KQKnobMultiControlText::kKnobSmall, 1.0, captions[axis], "", false);
     }
   };
   light(kLight1On, kLight1Color, kLight1X, "LGT1", "LGT1 POS");
   light(kLight2On, kLight2Color, kLight2X, "LGT2", "LGT2 POS");
-  knob(kMatEmissive, KQKnobMultiControlText::kKnobSmall, 1.0, "EMT", "", false);
-  knob(kMatAmbient, KQKnobMultiControlText::kKnobSmall, 1.0, "AMB", "", false);
-  knob(kMatDiffuse, KQKnobMultiControlText::kKnobSmall, 1.0, "DIF", "", false);
-  knob(kMatSpecular, KQKnobMultiControlText::kKnobSmall, 1.0, "SPC", "", false);
-  swatch(kAmbientColor);
-  AddSwitch(g, 0, 0, kPerspective, sw, controlText, "PSCV");
-  // Text, Sec, View, Back: R and B are "-", the G of each triple names it.
-  const char* const tripleNames[4] = {"MAIN RGB", "SCND RGB", "VIEW RGB", "BACK RGB"};
-  for (int p = kTextR; p <= kBackB; ++p) {
-    const int component = (p - kTextR) % 3;
-    knob(p, KQKnobMultiControlText::kKnobSmall, 1.0, component == 1 ? tripleNames[(p - kTextR) / 3] : "-", "", false);
-  }
+}
 
-  // 15. Channel rows.
-  const auto nameInput = [&](int receiveIndex, int channelParam) {
-    auto* input = Attach(g, new KQTextInputControl(this, Rect(0, 0, 43, 15), kTab2, controlText, look, 40, 8, "-",
-                                                   receiveIndex, channelParam, false));
-    input->SetEntryDisabled(false);
-    input->DisableHostMenu();
-    input->SetHelpText(ChannelNameHelpText());
-    return input;
-  };
-  const auto channelText = [&](const char* text) {
-    return Attach(g, new KQTextControl(this, Rect(0, 0, 43, 14), look, controlText, text, kTab2));
-  };
-  const auto channelCaption = [&](int param) {
-    auto* c = Attach(g, new KQCaptionControl(this, Rect(0, 0, 43, 15), param, controlText, look, "", true));
-    c->SetEntryDisabled(false);
-    return c;
-  };
-  const auto channelSwatch = [&](int param, int receiveIndex, int linkedSend) {
-    return Attach(g, new KQColorControl(this, Rect(0, 0, 43, 20), param, Color(), look, colorPicker, receiveIndex,
-                                        linkedSend));
-  };
-  const BitmapRef& soloBitmap = look->Bitmap(kLookSwitchSolo);
-  const BitmapRef& hideBitmap = look->Bitmap(kLookSwitchHide);
-  const auto channelSwitches = [&](ChannelColumnControls& column, int solo, int hide) {
-    column.solo = AddSwitch(g, 0, 0, solo, soloBitmap, controlText, "");
-    column.hide = AddSwitch(g, 0, 0, hide, hideBitmap, controlText, "");
-  };
-  e.send.name = nameInput(-1, kChannelSend);
-  e.sideChain.name = nameInput(-1, -1);
-  e.send.text = channelText("SEND");
-  e.send.channel = channelCaption(kChannelSend);
-  e.send.color = channelSwatch(kSendColor, -1, kChannelSend);
-  channelSwitches(e.send, kSendSoloOn, kSendHideOn);
-  e.sideChain.text = channelText("SIDE");
-  e.sideChain.chainText = channelText("CHAIN");
-  e.sideChain.color = channelSwatch(kSideChainColor, -1, -1);
-  channelSwitches(e.sideChain, kSideChainSoloOn, kSideChainHideOn);
-  for (int slot = 1; slot <= kNumReceiveSlots; ++slot) {
-    ChannelColumnControls& column = e.receives[static_cast<size_t>(slot - 1)];
-    const char text[6] = {'R', 'C', 'V', ' ', static_cast<char>('0' + slot), '\0'};
-    column.text = channelText(text);
-    column.channel = channelCaption(ReceiveSlotParamIndex(slot, kReceiveChannelField));
-    column.color = channelSwatch(ReceiveSlotParamIndex(slot, kReceiveColorField), slot - 1, -1);
-    channelSwitches(column, ReceiveSlotParamIndex(slot, kReceiveSoloField), ReceiveSlotParamIndex(slot, kReceiveHideField));
+void Varomindel::EditorBuilder::Material() {
+  Knob(kMatEmissive, KQKnobMultiControlText::kKnobSmall, 1.0, "EMT", "", false);
+  Knob(kMatAmbient, KQKnobMultiControlText::kKnobSmall, 1.0, "AMB", "", false);
+  Knob(kMatDiffuse, KQKnobMultiControlText::kKnobSmall, 1.0, "DIF", "", false);
+  Knob(kMatSpecular, KQKnobMultiControlText::kKnobSmall, 1.0, "SPC", "", false);
+  Swatch(kAmbientColor);
+}
+
+// Text, Sec, View, Back: R and B are "-", the G of each triple names it.
+void Varomindel::EditorBuilder::ColourKnobs() {
+  const char* const tripleNames[4] = {"MAIN RGB", "SCND RGB", "VIEW RGB", "BACK RGB"};
+  for (int param = kTextR; param <= kBackB; ++param) {
+    const int component = (param - kTextR) % 3;
+    Knob(param, KQKnobMultiControlText::kKnobSmall, 1.0, component == 1 ? tripleNames[(param - kTextR) / 3] : "-", "",
+         false);
   }
-  for (int slot = 1; slot <= kNumReceiveSlots; ++slot) e.receives[static_cast<size_t>(slot - 1)].name = nameInput(slot - 1, -1);
-  // The analyser captions its lanes, and titles its hover windows, with these inputs' texts.
+}
+
+// The CHANNELS page: the send, side-chain and receive columns, then the receive slots' name inputs, whose texts
+// the analyser shows as its lanes' captions and its hover windows' titles.
+void Varomindel::EditorBuilder::ChannelColumns() {
+  ChannelColumnControls& send = mControls.send;
+  ChannelColumnControls& sideChain = mControls.sideChain;
+  send.name = ChannelNameInput(-1, kChannelSend);
+  sideChain.name = ChannelNameInput(-1, -1);
+  send.text = ChannelText("SEND");
+  send.channel = ChannelCaption(kChannelSend);
+  send.color = ChannelSwatch(kSendColor, -1, kChannelSend);
+  ChannelSwitches(send, kSendSoloOn, kSendHideOn);
+  sideChain.text = ChannelText("SIDE");
+  sideChain.chainText = ChannelText("CHAIN");
+  sideChain.color = ChannelSwatch(kSideChainColor, -1, -1);
+  ChannelSwitches(sideChain, kSideChainSoloOn, kSideChainHideOn);
+  for (int slot = 1; slot <= kNumReceiveSlots; ++slot) {
+    ChannelColumnControls& column = mControls.receives[static_cast<size_t>(slot - 1)];
+    const char text[6] = {'R', 'C', 'V', ' ', static_cast<char>('0' + slot), '\0'};
+    column.text = ChannelText(text);
+    column.channel = ChannelCaption(ReceiveSlotParamIndex(slot, kReceiveChannelField));
+    column.color = ChannelSwatch(ReceiveSlotParamIndex(slot, kReceiveColorField), slot - 1, -1);
+    ChannelSwitches(column, ReceiveSlotParamIndex(slot, kReceiveSoloField),
+                    ReceiveSlotParamIndex(slot, kReceiveHideField));
+  }
+  for (int slot = 1; slot <= kNumReceiveSlots; ++slot) {
+    mControls.receives[static_cast<size_t>(slot - 1)].name = ChannelNameInput(slot - 1, -1);
+  }
   static_assert(kReceiveLaneCount == EditorControls::kNumReceiveColumns);
   std::array<KQTextInputControl*, kReceiveLaneCount> receiveNames{};
-  for (size_t slot = 0; slot < receiveNames.size(); ++slot) receiveNames[slot] = e.receives[slot].name;
-  mAnalyser->SetChannelNameControls(e.send.name, e.sideChain.name, receiveNames);
+  for (size_t slot = 0; slot < receiveNames.size(); ++slot) receiveNames[slot] = mControls.receives[slot].name;
+  mPlug.mAnalyser->SetChannelNameControls(send.name, sideChain.name, receiveNames);
+}
 
-  // 16. Size boxes.
-  e.widthBox = caption(kDisplayWidth, 35, "", false);
-  e.timesText = Attach(g, new KQTextControl(this, Rect(0, 0, 10, 15), look, controlText, "x"));
-  e.heightBox = caption(kDisplayHeight, 35, "", false);
+// The top bar's width and height boxes.
+void Varomindel::EditorBuilder::SizeBoxes() {
+  mControls.widthBox = Caption(kDisplayWidth, 35, "", false);
+  mControls.timesText = Attach(mGraphics, new KQTextControl(&mPlug, Rect(0, 0, 10, 15), mLook, mControlText, "x"));
+  mControls.heightBox = Caption(kDisplayHeight, 35, "", false);
+}
 
-  // 17, 18. Logos and the version text.
-  e.logo = Attach(g, new KQLogoControl(this, Rect(L.logoX, L.logoY, L.logoX + 128, L.logoY + 58), bitmaps[kLogoBitmap], look));
-  reporting(e.logo, kTagLogo);
-  e.secondLogo = Attach(g, new KQLogoControl(this, Rect(L.logoX, L.secondLogoY, L.logoX + 120, L.secondLogoY + 72),
-                                             bitmaps[kSecondLogoBitmap], look));
-  reporting(e.secondLogo, kTagLogo);
+void Varomindel::EditorBuilder::LogosAndVersion() {
+  const int x = mLayout.logoX, y = mLayout.logoY, secondY = mLayout.secondLogoY;
+  mControls.logo = Attach(mGraphics, new KQLogoControl(&mPlug, Rect(x, y, x + 128, y + 58), mBitmaps[kLogoBitmap],
+                                                       mLook));
+  Report(mControls.logo, kTagLogo);
+  mControls.secondLogo = Attach(mGraphics, new KQLogoControl(&mPlug, Rect(x, secondY, x + 120, secondY + 72),
+                                                             mBitmaps[kSecondLogoBitmap], mLook));
+  Report(mControls.secondLogo, kTagLogo);
   char version[26];
-  std::snprintf(version, sizeof version, "%s %s V%s", ApiShortName(), ArchName(), "1.6.0");
-  e.versionText = Attach(g, new KQTextControl(this, Rect(L.logoX, L.logoY + 58, L.logoX + 128, L.logoY + 78), look,
-                                              controlText, version));
+  std::snprintf(version, sizeof version, "%s %s V%s", mPlug.ApiShortName(), mPlug.ArchName(), "1.6.0");
+  mControls.versionText =
+      Attach(mGraphics, new KQTextControl(&mPlug, Rect(x, y + 58, x + 128, y + 78), mLook, mControlText, version));
+}
 
-  // 19. Resize grip.
-  e.resize = Attach(g, new KQResizeControl(this, Rect(W - 20, H - 20, W, H), look));
-  e.resize->SetHelpText("Freely resize the window dimensions. Right mouse button switches between default, control "
-                        "hover and full window mode.");
+void Varomindel::EditorBuilder::ResizeGrip() {
+  const int width = mLayout.width, height = mLayout.height;
+  mControls.resize =
+      Attach(mGraphics, new KQResizeControl(&mPlug, Rect(width - 20, height - 20, width, height), mLook));
+  mControls.resize->SetHelpText("Freely resize the window dimensions. Right mouse button switches between default, "
+                                "control hover and full window mode.");
+}
 
-  // 20. Pickers.
-  e.colorPicker = Attach(g, new KQColorPickerControl(this, Rect(0, 0, 220, 140), look));
-  e.colorPicker->SetChannelColorWriter([](int32_t channel, int32_t packed) {
+void Varomindel::EditorBuilder::Pickers() {
+  mControls.colorPicker = Attach(mGraphics, new KQColorPickerControl(&mPlug, Rect(0, 0, 220, 140), mLook));
+  mControls.colorPicker->SetChannelColorWriter([](int32_t channel, int32_t packed) {
     SendChannel* record = SendChannelTable::Instance().Channel(channel);
     return record && record->SetColour(packed);
   });
-  e.bitmapPicker = Attach(g, new KQBitmapPickerControl(
-                                 this, Rect(0, 0, EditorLayout::kBitmapPickerWidth, EditorLayout::kBitmapPickerHeight),
-                                 look, bitmaps[kFilterTypesBitmap]));
+  const Rect pickerRect(0, 0, EditorLayout::kBitmapPickerWidth, EditorLayout::kBitmapPickerHeight);
+  mControls.bitmapPicker =
+      Attach(mGraphics, new KQBitmapPickerControl(&mPlug, pickerRect, mLook, mBitmaps[kFilterTypesBitmap]));
+}
 
-  // 21, 22. Pop-up, about box and preset manager, then every window on top of the rest.
-  mPopup = new KQPopup(this, Rect(10, 310, 310, 370), controlText, look);
-  mAboutBox = new KQAboutBox(this, Rect(0, 0, 450, 165), controlText, look);
-  mAboutBox->SetOpacity(1.0);
-  e.presetManager = new KQPresetManager(this, Rect(10, 10, 460, 315), controlText, look, mPopup, "Varomindel");
-  AttachPresetManager(e.presetManager);
-  Attach(g, e.presetManager);
-  Attach(g, mPopup);
-  Attach(g, filterInfo.release());
-  Attach(g, trackControl.release());
-  Attach(g, mAboutBox);
+// The pop-up, about box and preset manager, then every window on top of the rest.
+void Varomindel::EditorBuilder::Windows() {
+  mPlug.mPopup = new KQPopup(&mPlug, Rect(10, 310, 310, 370), mControlText, mLook);
+  mPlug.mAboutBox = new KQAboutBox(&mPlug, Rect(0, 0, 450, 165), mControlText, mLook);
+  mPlug.mAboutBox->SetOpacity(1.0);
+  mControls.presetManager =
+      new KQPresetManager(&mPlug, Rect(10, 10, 460, 315), mControlText, mLook, mPlug.mPopup, "Varomindel");
+  mPlug.AttachPresetManager(mControls.presetManager);
+  Attach(mGraphics, mControls.presetManager);
+  Attach(mGraphics, mPlug.mPopup);
+  Attach(mGraphics, mFilterInfo.release());
+  Attach(mGraphics, mTrackControl.release());
+  Attach(mGraphics, mPlug.mAboutBox);
+}
 
-  // 23. Key catcher.
-  g->SetKeyCatcher(new VaromindelKeyCatcher(this, Rect(0, 0, 1024, 600), mAnalyser, mainPanel, &mLayout,
-                                            e.soloInvert, e.filterInfo));
+void Varomindel::EditorBuilder::KeyCatcher(KQMultiPanel* mainPanel) {
+  mGraphics->SetKeyCatcher(new VaromindelKeyCatcher(&mPlug, Rect(0, 0, 1024, 600), mPlug.mAnalyser, mainPanel,
+                                                    &mPlug.mLayout, mControls.soloInvert, mControls.filterInfo));
+}
 
+void Varomindel::BuildEditor(IGraphics* graphics) {
+  EditorBuilder build(*this, graphics);
+  build.BackgroundAndHelpButton();
+  build.HoverWindows();
+  build.AnalyserView();
+  build.LevelMeter();
+  build.PresetRow();
+  KQMultiPanel* mainPanel = build.MainPanel();
+  build.AnalyserFrame();
+  build.MenuSectionHeaders();
+  build.SectionControls();
+  build.ChannelColumns();
+  build.SizeBoxes();
+  build.LogosAndVersion();
+  build.ResizeGrip();
+  build.Pickers();
+  build.Windows();
+  build.KeyCatcher(mainPanel);
   // Every control at its place in the constructor's layout.
-  PlaceControls(g);
+  PlaceControls(graphics);
 }

@@ -8,18 +8,11 @@
 
 #include "ControlEvents.h"
 #include "GuiFixture.h"
-#include "gui/EditorParams.h"
 #include "gui/SharedChannels.h"
+#include "vocab/Params.h"
 
-enum EditorTestParam {
-  kTestChannelSend = 172,
-  kTestTab1 = 265,
-  kTestTab2 = 266,
-  kTestTab3 = 267,
-  kTestTab4 = 268,
-  kTestDirectNote = 273,
-  kNumEditorTestParams = 274,
-};
+// The bench's parameters run up to the last one it sets up.
+inline constexpr int kNumEditorTestParams = kDirectNote + 1;
 
 // Channels 1 .. 255; only those the test opens are in use.
 class FakeSharedChannels : public SharedChannels {
@@ -64,14 +57,14 @@ class EditorParamsFixture : public GuiFixture {
     Open(width, height);
     plug->AppendParams(kNumEditorTestParams - plug->NParams());
     auto& p = plug->Params();
-    p[kDisplayModeParamIdx].InitInt("Display Mode", 0, 0, 2);
-    p[kMenuMaskParamIdx].InitInt("Menu mask", 0x7B81FAF4, 0, 2147483647);
-    InitChannelParam(p[kTestChannelSend], "Channel send");
-    for (int slot = 0; slot < kEditorReceiveSlots; ++slot) InitChannelParam(p[ReceiveChannelParamIdx(slot)], "Channel receive");
-    p[kPanelParamIdx].InitInt("Panel", 0, 0, 3);
+    p[kDisplayMode].InitInt("Display Mode", 0, 0, 2);
+    p[kMenuMask].InitInt("Menu mask", 0x7B81FAF4, 0, 2147483647);
+    InitChannelParam(p[kChannelSend], "Channel send");
+    for (int slot = 0; slot < kNumReceiveSlots; ++slot) InitChannelParam(p[ReceiveChannelParamAt(slot)], "Channel receive");
+    p[kPanel].InitInt("Panel", 0, 0, 3);
     const char* tabs[] = {"Tab 1", "Tab 2", "Tab 3", "Tab 4"};
-    for (int i = 0; i < 4; ++i) p[kTestTab1 + i].InitDouble(tabs[i], 0.0, 0.0, 1.0, 0.1);
-    p[kTestDirectNote].InitDouble("Direct note", 0.0, 0.0, 1.0, 0.01);
+    for (int i = 0; i < 4; ++i) p[kTab1 + i].InitDouble(tabs[i], 0.0, 0.0, 1.0, 0.1);
+    p[kDirectNote].InitDouble("Direct note", 0.0, 0.0, 1.0, 0.01);
     InstallSharedChannels(&channels);
   }
   static void InitChannelParam(PlugParam& param, const char* name) {

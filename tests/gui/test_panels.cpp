@@ -31,7 +31,7 @@ class Panels : public EditorParamsFixture {
       auto page = std::make_unique<TabPage>();
       page->tab = Rect(300, 50 + 75 * i, 400, 50 + 75 * (i + 1));
       page->title = titles[i];
-      page->params = {kTestTab1 + i, members[i]};
+      page->params = {kTab1 + i, members[i]};
       panel->AddPage(std::move(page));
       pageMembers.push_back(Add(new PageMember(plug.get(), Rect(410 + 40 * i, 60, 440 + 40 * i, 90), members[i])));
     }
@@ -57,8 +57,8 @@ TEST_F(Panels, ATabClickSelectsItsPageReportsItAndHidesTheOthers) {
   EXPECT_EQ(Hidden(), (std::vector<bool>{false, true, true, true}));
 
   editor->Click(350, 50 + 75 * 2 + 10);
-  EXPECT_DOUBLE_EQ(Normalized(kPanelParamIdx), 2.0 / 3.0);
-  EXPECT_EQ(plug->changes.back(), kPanelParamIdx);
+  EXPECT_DOUBLE_EQ(Normalized(kPanel), 2.0 / 3.0);
+  EXPECT_EQ(plug->changes.back(), kPanel);
   EXPECT_EQ(plug->resized.back(), std::make_pair(640, 400));
   EXPECT_EQ(panel->ScrollPosition(), 0.0);
   // The panel's next frame shows the page: members after the panel in the list are never drawn hidden.
@@ -80,7 +80,7 @@ TEST_F(Panels, ScrollModeShowsEveryPageAndIgnoresTabs) {
   editor->Tick();
   EXPECT_EQ(Hidden(), (std::vector<bool>{false, false, false, false}));
   editor->Click(350, 50 + 75 * 3 + 10);
-  EXPECT_EQ(Normalized(kPanelParamIdx), 0.0);
+  EXPECT_EQ(Normalized(kPanel), 0.0);
   panel->SelectPage(3);
   EXPECT_EQ(panel->GetValue(), 0.0);
 }
@@ -174,9 +174,9 @@ TEST_F(Panels, ANarrowPanelOrASinglePageNeverDividesByZero) {
 class MenuHeaders : public Panels {
  protected:
   KQMenuSplitter* Header(int bit) {
-    return Add(new KQMenuSplitter(plug.get(), Rect(20, 20, 45, 103), kTestTab1, bit, style, "EQ", Look()));
+    return Add(new KQMenuSplitter(plug.get(), Rect(20, 20, 45, 103), kTab1, bit, style, "EQ", Look()));
   }
-  int Mask() const { return static_cast<int>(Value(kMenuMaskParamIdx)); }
+  int Mask() const { return static_cast<int>(Value(kMenuMask)); }
 };
 
 TEST_F(MenuHeaders, AClickFlipsTheSectionBitReportsItAndAsksForALayout) {
@@ -185,12 +185,12 @@ TEST_F(MenuHeaders, AClickFlipsTheSectionBitReportsItAndAsksForALayout) {
     int start;
   } cases[] = {{0, 0x7B81FAF4}, {2, 0x7B81FAF4}, {30, 0x7B81FAF4}, {30, 0x3B81FAF4}, {5, 0}, {17, 0x7FFFFFFF}};
   for (const auto& c : cases) {
-    plug->GetParam(kMenuMaskParamIdx)->Set(c.start);
+    plug->GetParam(kMenuMask)->Set(c.start);
     auto* header = Header(c.bit);
     const int layouts = plug->layoutUpdates;
     editor->Click(30, 50);
     EXPECT_EQ(Mask(), c.start ^ (1 << c.bit)) << c.bit << " " << c.start;
-    EXPECT_EQ(plug->changes.back(), kMenuMaskParamIdx);
+    EXPECT_EQ(plug->changes.back(), kMenuMask);
     EXPECT_EQ(plug->layoutUpdates, layouts + 1);
     EXPECT_EQ(header->IsOpen(), ((c.start >> c.bit) & 1) == 0);
     header->Hide(true);
@@ -205,7 +205,7 @@ TEST_F(MenuHeaders, GreyLevelAndMarkerShowOpenClosedAndPointerOver) {
   } cases[] = {{true, false, 25}, {true, true, 50}, {false, false, 50}, {false, true, 75}};
   for (const auto& c : cases) {
     const int mask = c.open ? (1 << 3) : 0;
-    plug->GetParam(kMenuMaskParamIdx)->Set(mask);
+    plug->GetParam(kMenuMask)->Set(mask);
     editor->MouseMove(c.over ? 30 : 200, c.over ? 30 : 200);
     header->MarkDirty(false);
     editor->Tick();

@@ -91,7 +91,7 @@ TEST_F(SmallControls, RightClickOrDoubleClickStepsTheDisplayModeWithoutTellingTh
     bool doubleClick;
   } cases[] = {{0, 1, false}, {1, 2, false}, {2, 0, false}, {2, 0, true}, {0, 1, true}};
   for (const auto& c : cases) {
-    SetParam(kDisplayModeParamIdx, c.start);
+    SetParam(kDisplayMode, c.start);
     const int layouts = plug->layoutUpdates;
     if (c.doubleClick) {
       editor->DoubleClick(1010, 590);
@@ -99,7 +99,7 @@ TEST_F(SmallControls, RightClickOrDoubleClickStepsTheDisplayModeWithoutTellingTh
     } else {
       editor->Click(1010, 590, VMD_MOUSE_RIGHT);
     }
-    EXPECT_EQ(Value(kDisplayModeParamIdx), c.expected) << c.start;
+    EXPECT_EQ(Value(kDisplayMode), c.expected) << c.start;
     EXPECT_EQ(plug->layoutUpdates, layouts + 1);
   }
   EXPECT_TRUE(plug->changes.empty());
@@ -179,7 +179,7 @@ TEST_F(SmallControls, ABitmapSelectorOpensItsPickerAndShowsTheFrameOfItsValue) {
 
 TEST_F(SmallControls, TheSwatchShowsItsPackedColourAndOpensThePicker) {
   auto* swatch = Record(new KQColorControl(plug.get(), Rect(10, 10, 50, 40), kGuiColor, Color(), Look(),
-                                           RecordPicker(), -1, kTestChannelSend));
+                                           RecordPicker(), -1, kChannelSend));
   const struct {
     int packed;
     LICE_pixel expected;
@@ -193,13 +193,13 @@ TEST_F(SmallControls, TheSwatchShowsItsPackedColourAndOpensThePicker) {
   editor->Click(30, 25);
   EXPECT_EQ(pickerTarget, swatch);
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(swatch->LinkedSendParamIdx(), kTestChannelSend);
+  EXPECT_EQ(swatch->LinkedSendParamIdx(), kChannelSend);
 }
 
 TEST_F(SmallControls, AnUnsetReceiveSwatchShowsTheSendersColourWhileItsChannelIsInUse) {
   auto* swatch = Add(new KQColorControl(plug.get(), Rect(10, 10, 50, 40), kGuiColor, Color(), Look(), {}, 1));
   SetParam(kGuiColor, 0);
-  SetParam(ReceiveChannelParamIdx(1), 6);
+  SetParam(ReceiveChannelParamAt(1), 6);
   editor->MouseMove(500, 500);
   const struct {
     bool inUse;

@@ -21,11 +21,11 @@ class TextControlSheet : public EditorParamsFixture {
  protected:
   void SetUp() override {
     OpenEditor(2 * kColumn, 470);
-    SetParam(kTestChannelSend, 3);
+    SetParam(kChannelSend, 3);
     SetParam(kGuiType, 2);
     SetParam(kGuiColor, 0x3080E0);
-    SetParam(ReceiveChannelParamIdx(0), 3);
-    SetParam(kMenuMaskParamIdx, 1);  // EQ open, TOOLS closed
+    SetParam(ReceiveChannelParamAt(0), 3);
+    SetParam(kMenuMask, 1);  // EQ open, TOOLS closed
     channels.inUse[3] = {"Bass", 0x00C0FF};
     BuildColumn(0, false);
     BuildColumn(kColumn, true);
@@ -48,9 +48,9 @@ class TextControlSheet : public EditorParamsFixture {
     const TextStyle title("Tahoma", 14, look->main, kStyleBold);
     const TextStyle name("Tahoma", 12, look->main, kStyleBold, kAlignNear);
 
-    Place(new KQTextControl(p, Rect(x + 10, 10, x + 90, 26), look, label, "VERT", kTestTab2), greyed);
+    Place(new KQTextControl(p, Rect(x + 10, 10, x + 90, 26), look, label, "VERT", kTab2), greyed);
     Place(new KQCaptionControl(p, Rect(x + 100, 10, x + 200, 28), kGuiType, control, look, "TYPE"), greyed);
-    Place(new KQCaptionControl(p, Rect(x + 210, 26, x + 270, 44), kTestChannelSend, control, look, "", true), greyed);
+    Place(new KQCaptionControl(p, Rect(x + 210, 26, x + 270, 44), kChannelSend, control, look, "", true), greyed);
     auto* wheel = Place(new KQCaptionControl(p, Rect(x + 280, 26, x + 345, 44), kGuiOrder, control, look), greyed);
     wheel->EnableWheel();
 
@@ -60,13 +60,13 @@ class TextControlSheet : public EditorParamsFixture {
     ab->SetDisplayText(1, "B");
     ab->SetCycle(true);
 
-    Place(new KQTextInputControl(p, Rect(x + 10, 84, x + 90, 99), kTestTab2, name, look, 40, 8, "Drums"), greyed);
-    Place(new KQTextInputControl(p, Rect(x + 100, 84, x + 180, 99), kTestTab2, name, look, 40, 8, "-", 0), greyed);
+    Place(new KQTextInputControl(p, Rect(x + 10, 84, x + 90, 99), kTab2, name, look, 40, 8, "Drums"), greyed);
+    Place(new KQTextInputControl(p, Rect(x + 100, 84, x + 180, 99), kTab2, name, look, 40, 8, "-", 0), greyed);
     auto* row = Place(new KQTextInputControl(p, Rect(x + 190, 84, x + 260, 99), -1, name, look, 40, -1, "Slot A"),
                       greyed);
     row->SetSelectable(true);
     row->SetSelected(true);
-    Place(new KQNoteInputControl(p, Rect(x + 270, 84, x + 345, 99), kTestDirectNote, control, look, 9, 9, "D#3+12ct"),
+    Place(new KQNoteInputControl(p, Rect(x + 270, 84, x + 345, 99), kDirectNote, control, look, 9, 9, "D#3+12ct"),
           greyed);
 
     auto* tabs = Place(new KQMultiPanel(p, Rect(x + 10, 110, x + 345, 230), title, Color(255, 0, 0, 0),
@@ -77,7 +77,7 @@ class TextControlSheet : public EditorParamsFixture {
       auto page = std::make_unique<TabPage>();
       page->tab = Rect(x + 10, 110 + 30 * i, x + 110, 110 + 30 * (i + 1) - 1);
       page->title = titles[i];
-      page->params = {kTestTab1 + i};
+      page->params = {kTab1 + i};
       tabs->AddPage(std::move(page));
     }
     tabs->SelectPage(1);
@@ -87,8 +87,8 @@ class TextControlSheet : public EditorParamsFixture {
     scroll->SetScrollMode(true);
     scroll->SetScroll(20);
 
-    Place(new KQMenuSplitter(p, Rect(x + 10, 284, x + 35, 367), kTestTab2, 0, control, "EQ", look), greyed, false);
-    Place(new KQMenuSplitter(p, Rect(x + 40, 284, x + 65, 367), kTestTab2, 1, control, "TOOLS", look), greyed,
+    Place(new KQMenuSplitter(p, Rect(x + 10, 284, x + 35, 367), kTab2, 0, control, "EQ", look), greyed, false);
+    Place(new KQMenuSplitter(p, Rect(x + 40, 284, x + 65, 367), kTab2, 1, control, "TOOLS", look), greyed,
           false);
     Place(new KQPanelControl(p, Rect(x + 75, 284, x + 150, 367), Color(), look), greyed);
     Place(new KQHelpControl(p, Rect(x + 160, 284, x + 180, 304), control, look), greyed, false);

@@ -22,12 +22,12 @@ class TextControls : public EditorParamsFixture {
 };
 
 TEST_F(TextControls, ALabelReportsEveryPressWithItsPosition) {
-  auto* label = Tagged(new KQTextControl(plug.get(), Rect(10, 10, 110, 30), Look(), style, "VERT", kTestTab1));
+  auto* label = Tagged(new KQTextControl(plug.get(), Rect(10, 10, 110, 30), Look(), style, "VERT", kTab1));
   editor->Click(20, 15);
   editor->Click(30, 25, VMD_MOUSE_RIGHT);
   EXPECT_EQ(events, (std::vector<ControlEvent>{{7, IControl::kPressed, 20, 15}, {7, IControl::kPressed, 30, 25}}));
   // The parameter only gives page membership: no value, no default to reset to.
-  EXPECT_EQ(label->ParamIdx(), kTestTab1);
+  EXPECT_EQ(label->ParamIdx(), kTab1);
   EXPECT_LT(label->GetDefaultValue(), 0.0);
 }
 
@@ -90,9 +90,9 @@ TEST_F(TextControls, CaptionClickOpensTheValueListOnlyWhenEntryIsEnabled) {
 }
 
 TEST_F(TextControls, ChannelListNamesTheChannelsInUseAsTheyAreAtEachClick) {
-  auto* caption = Add(new KQCaptionControl(plug.get(), Rect(10, 10, 60, 30), kTestChannelSend, style, Look(), "", true));
+  auto* caption = Add(new KQCaptionControl(plug.get(), Rect(10, 10, 60, 30), kChannelSend, style, Look(), "", true));
   channels.inUse[3] = {"Bass", 0};
-  SetParam(kTestChannelSend, 3);
+  SetParam(kChannelSend, 3);
   editor->menuAnswers.push_back(7);
   editor->Click(20, 20);
   ASSERT_EQ(editor->menus.size(), 1u);
@@ -104,8 +104,8 @@ TEST_F(TextControls, ChannelListNamesTheChannelsInUseAsTheyAreAtEachClick) {
   EXPECT_EQ(menu.items[4], "4");
   EXPECT_EQ(menu.items[255], "255");
   EXPECT_EQ(menu.checked, 3);
-  EXPECT_EQ(Value(kTestChannelSend), 7.0);
-  EXPECT_EQ(plug->changes.back(), kTestChannelSend);
+  EXPECT_EQ(Value(kChannelSend), 7.0);
+  EXPECT_EQ(plug->changes.back(), kChannelSend);
   // Opened without value entry: the channel list does not depend on it.
   EXPECT_TRUE(caption->EntryDisabled());
 
@@ -114,7 +114,7 @@ TEST_F(TextControls, ChannelListNamesTheChannelsInUseAsTheyAreAtEachClick) {
   ASSERT_EQ(editor->menus.size(), 2u);
   EXPECT_EQ(editor->menus[1].items[3], "3");
   EXPECT_EQ(editor->menus[1].checked, 7);
-  EXPECT_EQ(Value(kTestChannelSend), 7.0);
+  EXPECT_EQ(Value(kChannelSend), 7.0);
 }
 
 TEST_F(TextControls, SegmentsSplitTheWidthAndSelectTheOneClicked) {

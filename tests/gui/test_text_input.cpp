@@ -20,12 +20,12 @@ class TextInput : public EditorParamsFixture {
     return Record(control);
   }
   KQTextInputControl* Field(const Rect& r, int maxLength = 40, const char* text = "-", int receiveIndex = -1,
-                            int channelParam = -1, int param = kTestTab2) {
+                            int channelParam = -1, int param = kTab2) {
     return Editable(new KQTextInputControl(plug.get(), r, param, style, Look(), maxLength, 8, text, receiveIndex,
                                          channelParam, false));
   }
   KQNoteInputControl* Note() {
-    return Editable(new KQNoteInputControl(plug.get(), Rect(10, 100, 110, 115), kTestDirectNote, style, Look(), 9, 9,
+    return Editable(new KQNoteInputControl(plug.get(), Rect(10, 100, 110, 115), kDirectNote, style, Look(), 9, 9,
                                          "", -1, -1, false));
   }
   IGraphicsWin* Win() const { return g->GetWindow(); }
@@ -43,9 +43,9 @@ class TextInput : public EditorParamsFixture {
 };
 
 TEST_F(TextInput, EnterKeepsTheTypedTextEscapeKeepsTheOldOne) {
-  auto* field = Field(Rect(10, 10, 60, 25), 40, "-", -1, kTestChannelSend);
+  auto* field = Field(Rect(10, 10, 60, 25), 40, "-", -1, kChannelSend);
   channels.inUse[4] = {"Main", 0};
-  SetParam(kTestChannelSend, 4);
+  SetParam(kChannelSend, 4);
   editor->Click(20, 15);
   ASSERT_TRUE(Win()->EntryOpen());
   // A field under 20 pixels gets a 20-pixel box (the edit box is one pixel larger).
@@ -59,7 +59,7 @@ TEST_F(TextInput, EnterKeepsTheTypedTextEscapeKeepsTheOldOne) {
   EXPECT_EQ(events, (std::vector<ControlEvent>{{-1, IControl::kValueChanged, 0, 0}}));
   EXPECT_EQ(channels.writes, std::vector<std::string>{"4:Bass"});
   // The field's page parameter flips, so the plug-in sees a change.
-  EXPECT_EQ(Value(kTestTab2), 1.0);
+  EXPECT_EQ(Value(kTab2), 1.0);
 
   editor->Click(20, 15);
   editor->Type("Drums");
@@ -80,8 +80,8 @@ TEST_F(TextInput, NamesReachOnlyAChannelInUse) {
     channels.inUse.clear();
     channels.writes.clear();
     if (c.inUse) channels.inUse[9] = {"old", 0};
-    SetParam(kTestChannelSend, c.channel);
-    auto* field = Field(Rect(10, 10, 60, 25), 40, "-", -1, kTestChannelSend);
+    SetParam(kChannelSend, c.channel);
+    auto* field = Field(Rect(10, 10, 60, 25), 40, "-", -1, kChannelSend);
     field->OnTextEntered("Keys");
     EXPECT_EQ(channels.writes.size(), c.writes) << c.name;
     field->Hide(true);
@@ -156,7 +156,7 @@ TEST_F(TextInput, AReceiveFieldShowsTheSendersNameBrightenedWhileItsOwnIsUnset) 
   style.size = 20;
   const Rect r(10, 10, 200, 40);
   auto* field = Field(r, 40, "-", 2);
-  SetParam(ReceiveChannelParamIdx(2), 5);
+  SetParam(ReceiveChannelParamAt(2), 5);
   const int own = Look()->main.R;
   EXPECT_LE(MaxRed(r), own);
   channels.inUse[5] = {"Kick", 0};

@@ -298,6 +298,11 @@ TEST(ParamIndex, BlockAndSlotHelpers) {
   }
   EXPECT_EQ(AutomationBlockOfParam(103), 10);
   EXPECT_EQ(ReceiveSlotOfParam(210), 8);
+  // The editor's controls count the receive slots from 0; an index outside them has no parameter.
+  const std::pair<int, int> channelParams[] = {{-1, -1}, {0, 179}, {1, 183}, {7, 207}, {8, -1}};
+  for (const auto& [receiveIndex, param] : channelParams) {
+    EXPECT_EQ(ReceiveChannelParamAt(receiveIndex), param) << receiveIndex;
+  }
 }
 
 TEST(ColorPaletteDefaults, EntriesAndPacking) {

@@ -691,7 +691,6 @@ void OscControl::UpdateTrackHover(int32_t x, int32_t y) {
     t.phase = state.phase;
     t.mono = state.mono;
     t.swap = state.swap;
-    t.slot = source.slot;
     t.channel = source.channel;
     t.name = LaneName(kFirstReceiveLane + source.slot);
   } else {

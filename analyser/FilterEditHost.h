@@ -50,7 +50,6 @@ public:
 struct TrackSettings {
   double gain = 0.0, pan = 0.0;
   bool mute = false, phase = false, mono = false, swap = false;
-  int32_t slot = -1;     // receive slot 0 … 7; -1 for the own lane
   int32_t channel = -1;  // the received channel; -1 for the own lane
   const char* name = "";
 };

@@ -111,7 +111,6 @@ class KQPresetManager : public KQWindow {
   FilePath PresetFilePath(std::string* code = nullptr) const;
   const std::string& CurrentCode() const { return mCurrentCode; }
   const PresetRecord& LoadedHeader() const { return mLoadedHeader; }
-  const PresetRecord& EditRecord() const { return mEditRecord; }
   const PresetRecord& SlotRecord(int slot) const { return mSlotRecords[static_cast<size_t>(slot)]; }
   const std::string& ProductName() const { return mProductName; }
   // Set while a preset or quick preset is being loaded; a restore then leaves the code to this window.

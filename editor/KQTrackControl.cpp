@@ -63,8 +63,7 @@ void KQTrackControl::SetField(Field field, double value) {
 }
 
 void KQTrackControl::ShowTrack(double gain, double pan, bool mute, bool phase, bool mono, bool swap,
-                               int32_t receiveSlot, int32_t channel, const char* text) {
-  mReceiveSlot = receiveSlot;
+                               int32_t channel, const char* text) {
   mChannel = channel;
   SetField(kGain, gain);
   SetField(kPan, pan);

@@ -362,9 +362,6 @@ void IPlugBase::MarkEditorThread() { mEditorThread.store(std::this_thread::get_i
 
 void IPlugBase::HostProcess(double** inputs, double** outputs, int nFrames) {
   LockGuard lock(mMutex);
-  HostCall call(HostCall::kProcess);
-  call.frames = nFrames;
-  Observe(call);
   ProcessBlock(inputs, outputs, nFrames);
 }
 
@@ -372,10 +369,6 @@ void IPlugBase::HostSetParam(int idx, double normalized) {
   PlugParam* param = GetParam(idx);
   if (!param) return;
   LockGuard lock(mMutex);
-  HostCall call(HostCall::kParamChange);
-  call.index = idx;
-  call.value = normalized;
-  Observe(call);
   const double before = param->Value();
   param->SetNormalized(normalized);
   HandleParamChange(idx, true, false, param->Value() != before);
@@ -384,21 +377,16 @@ void IPlugBase::HostSetParam(int idx, double normalized) {
 
 void IPlugBase::HostMidi(const MidiMessage& msg) {
   LockGuard lock(mMutex);
-  HostCall call(HostCall::kMidi);
-  call.midi = msg;
-  Observe(call);
   ProcessMidiMessage(msg);
 }
 
 bool IPlugBase::HostWriteState(ChunkBuffer* chunk) {
   LockGuard lock(mMutex);
-  Observe(HostCall(HostCall::kWriteState));
   return WriteState(chunk);
 }
 
 int IPlugBase::HostReadState(const ChunkBuffer* chunk, int startPos) {
   LockGuard lock(mMutex);
-  Observe(HostCall(HostCall::kReadState));
   return ReadState(chunk, startPos);
 }
 
@@ -409,8 +397,5 @@ void IPlugBase::HostSetRenderingOffline(bool offline) {
 
 void IPlugBase::HostReset(bool switchingOff) {
   LockGuard lock(mMutex);
-  HostCall call(HostCall::kReset);
-  call.flag = switchingOff;
-  Observe(call);
   ResetProcessing(switchingOff);
 }

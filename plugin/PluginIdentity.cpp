@@ -18,9 +18,7 @@ IPlugConfig MakePluginConfig(EAPI api) {
   config.uniqueId = kPluginUniqueId;
   config.mfrId = kMakerCode;
   config.sampleRate = 44100.0;
-  config.isInstrument = false;
   config.receivesMidi = true;
-  config.stateChunks = true;
   return config;
 }
 

@@ -35,9 +35,7 @@ TEST(IdentityTest, ConfigurationPerInterface) {
     EXPECT_EQ(config.uniqueId, 0x78717574u);
     EXPECT_EQ(config.mfrId, 0x4B775074u);
     EXPECT_EQ(config.sampleRate, 44100.0);
-    EXPECT_FALSE(config.isInstrument);
     EXPECT_TRUE(config.receivesMidi);
-    EXPECT_TRUE(config.stateChunks);
   }
 }
 

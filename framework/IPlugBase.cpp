@@ -279,10 +279,6 @@ void IPlugBase::SetSampleRate(double sampleRate) {
   if (sampleRate > 0.0) mSampleRate.store(sampleRate, std::memory_order_relaxed);
 }
 
-void IPlugBase::SetBlockSize(int frames) {
-  if (frames > 0) mBlockSize.store(frames, std::memory_order_relaxed);
-}
-
 void IPlugBase::ChangeLatency(int samples) {
   mLatency.store(samples, std::memory_order_relaxed);
   mHost->InformHostOfLatency(samples);

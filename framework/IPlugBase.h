@@ -217,9 +217,7 @@ public:
 
   // ---- Processing ---------------------------------------------------------------------------------
   double GetSampleRate() const { return mSampleRate.load(std::memory_order_relaxed); }
-  int GetBlockSize() const { return mBlockSize.load(std::memory_order_relaxed); }
   void SetSampleRate(double sampleRate);
-  void SetBlockSize(int frames);
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
   // Stores the latency and tells the host.
   void ChangeLatency(int samples);
@@ -308,7 +306,6 @@ private:
   std::vector<ChannelRecord> mInChannels, mOutChannels;
   std::vector<std::string> mInBusLabels, mOutBusLabels;
   std::atomic<double> mSampleRate;
-  std::atomic<int> mBlockSize{512};
   std::atomic<int> mLatency{0};
   std::atomic<bool> mOffline{false};
   FrameworkMutex mMutex;

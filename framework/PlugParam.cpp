@@ -70,8 +70,6 @@ void PlugParam::SetName(const char* name) {
   if (mName.size() > static_cast<size_t>(kMaxNameLength)) mName.resize(kMaxNameLength);
 }
 
-void PlugParam::SetShape(double shape) { mShape = shape > 0.0 ? shape : 1.0; }
-
 void PlugParam::SetDisplayText(int value, const char* text) {
   for (auto& entry : mDisplayTexts) {
     if (entry.first == value) {

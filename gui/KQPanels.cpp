@@ -38,10 +38,6 @@ TabPage* KQMultiPanel::AddPage(std::unique_ptr<TabPage> page) {
   return mPages.back().get();
 }
 
-TabPage* KQMultiPanel::Page(int32_t i) const {
-  return i >= 0 && i < NPages() ? mPages[static_cast<size_t>(i)].get() : nullptr;
-}
-
 double KQMultiPanel::PageValue(int32_t i) const {
   // A single page would divide 0 by 0.
   return NPages() > 1 ? static_cast<double>(i) / (NPages() - 1) : 0.0;

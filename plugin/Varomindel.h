@@ -89,7 +89,6 @@ public:
   const ColorPalette& Palette() const { return mPalette; }
   // The editor's colours and shared bitmaps; read by every KQ control while drawing (editor thread).
   GuiLook& Look() { return *mLook; }
-  const GuiLook& Look() const { return *mLook; }
   // A colour parameter (Text, Sec, View, Back) into the look: at once on the editor's thread, otherwise on
   // the editor's next frame.
   void ApplyLookParam(int index);
@@ -163,9 +162,7 @@ public:
   AudioProcessor& Engine() { return *mEngine; }
   const AudioProcessor& Engine() const { return *mEngine; }
   AudioPostProcessor& PostProcessor() { return *mPost; }
-  const AudioPostProcessor& PostProcessor() const { return *mPost; }
   AnalyserCapture& Capture() { return *mCapture; }
-  const AnalyserCapture& Capture() const { return *mCapture; }
   // The analyser view, owned by the editor's graphics object.
   OscControl& Analyser() { return *mAnalyser; }
 

@@ -257,18 +257,6 @@ void LICE_Blit(LICE_IBitmap* dest, const LICE_IBitmap* src, int dstx, int dsty, 
   }
 }
 
-void LICE_BlitFrame(LICE_IBitmap* dest, const LICE_IBitmap* src, int dstx, int dsty, int frame, int nframes,
-                    bool horizontal, float alpha, int mode) {
-  if (!dest || !src || nframes < 1 || frame < 0 || frame >= nframes) return;
-  if (horizontal) {
-    const int fw = src->getWidth() / nframes;
-    LICE_Blit(dest, src, dstx, dsty, frame * fw, 0, fw, src->getHeight(), alpha, mode);
-  } else {
-    const int fh = src->getHeight() / nframes;
-    LICE_Blit(dest, src, dstx, dsty, 0, frame * fh, src->getWidth(), fh, alpha, mode);
-  }
-}
-
 void LICE_Copy(LICE_IBitmap* dest, const LICE_IBitmap* src) {
   if (!dest || !src || static_cast<const LICE_IBitmap*>(dest) == src) return;
   if (!dest->resize(src->getWidth(), src->getHeight())) return;

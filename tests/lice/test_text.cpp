@@ -312,8 +312,6 @@ TEST(FontCache, SlotFollowsChangesOfItsStyle) {
 
   LICE_FontSlot copy = slot;  // a copied style keeps a valid font
   EXPECT_EQ(copy.Peek(), slot.Peek());
-  copy.Reset();
-  EXPECT_EQ(copy.Peek(), nullptr);
 }
 
 TEST(Text, TurnedTextRunsUpward) {

@@ -68,8 +68,6 @@ Shader VGrad(double y0, RGBA a, double y1, RGBA b) {
 class Canvas {
  public:
   Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 4, 0.0) {}
-  int Width() const { return w_; }
-  int Height() const { return h_; }
 
   // Paints `shade` where `field` is inside; `soft` widens the edge (pixels) for shadows and glows.
   void Paint(const Field& field, const Shader& shade, double opacity = 1.0, double soft = 1.0) {

@@ -15,8 +15,6 @@ enum EditorTestParam {
   kTestChannelSend = 172,
   kTestTab1 = 265,
   kTestTab2 = 266,
-  kTestTab3 = 267,
-  kTestTab4 = 268,
   kTestDirectNote = 273,
   kNumEditorTestParams = 274,
 };

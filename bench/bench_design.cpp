@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "dsp/Filter.h"
-#include "dsp/FilterPrototypes.h"
 #include "dsp/Polynomial.h"
 
 namespace {

@@ -10,7 +10,6 @@
 // Suggested run:
 //   taskset -c 3 bench_fft --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "dsp/Fft.h"
 #include "dsp/FftKernels.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "dsp/Filter.h"
+#include "vocab/FilterTypes.h"
 
 inline constexpr int32_t kFirBlock = 1024;  // samples per convolution partition
 

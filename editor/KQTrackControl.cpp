@@ -2,7 +2,6 @@
 
 #include "editor/HoverWindowParts.h"
 #include "framework/IPlugBase.h"
-#include "framework/PlugParam.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQOnOffControl.h"
 #include "gui/KQTextControls.h"

@@ -17,7 +17,6 @@
 #include "gui/KQSwitchControls.h"
 #include "gui/KQTextControls.h"
 #include "gui/KQTextInput.h"
-#include "gui/KQValueControls.h"
 #include "plugin/Varomindel.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "framework/graphics/IControl.h"
-#include "framework/graphics/IGraphics.h"
 #include "plugin/Varomindel.h"
 
 namespace {

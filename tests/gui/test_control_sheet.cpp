@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "GuiFixture.h"
-#include "framework/PlugParam.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"
 #include "gui/KQSwitchControls.h"

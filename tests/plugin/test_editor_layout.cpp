@@ -9,7 +9,6 @@
 #include "ChannelSupport.h"
 #include "RedirectAppData.h"
 #include "analyser/OscControl.h"
-#include "editor/KQPresetManager.h"
 #include "framework/graphics/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"

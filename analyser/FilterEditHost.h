@@ -4,7 +4,6 @@
 // the two hover windows (the filter info and the track window). The plug-in implements it.
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "analyser/FilterLinkStore.h"
 #include "dsp/Filter.h"

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <complex>
 #include <vector>
 
 #include "dsp/Filter.h"

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 // The graphics object is reached through its core interface only; the core does not link the graphics library.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "framework/NoThrow.h"
 #include "framework/graphics/IEditorGraphics.h"

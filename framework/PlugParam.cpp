@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 PlugParam::PlugParam(const PlugParam& o) { *this = o; }
 

@@ -1,6 +1,5 @@
 // Bitmaps, rectangle fills and blits.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "lice/lice.h"

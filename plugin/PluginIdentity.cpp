@@ -1,7 +1,6 @@
 // The framework configuration and the creation procedure. Any host thread but the audio thread.
 #include "plugin/PluginIdentity.h"
 
-#include <memory>
 #include <mutex>
 
 #include "plugin/Varomindel.h"

@@ -8,7 +8,6 @@
 // that travel as one value are atomics as well, so a drawing frame may peek at one without the lock.
 #include <array>
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -3,7 +3,6 @@
 // draws in its rectangle, a greyed control dimmer than a resting one.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "GuiFixture.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
-#include <string>
 
 #include "lice/lice.h"
 #include "lice_test_util.h"

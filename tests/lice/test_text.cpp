@@ -1,8 +1,6 @@
 // Text placement, clipping, measurement and the font cache's keys. Glyph shapes are never asserted.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <tuple>
 #include <vector>
 
 #include "lice/lice.h"

@@ -2,9 +2,6 @@
 // filters, setting requests, publications and the sent audio all run on memory made in advance.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 
 #include "tests/common/AllocationCounter.h"

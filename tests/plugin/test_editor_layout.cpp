@@ -2,7 +2,6 @@
 // controls' rectangles read back. One plug-in serves every test; each starts from the same layout.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 

@@ -96,7 +96,7 @@ class KQPresetManager : public KQWindow {
   // Bound to every child.
   void OnControlEvent(int32_t tag, ECallbackEvent event, int32_t x, int32_t y);
   // The pop-up's answer to a delete question, after it closed itself.
-  void OnDeleteAnswer(int32_t tag, ECallbackEvent event, int32_t x, int32_t y);
+  void OnDeleteAnswer(int32_t tag, int32_t x, int32_t y);
   bool Draw(IGraphics* g) override;
 
   // ---- State ---------------------------------------------------------------------------------------------------

@@ -541,7 +541,6 @@ LICE_MemBitmap MakerMark(int w, int h) {
   c.Paint(Subtract(box, RoundBox(left + 1, top + 1, left + bs - 1, top + bs - 1, 3.0)), Solid(kEdge));
   PaintTextCentred(c, "Q", 14, true, left + bs / 2.0, top + bs / 2.0, VGrad(top + 3, kAccent, top + bs - 3, kAccentDeep));
   PaintTextCentred(c, "TOLVA AUDIO", 10, true, (left + bs + 6 + w - 8) / 2.0, top + bs / 2.0, Solid(kMuted));
-  (void)h;
   return c.ToBitmap();
 }
 

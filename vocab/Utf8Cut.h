@@ -3,6 +3,7 @@
 // the whole text invalid UTF-8, and the text drawing would then show every byte as a character of its own. The
 // fixed-size text fields of the records and the editor's text inputs both cut this way. No state; any thread.
 #include <cstddef>
+#include <cstring>
 
 // The length of the longest prefix of `text` (`length` bytes) of at most `maxBytes` bytes that ends on a
 // character boundary.

@@ -140,7 +140,7 @@ void OscControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
     a.dragActive = true;
     a.handleDrag = false;
     a.dragStartX = a.dragCurrentX = x;
-    a.dragStartY = a.dragCurrentY = y;
+    a.dragCurrentY = y;
     a.draggedRecord = -1;
     if (editing) {
       IPlugBase::LockGuard lock(GetPlug()->Mutex());
@@ -347,7 +347,7 @@ void OscControl::OnMouseUp(int32_t x, int32_t y, const MouseMod& mod) {
     }
     a.dragActive = a.handleDrag = a.linking = false;
     a.linkInverted = false;
-    a.dragStartX = a.dragStartY = a.dragCurrentX = a.dragCurrentY = 0;
+    a.dragStartX = a.dragCurrentX = a.dragCurrentY = 0;
     a.currentGroup = -1;
     if (FilterInfoWindow* info = editHost_ ? editHost_->HoverInfo() : nullptr) info->SetOpacity(0.8);
   }
@@ -691,7 +691,6 @@ void OscControl::UpdateTrackHover(int32_t x, int32_t y) {
     t.phase = state.phase;
     t.mono = state.mono;
     t.swap = state.swap;
-    t.slot = source.slot;
     t.channel = source.channel;
     t.name = LaneName(kFirstReceiveLane + source.slot);
   } else {

@@ -4,7 +4,6 @@
 // the two hover windows (the filter info and the track window). The plug-in implements it.
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "analyser/FilterLinkStore.h"
 #include "dsp/Filter.h"
@@ -50,7 +49,6 @@ public:
 struct TrackSettings {
   double gain = 0.0, pan = 0.0;
   bool mute = false, phase = false, mono = false, swap = false;
-  int32_t slot = -1;     // receive slot 0 … 7; -1 for the own lane
   int32_t channel = -1;  // the received channel; -1 for the own lane
   const char* name = "";
 };

@@ -127,11 +127,9 @@ struct ReceivedHandle {
   int32_t index = 0;          // in the channel's list
   Rect rect;                  // hit box: the handle's centre ± 15
   Rect band;                  // the band's rectangle (left, top, right - 1, bottom - 1)
-  int32_t laneIndex = 0;
   int32_t x = 0, y = 0;
   Color colour;               // the lane's base colour
   int32_t type = 0;
-  int32_t filterChannel = kBothChannels;
   int32_t bandIndex = 2;      // 0, 1 or 2
   bool locked = false;
   bool enabled = true;
@@ -147,7 +145,7 @@ struct AnalyserInteraction {
   bool handleDrag = false;     // a handle is being dragged
   bool linking = false;        // a link group is being built
   bool linkInverted = false;   // … and its gains move against each other
-  int32_t dragStartX = 0, dragStartY = 0, dragCurrentX = 0, dragCurrentY = 0;
+  int32_t dragStartX = 0, dragCurrentX = 0, dragCurrentY = 0;
   FilterId selectedReceived;   // the selected received filter, zero for none
   int32_t hoveredFilter = -1;  // own filter under the pointer (list index), its slot, or the received record
   int32_t hoveredSlot = -1;
@@ -273,7 +271,6 @@ public:
   int32_t OwnHandleCount() const { return handleCount_; }
   const std::array<ReceivedHandle, kMaxReceivedHandles>& ReceivedHandles() const { return receivedHandles_; }
   int32_t ReceivedHandleCount() const { return receivedCount_; }
-  AnalyserInteraction& Interaction() { return interaction_; }
   const AnalyserInteraction& Interaction() const { return interaction_; }
 
   // The geometry of the last drawn frame. The main lane's rectangle for half 0 (upper band), 1 (lower band) or 2

@@ -71,7 +71,7 @@ void OscControl::Begin3DFrame(AnalyserCanvas& canvas, FrameGeometry& g) {
   g.spread = Param(kSpread);
   g.gap = Param(kChannelGap);
   g.visibleLanes = std::max(frame_.visibleLanes, 1);
-  r.Attach(canvas.Layer(), nullptr);
+  r.Attach(canvas.Layer());
   renderer3DAttached_ = true;
   r.SetThreading(ParamOn(kThreading));
   r.SetThreadShares(kPrimitivesPerHelper, kDrawingPerHelper);

@@ -694,12 +694,10 @@ void OscControl::DrawReceivedCurves(AnalyserCanvas& canvas, const FrameGeometry&
     r.index = i;
     r.rect = Rect(p.x - 15, p.y - 15, p.x + 15, p.y + 15);
     r.band = Rect(rect.left, rect.top, rect.right - 1, rect.bottom - 1);
-    r.laneIndex = lane.index;
     r.x = p.x;
     r.y = p.y;
     r.colour = lane.base;
     r.type = f.type;
-    r.filterChannel = f.channel;
     r.bandIndex = band;
     r.locked = f.locked != 0;
     r.enabled = f.enabled != 0;

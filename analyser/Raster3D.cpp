@@ -104,8 +104,6 @@ class BandTarget {
         mFarthestBlocks(s.farthestBlocks) {}
   int32_t Lo() const { return mLo; }
   int32_t Hi() const { return mHi; }
-  int32_t Y0() const { return mY0; }
-  int32_t Y1() const { return mY1; }
   bool Owned(int32_t y) const { return y >= mY0 && y <= mY1; }
   bool InClipX(int64_t x) const { return x >= mClipX0 && x < mClipX1; }
   // A span's ends clamped to the target's columns (a span wholly beyond one side collapses onto that edge

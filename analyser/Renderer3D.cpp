@@ -9,7 +9,6 @@
 #include <cstring>
 #include <numbers>
 
-#include "framework/graphics/IGraphics.h"
 
 namespace {
 
@@ -69,19 +68,15 @@ Renderer3D::~Renderer3D() {
 
 // ---- Target --------------------------------------------------------------------------------------------
 
-void Renderer3D::Attach(IGraphics* graphics) { Attach(graphics ? graphics->DrawLayer() : nullptr, graphics); }
-
-void Renderer3D::Attach(LICE_IBitmap* layer, IGraphics* text) {
+void Renderer3D::Attach(LICE_IBitmap* layer) {
   Render();
   mLayer = layer;
-  mGraphics = text;
 }
 
 void Renderer3D::Detach() {
   Render();
   StopHelpers();
   mLayer = nullptr;
-  mGraphics = nullptr;
   std::lock_guard<std::mutex> lock(mDepthMutex);
   std::vector<int32_t>().swap(mDepth);
   std::vector<uint8_t>().swap(mTiles);
@@ -308,8 +303,6 @@ void Renderer3D::SetMaterial(double emissive, double ambient, const Color& ambie
                              double specular) {
   Render();
   mMaterial.emissive = emissive;
-  mMaterial.ambient = ambient;
-  mMaterial.ambientColor = ambientColor;
   mMaterial.ambientR = ambient * ambientColor.R / 255.0;
   mMaterial.ambientG = ambient * ambientColor.G / 255.0;
   mMaterial.ambientB = ambient * ambientColor.B / 255.0;
@@ -757,12 +750,4 @@ bool Renderer3D::PlaceLabel(const TextStyle& style, double x, double y, double z
   out->rect = rect;
   out->color = ScaledPerChannel(style.color, f);
   return true;
-}
-
-void Renderer3D::DrawLabel(const TextStyle& style, const char* text, double x, double y, double z, int32_t width) {
-  LabelPlacement place;
-  if (!mGraphics || !text || !*text || !PlaceLabel(style, x, y, z, width, &place)) return;
-  TextStyle faded = style;
-  faded.color = place.color;
-  mGraphics->DrawText(faded, text, place.rect);
 }

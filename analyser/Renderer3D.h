@@ -29,7 +29,6 @@
 #include "analyser/Raster3D.h"
 #include "framework/graphics/GraphicsTypes.h"
 
-class IGraphics;
 
 struct Vec3 {
   double x = 0.0, y = 0.0, z = 0.0;
@@ -83,8 +82,6 @@ class Renderer3D {
   };
   struct Material {
     double emissive = 1.0;
-    double ambient = 0.0;
-    Color ambientColor{255, 255, 255, 255};
     double ambientR = 0.0, ambientG = 0.0, ambientB = 0.0;  // ambient · colour / 255
     double diffuse = 0.0;
     double specular = 0.0;
@@ -104,10 +101,8 @@ class Renderer3D {
   Renderer3D& operator=(const Renderer3D&) = delete;
 
   // ---- Target (editor thread) ------------------------------------------------------------------------
-  // Draws into the graphics object's drawing layer and its text through the graphics object.
-  void Attach(IGraphics* graphics);
-  // Draws into a bitmap; labels need `text` and are skipped without it.
-  void Attach(LICE_IBitmap* layer, IGraphics* text = nullptr);
+  // Draws into a bitmap.
+  void Attach(LICE_IBitmap* layer);
   // Renders what is queued, forgets the target, frees the depth buffer and stops the helper threads.
   void Detach();
   // The target rectangle inside the layer: left, top and its size; the projection centre is (width / 2,
@@ -148,14 +143,13 @@ class Renderer3D {
   // Draws and discards everything queued: batches 1 … n − 1, then batch 0. Returns after every helper thread
   // has finished; an exception is logged and the frame keeps what was drawn.
   void Render();
-  // Draws a text label at once (not queued, not depth-tested), anchored at the end of the label that lies
-  // further left after the transform, faded with depth, and only when it lies wholly inside the target.
-  void DrawLabel(const TextStyle& style, const char* text, double x, double y, double z, int32_t width);
   // Queues a small triangle at each light's position, in its colour with a white edge.
   void DrawLightMarkers();
 
   // ---- Inspection -------------------------------------------------------------------------------------
-  // Where DrawLabel would put a label of the given style and width, or false when it would draw none.
+  // Where a text label of the given style and width goes (not queued, not depth-tested): anchored at the end
+  // of the label that lies further left after the transform, faded with depth, and only when it lies wholly
+  // inside the target; false when it would show none.
   bool PlaceLabel(const TextStyle& style, double x, double y, double z, int32_t width, LabelPlacement* out) const;
   int32_t BatchCount() const { return mBatchCount; }
   std::size_t QueuedCount() const;
@@ -215,7 +209,6 @@ class Renderer3D {
   void Log(const char* what) const;
 
   // Target.
-  IGraphics* mGraphics = nullptr;
   LICE_IBitmap* mLayer = nullptr;
   int32_t mLeft = 0, mTop = 0, mWidth = 0, mHeight = 0;
   int32_t mCx = 0, mCy = 0;

@@ -50,7 +50,6 @@ public:
                 bits + static_cast<std::ptrdiff_t>(y) * layer->getRowSpan() + left);
     });
   }
-  void Forget() { kept_ = false; }
 
 private:
   // The view's rows inside the layer: fn(y, left, count, index into pixels_).

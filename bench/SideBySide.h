@@ -6,7 +6,7 @@
 // their work is counted too. Each variant's figure is the median of its per-iteration times. Wall time is kept
 // beside it for the reader.
 //
-// A timed sample runs a variant `Repeat()` times in a row (chosen so that the quickest variant's sample is long
+// A timed sample runs a variant several times in a row (chosen so that the quickest variant's sample is long
 // against the clock's own cost); every figure is per run. The benchmark's own time (UseManualTime) is one sample
 // of the first variant.
 #include <benchmark/benchmark.h>
@@ -62,7 +62,6 @@ public:
     repeat_ = static_cast<int>(std::clamp(std::ceil(minSeconds / std::max(quickest, 1e-9)), 1.0,
                                           static_cast<double>(maxRepeat)));
   }
-  int Repeat() const { return repeat_; }
 
   // after, when given, runs untimed after every iteration (to compare the variants' outputs, say).
   void Run(benchmark::State& state, const std::function<void()>& after = {}) {

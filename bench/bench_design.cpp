@@ -5,11 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <complex>
 #include <vector>
 
 #include "dsp/Filter.h"
-#include "dsp/FilterPrototypes.h"
 #include "dsp/Polynomial.h"
 
 namespace {

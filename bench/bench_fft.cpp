@@ -10,14 +10,12 @@
 // Suggested run:
 //   taskset -c 3 bench_fft --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "dsp/Fft.h"
 #include "dsp/FftKernels.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>

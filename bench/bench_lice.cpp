@@ -45,8 +45,8 @@ void BM_KnobFrames(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     for (int i = 0; i < 60; ++i)
-      LICE_BlitFrame(&layer, knob, (i % 15) * 68, (i / 15) * 70, (frame + i) % 64, 64, false, 1.0f,
-                     LICE_BLIT_MODE_ALPHA);
+      LICE_Blit(&layer, knob, (i % 15) * 68, (i / 15) * 70, 0, (frame + i) % 64 * 64, 64, 64, 1.0f,
+                LICE_BLIT_MODE_ALPHA);
     ++frame;
     benchmark::DoNotOptimize(layer.getBits());
   }

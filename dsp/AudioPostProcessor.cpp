@@ -8,8 +8,7 @@ void AudioPostProcessor::SetSampleRate(double sampleRate) {
   changed_ = true;
 }
 
-void AudioPostProcessor::PrepareSlave(AudioPostSlaveProcessor&, AudioPostSlaveProcessor& incoming) {
-  params_.sampleRate = static_cast<int32_t>(sampleRate_);
+void AudioPostProcessor::PrepareSlave(AudioPostSlaveProcessor& incoming) {
   static_cast<AudioPostParams&>(incoming) = params_;
   incoming.linearGain = std::exp(params_.gain * 0.1151292546497);
   // One-sided linear pan: the centre leaves both channels at unity.

@@ -20,20 +20,10 @@ public:
     return was;
   }
   // Fills the incoming set from the current settings.
-  virtual void PrepareSlave(Slave& active, Slave& incoming) {
-    (void)active;
-    (void)incoming;
-  }
-  // Runs after every frame.
-  virtual void AfterSample(double& left, double* right) {
-    (void)left;
-    (void)right;
-  }
+  virtual void PrepareSlave(Slave& incoming) { (void)incoming; }
 
   // In place on buffers[0] and, with two or more channels, buffers[1]. True when a switch happened.
   bool ProcessBlock(int frames, int channels, double** buffers);
-
-  double FadePosition() const { return position_; }
 
 protected:
   void UpdateTiming() {
@@ -52,13 +42,10 @@ protected:
   double sampleRate_ = 44100.0;  // until the host tells the rate
   double position_ = 1.0;        // weight of slave A
   double increment_ = 0.0;
-  int32_t crossfadeCounter_ = 0;
-  int32_t activeSlave_ = 1;  // 1 = A, 2 = B
 };
 
 // The settings as the plug-in last wrote them.
 struct AudioPostParams {
-  int32_t sampleRate = 0;
   uint8_t bypass = 0;
   uint8_t mute = 0;
   uint8_t mono = 0;
@@ -118,7 +105,7 @@ public:
 
   const AudioPostParams& Params() const { return params_; }
 
-  void PrepareSlave(AudioPostSlaveProcessor& active, AudioPostSlaveProcessor& incoming) override;
+  void PrepareSlave(AudioPostSlaveProcessor& incoming) override;
 
 private:
   AudioPostParams params_;
@@ -139,7 +126,6 @@ bool KQAudioProcessor<Slave>::ProcessBlock(int frames, int channels, double** bu
       slaveB_.ProcessSample(lb, r ? &rb : nullptr);
       left[i] = (1.0 - position_) * lb + position_ * la;
       if (r) *r = (1.0 - position_) * rb + position_ * ra;
-      ++crossfadeCounter_;
     } else {
       position_ = position_ >= 1.0 ? 1.0 : 0.0;
       increment_ = 0.0;
@@ -148,15 +134,12 @@ bool KQAudioProcessor<Slave>::ProcessBlock(int frames, int channels, double** bu
       if (holdCountdown_ > 0) {
         --holdCountdown_;
       } else if (TakeChanged()) {
-        PrepareSlave(aActive ? slaveA_ : slaveB_, aActive ? slaveB_ : slaveA_);
-        activeSlave_ = aActive ? 2 : 1;
+        PrepareSlave(aActive ? slaveB_ : slaveA_);
         increment_ = aActive ? -fadeStep_ : fadeStep_;
         holdCountdown_ = holdSamples_;
-        crossfadeCounter_ = 0;
         switched = true;
       }
     }
-    AfterSample(left[i], r);
   }
   return switched;
 }

@@ -1,6 +1,5 @@
 // The stage chain compiled for AVX-512: four stages of both channels per register. Runs only where
 // biquad_chain::CanRun says so; the check lives in BiquadChain.cpp.
-#include <type_traits>
 
 #include <immintrin.h>
 

@@ -98,24 +98,3 @@ void ComplexFft(double* data, int32_t n, bool inverse) { Tables().impl->complexF
 void RealFftCore(double* data, int32_t n, bool inverse) { Tables().impl->realFftCore(data, n, inverse); }
 
 void RealFft(double* data, int32_t n, bool inverse) { Tables().impl->realFft(data, n, inverse); }
-
-double FftMagnitudes(double* data, int32_t count) {
-  double last = 0.0;
-  for (int32_t i = 0; i < count; ++i) {
-    const double re = data[2 * i];
-    const double im = data[2 * i + 1];
-    last = std::sqrt(re * re + im * im) / count;
-    data[2 * i] = last;
-    data[2 * i + 1] = 0.0;
-  }
-  return last;
-}
-
-double MultiplyWindow(double* data, const double* window, int32_t count) {
-  double sum = 0.0;
-  for (int32_t i = 0; i < count; ++i) {
-    data[i] *= window[i];
-    sum += window[i];
-  }
-  return sum;
-}

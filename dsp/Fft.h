@@ -22,10 +22,3 @@ void RealFftCore(double* data, int32_t n, bool inverse);
 // (both real), [2k], [2k + 1] = real and imaginary part of bin k for k = 1 .. n/2 - 1.
 // Inverse: packed spectrum in, n real samples out, scaled so that inverse(forward(x)) == x.
 void RealFft(double* data, int32_t n, bool inverse);
-
-// Each of the count complex values becomes (|value| / count, 0). Returns the last magnitude computed
-// (0 when count <= 0).
-double FftMagnitudes(double* data, int32_t count);
-
-// data[i] *= window[i] for i < count. Returns the sum of window[0 .. count - 1].
-double MultiplyWindow(double* data, const double* window, int32_t count);

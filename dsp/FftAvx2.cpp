@@ -1,9 +1,6 @@
 // The transforms compiled for AVX2 + FMA (two complex values per register). Nothing in this file runs
 // before Fft.cpp has checked the CPU, so the check itself lives there.
 
-#include <cstddef>
-#include <cstdint>
-
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
 #else

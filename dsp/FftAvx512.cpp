@@ -2,9 +2,6 @@
 // the AVX2 build compiled here as well). Nothing in this file runs before Fft.cpp has checked the CPU,
 // so the check itself lives there.
 
-#include <cstddef>
-#include <cstdint>
-
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx2,fma"))), apply_to = function)
 #else

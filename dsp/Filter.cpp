@@ -254,7 +254,6 @@ void Filter::BuildStages() {
     // imaginary part of its first pole.
     const bool firstOrder = s.p2 == Complex(0.0, 0.0) && s.z2 == Complex(0.0, 0.0);
     BiquadStage& st = stages[i];
-    st.a0 = 1.0;
     PairCoefficients(s.p1, s.p2, firstOrder, st.a1, st.a2);
     PairCoefficients(s.z1, s.z2, firstOrder, st.b1, st.b2);
     st.b0 = 1.0;

@@ -13,9 +13,9 @@ const char* FilterTypeShortName(int type);
 
 using Complex = std::complex<double>;
 
-// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2). a0 is always 1 once designed.
+// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
 struct BiquadStage {
-  double a0 = 0, a1 = 0, a2 = 0, b1 = 0, b2 = 0, b0 = 0;
+  double a1 = 0, a2 = 0, b1 = 0, b2 = 0, b0 = 0;
 };
 
 // A pair section holds a root and its conjugate (or two real roots) for poles and zeros; a first-order

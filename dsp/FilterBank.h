@@ -25,8 +25,6 @@ public:
   // Clamped to 2048 .. 32768; sets taps, partitions and spectrum length. Never reallocates.
   void SetFirLength(int n);
 
-  bool Bypass() const { return bypass_; }
-  bool MidSide() const { return midSide_; }
   bool FirMode() const { return firMode_; }
   int SoloIndex() const { return soloIndex_; }
   int FirLength() const { return fir_->Length(); }

@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "dsp/Filter.h"
+#include "vocab/FilterTypes.h"
 
 inline constexpr int32_t kFirBlock = 1024;  // samples per convolution partition
 
+// m is half the kernel (2048, 4096 or 8192 samples in the FIR modes).
 struct FilterModeInfo {
-  int32_t halfKernel;  // m: half the kernel; 0 on the recursive path
   int32_t firLength;   // N = 4m, what AudioProcessor::SetFirLength takes (0 on the recursive path)
   int32_t taps;        // M = N/2 + 1
-  int32_t partitions;  // ceil(M / 1024)
   int32_t delay;       // m + 1024 samples from input to output in the FIR modes; 0 otherwise
   int32_t latency;     // the delay in the zero-phase modes, reported to the host; 0 otherwise
 };
@@ -20,11 +19,9 @@ struct FilterModeInfo {
 // Out-of-range modes are clamped to the nearest one.
 constexpr FilterModeInfo GetFilterModeInfo(int mode) {
   mode = std::clamp(mode, 0, kNumFilterModes - 1);
-  if (mode == kZeroLatency) return {0, 0, 0, 0, 0, 0};
+  if (mode == kZeroLatency) return {0, 0, 0, 0};
   const int32_t m = 2048 << ((mode - 1) % 3);
   const int32_t taps = 2 * m + 1;
   const int32_t delay = m + kFirBlock;
-  return {m, 4 * m, taps, (taps + kFirBlock - 1) / kFirBlock, delay, mode >= kZeroPhaseLow ? delay : 0};
+  return {4 * m, taps, delay, mode >= kZeroPhaseLow ? delay : 0};
 }
-
-constexpr bool FilterModeUsesFir(int mode) { return GetFilterModeInfo(mode).firLength > 0; }

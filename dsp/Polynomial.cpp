@@ -116,13 +116,6 @@ Complex ComplexSqrt(Complex z) {
   return Complex(ay / (2.0 * w), std::signbit(y) ? -w : w);
 }
 
-Complex RootsResponse(const Complex* roots, int n, double K, double w) {
-  const Complex s(0.0, w);
-  Complex product(1.0, 0.0);
-  for (int i = 0; i < n; ++i) product *= s - roots[i];
-  return K / product;
-}
-
 double FindMagnitudeFrequency(const Complex* roots, int n, double K, double g) {
   auto magnitude = [&](double w) {
     const Complex s(0.0, w);

@@ -23,9 +23,7 @@ void MultiplyPolynomials(const Complex* a, int na, const Complex* b, int nb, Com
 void MirrorPolynomial(Complex* c, int degree);
 // Principal square root, scaled against overflow and underflow.
 Complex ComplexSqrt(Complex z);
-// K / product over the roots of (jw - r).
-Complex RootsResponse(const Complex* roots, int n, double K, double w);
-// The w > 0 where |RootsResponse| equals g, for a response that falls with frequency (bisection).
+// The w > 0 where |K / product over the roots of (jw - r)| equals g, for a response that falls with frequency (bisection).
 double FindMagnitudeFrequency(const Complex* roots, int n, double K, double g);
 
 // Newton steps in extended precision on exact real coefficients, for roots that are computed once and kept.

@@ -1,6 +1,5 @@
 #include "editor/KQFilterInfo.h"
 
-#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>

@@ -27,7 +27,6 @@ struct MidiMapping;
 
 // Where a received filter lives: what the analyser knows of its handle when the window opens for it.
 struct KQReceivedFilterRef {
-  int32_t slot = 0;     // receive slot 1 .. 8
   int32_t channel = 0;  // the channel it is published on, 1 .. 255
   int32_t index = -1;   // its position in the channel's published list
 };

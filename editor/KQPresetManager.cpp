@@ -416,10 +416,10 @@ void KQPresetManager::AskDelete(bool slot, int32_t x, int32_t y) {
                            : "Do you really want to delete the preset ?",
                       kPopupQuestion, x, y);
   // Set after showing, which clears the answer callback.
-  mPopup->SetCallback([this](int32_t tag, ECallbackEvent e, int32_t ax, int32_t ay) { OnDeleteAnswer(tag, e, ax, ay); });
+  mPopup->SetCallback([this](int32_t tag, ECallbackEvent, int32_t ax, int32_t ay) { OnDeleteAnswer(tag, ax, ay); });
 }
 
-void KQPresetManager::OnDeleteAnswer(int32_t tag, ECallbackEvent, int32_t x, int32_t y) {
+void KQPresetManager::OnDeleteAnswer(int32_t tag, int32_t x, int32_t y) {
   if (tag != kPopupYes) return;
   if (mLastTag == kPmTagDeletePreset) DeleteSelectedPreset(x, y);
   if (mLastTag == kPmTagDeleteSlot) DeleteSelectedSlot(x, y);

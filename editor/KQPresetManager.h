@@ -96,7 +96,7 @@ class KQPresetManager : public KQWindow {
   // Bound to every child.
   void OnControlEvent(int32_t tag, ECallbackEvent event, int32_t x, int32_t y);
   // The pop-up's answer to a delete question, after it closed itself.
-  void OnDeleteAnswer(int32_t tag, ECallbackEvent event, int32_t x, int32_t y);
+  void OnDeleteAnswer(int32_t tag, int32_t x, int32_t y);
   bool Draw(IGraphics* g) override;
 
   // ---- State ---------------------------------------------------------------------------------------------------
@@ -111,7 +111,6 @@ class KQPresetManager : public KQWindow {
   FilePath PresetFilePath(std::string* code = nullptr) const;
   const std::string& CurrentCode() const { return mCurrentCode; }
   const PresetRecord& LoadedHeader() const { return mLoadedHeader; }
-  const PresetRecord& EditRecord() const { return mEditRecord; }
   const PresetRecord& SlotRecord(int slot) const { return mSlotRecords[static_cast<size_t>(slot)]; }
   const std::string& ProductName() const { return mProductName; }
   // Set while a preset or quick preset is being loaded; a restore then leaves the code to this window.

@@ -2,7 +2,6 @@
 
 #include "editor/HoverWindowParts.h"
 #include "framework/IPlugBase.h"
-#include "framework/PlugParam.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQOnOffControl.h"
 #include "gui/KQTextControls.h"
@@ -63,8 +62,7 @@ void KQTrackControl::SetField(Field field, double value) {
 }
 
 void KQTrackControl::ShowTrack(double gain, double pan, bool mute, bool phase, bool mono, bool swap,
-                               int32_t receiveSlot, int32_t channel, const char* text) {
-  mReceiveSlot = receiveSlot;
+                               int32_t channel, const char* text) {
   mChannel = channel;
   SetField(kGain, gain);
   SetField(kPan, pan);

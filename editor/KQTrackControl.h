@@ -26,11 +26,11 @@ class KQTrackControl : public KQWindow {
                  int32_t firstParam = kTcGain);
   ~KQTrackControl() override;
 
-  // Fills the window: slot and channel kept, gain and pan set (clamped, the host not told) and the switches
+  // Fills the window: channel kept, gain and pan set (clamped, the host not told) and the switches
   // (1 or 0) with their controls following; the title when a text is given ("M:" and the text for channel 0
   // or less, else "R", the channel, ":" and the text).
-  void ShowTrack(double gain, double pan, bool mute, bool phase, bool mono, bool swap, int32_t receiveSlot,
-                 int32_t channel, const char* text);
+  void ShowTrack(double gain, double pan, bool mute, bool phase, bool mono, bool swap, int32_t channel,
+                 const char* text);
   // Limited to (view left + 30, view top + 5, view right, view bottom - 5) at opacity 0.8, its left edge at
   // view left + 30 and vertically centred on y; then shown.
   void ShowBeside(const Rect& view, int32_t y);
@@ -39,12 +39,9 @@ class KQTrackControl : public KQWindow {
   // is the graphics object's hovered control by now (none when it left the editor).
   void OnMouseOut() override;
 
-  int32_t ReceiveSlot() const { return mReceiveSlot; }
   // The received channel 1 .. 255, or -1 for the own lane; read by the parameter dispatch.
   int32_t Channel() const { return mChannel; }
   int32_t FirstParam() const { return mFirstParam; }
-  // The line that shows as much of the title as fits.
-  KQTextControl* TitleLine() const { return mTitleText; }
   // The child bound to a field's parameter; null for the solo.
   IControl* FieldControl(Field field) const;
 
@@ -59,6 +56,5 @@ class KQTrackControl : public KQWindow {
   KQOnOffControl* mMonoSwitch = nullptr;
   KQOnOffControl* mSwapSwitch = nullptr;
   KQTextControl* mTitleText = nullptr;
-  int32_t mReceiveSlot = -1;
   int32_t mChannel = -1;
 };

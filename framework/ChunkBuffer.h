@@ -20,7 +20,6 @@ public:
   const uint8_t* Data() const { return mBytes.data(); }
   uint8_t* Data() { return mBytes.data(); }
   void Clear() { mBytes.clear(); }
-  void Resize(int size) { mBytes.resize(size > 0 ? static_cast<size_t>(size) : 0); }
   void Reserve(int size) { mBytes.reserve(size > 0 ? static_cast<size_t>(size) : 0); }
 
   // Appends; returns the new size.

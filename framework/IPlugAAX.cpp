@@ -1,6 +1,5 @@
 #include "framework/IPlugAAX.h"
 
-#include <cstddef>
 #include <memory>
 #include <new>
 #include <vector>

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 // The graphics object is reached through its core interface only; the core does not link the graphics library.
@@ -279,10 +278,6 @@ void IPlugBase::SetSampleRate(double sampleRate) {
   if (sampleRate > 0.0) mSampleRate.store(sampleRate, std::memory_order_relaxed);
 }
 
-void IPlugBase::SetBlockSize(int frames) {
-  if (frames > 0) mBlockSize.store(frames, std::memory_order_relaxed);
-}
-
 void IPlugBase::ChangeLatency(int samples) {
   mLatency.store(samples, std::memory_order_relaxed);
   mHost->InformHostOfLatency(samples);
@@ -362,9 +357,6 @@ void IPlugBase::MarkEditorThread() { mEditorThread.store(std::this_thread::get_i
 
 void IPlugBase::HostProcess(double** inputs, double** outputs, int nFrames) {
   LockGuard lock(mMutex);
-  HostCall call(HostCall::kProcess);
-  call.frames = nFrames;
-  Observe(call);
   ProcessBlock(inputs, outputs, nFrames);
 }
 
@@ -372,10 +364,6 @@ void IPlugBase::HostSetParam(int idx, double normalized) {
   PlugParam* param = GetParam(idx);
   if (!param) return;
   LockGuard lock(mMutex);
-  HostCall call(HostCall::kParamChange);
-  call.index = idx;
-  call.value = normalized;
-  Observe(call);
   const double before = param->Value();
   param->SetNormalized(normalized);
   HandleParamChange(idx, true, false, param->Value() != before);
@@ -384,21 +372,16 @@ void IPlugBase::HostSetParam(int idx, double normalized) {
 
 void IPlugBase::HostMidi(const MidiMessage& msg) {
   LockGuard lock(mMutex);
-  HostCall call(HostCall::kMidi);
-  call.midi = msg;
-  Observe(call);
   ProcessMidiMessage(msg);
 }
 
 bool IPlugBase::HostWriteState(ChunkBuffer* chunk) {
   LockGuard lock(mMutex);
-  Observe(HostCall(HostCall::kWriteState));
   return WriteState(chunk);
 }
 
 int IPlugBase::HostReadState(const ChunkBuffer* chunk, int startPos) {
   LockGuard lock(mMutex);
-  Observe(HostCall(HostCall::kReadState));
   return ReadState(chunk, startPos);
 }
 
@@ -409,8 +392,5 @@ void IPlugBase::HostSetRenderingOffline(bool offline) {
 
 void IPlugBase::HostReset(bool switchingOff) {
   LockGuard lock(mMutex);
-  HostCall call(HostCall::kReset);
-  call.flag = switchingOff;
-  Observe(call);
   ResetProcessing(switchingOff);
 }

@@ -4,7 +4,6 @@
 // drives it through the Host* calls; the plug-in talks back through the IPlugHostLink the wrapper passed in.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,9 +34,7 @@ struct IPlugConfig {
   uint32_t uniqueId = 0;         // four characters, first in the high byte
   uint32_t mfrId = 0;
   double sampleRate = 44100.0;   // until the host sets one
-  bool isInstrument = false;
   bool receivesMidi = false;
-  bool stateChunks = false;      // the state is one chunk written by WriteState
 };
 
 // The (inputs, outputs) pairs of a channel-configuration text: every blank-separated word that reads as
@@ -74,18 +71,6 @@ public:
 struct PlugInstanceInfo {
   EAPI api = kAPISA;
   IPlugHostLink* host = nullptr;  // not owned; null means a host that listens to nothing
-};
-
-// A call of the host side into the plug-in, as seen by a call observer.
-struct HostCall {
-  enum Kind { kProcess, kParamChange, kMidi, kWriteState, kReadState, kReset };
-  explicit HostCall(Kind k) : kind(k) {}
-  Kind kind;
-  int index = -1;        // parameter index (kParamChange)
-  double value = 0.0;    // normalised value (kParamChange)
-  int frames = 0;        // kProcess
-  MidiMessage midi;      // kMidi
-  bool flag = false;     // kReset: switching off
 };
 
 // The framework lock: recursive, and it knows whether the calling thread holds it.
@@ -176,10 +161,8 @@ public:
   const IPlugConfig& Config() const { return mConfig; }
   const char* GetEffectName() const { return mConfig.effectName.c_str(); }
   const char* GetMfrName() const { return mConfig.mfrName.c_str(); }
-  const char* GetProductName() const { return mConfig.productName.c_str(); }
   int GetEffectVersion() const { return mConfig.vendorVersion; }
   uint32_t GetUniqueID() const { return mConfig.uniqueId; }
-  uint32_t GetMfrID() const { return mConfig.mfrId; }
   EAPI QueryPluginApi() const { return mApi; }
   // "VS2", "VS3", "AU", "RTAS", "AAX", "APP".
   const char* ApiShortName() const;
@@ -234,9 +217,7 @@ public:
 
   // ---- Processing ---------------------------------------------------------------------------------
   double GetSampleRate() const { return mSampleRate.load(std::memory_order_relaxed); }
-  int GetBlockSize() const { return mBlockSize.load(std::memory_order_relaxed); }
   void SetSampleRate(double sampleRate);
-  void SetBlockSize(int frames);
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
   // Stores the latency and tells the host.
   void ChangeLatency(int samples);
@@ -299,14 +280,9 @@ public:
   int HostReadState(const ChunkBuffer* chunk, int startPos);
   void HostReset(bool switchingOff);
   void HostSetRenderingOffline(bool offline);
-  // Sees every host call above, inside the lock, before the plug-in does. Set it before processing.
-  void SetHostCallObserver(std::function<void(const HostCall&)> observer) { mObserver = std::move(observer); }
 
   // Plug-in objects alive in this process from this plug-in file.
   static int LiveInstances();
-
-protected:
-  IPlugHostLink* HostLink() const { return mHost; }
 
 private:
   struct ChannelRecord {
@@ -318,9 +294,6 @@ private:
     std::string name = "empty";
     ChunkBuffer chunk;
   };
-  void Observe(const HostCall& call) {
-    if (mObserver) mObserver(call);
-  }
 
   IPlugConfig mConfig;
   EAPI mApi;
@@ -333,7 +306,6 @@ private:
   std::vector<ChannelRecord> mInChannels, mOutChannels;
   std::vector<std::string> mInBusLabels, mOutBusLabels;
   std::atomic<double> mSampleRate;
-  std::atomic<int> mBlockSize{512};
   std::atomic<int> mLatency{0};
   std::atomic<bool> mOffline{false};
   FrameworkMutex mMutex;
@@ -345,6 +317,5 @@ private:
   std::unique_ptr<std::atomic<uint64_t>[]> mEditorMarks;
   int mEditorMarkWords = 0;
   void SizeEditorMarks();
-  std::function<void(const HostCall&)> mObserver;
   static std::atomic<int> sLiveInstances;
 };

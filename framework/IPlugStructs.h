@@ -23,14 +23,13 @@ enum EHost : int {
   kHostBitwig
 };
 
-// One MIDI message of a block: sample offset, status byte and two data bytes.
+// One MIDI message of a block: status byte and two data bytes. The plug-in takes a block's messages before its
+// audio, so their sample offsets are not kept.
 struct MidiMessage {
-  int mOffset = 0;
   uint8_t mStatus = 0;
   uint8_t mData1 = 0;
   uint8_t mData2 = 0;
 
-  int Channel() const { return mStatus & 0x0F; }
   // The status nibble: 0x8 note off … 0xB control change … 0xE pitch bend.
   int Kind() const { return mStatus >> 4; }
   bool IsControlChange() const { return Kind() == 0xB; }

@@ -23,7 +23,6 @@ public:
   int PresetParamIndex() const { return Plug()->NParams(); }
   int BypassParamIndex() const { return Plug()->NParams() + 1; }
   int FirstMidiParamIndex() const { return Plug()->NParams() + 2; }
-  bool Bypassed() const { return mBypassed; }
 
   int NBuses(int direction) const override;
   bool GetBusInfo(int direction, int index, VmdBusInfo* info) const override;

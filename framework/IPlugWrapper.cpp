@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "framework/NoThrow.h"
 #include "framework/graphics/IEditorGraphics.h"
@@ -159,7 +158,6 @@ bool IPlugWrapper::Create(PlugCreateProc create) {
   if (!mPlug) return false;
   mReportedPlugParams = std::min(CountReportedPlugParams(), mPlug->NParams());
   mMaxBlock = kDefaultMaxBlock;
-  mPlug->SetBlockSize(mMaxBlock);
   AllocateScratch();
   // Stereo main input and output until the host says otherwise; the side chain starts unconnected.
   if (!SetBusArrangement(std::min(2, MainChannelCapacity()), 0)) SetBusArrangement(1, SideChainCapacity());
@@ -328,7 +326,6 @@ void IPlugWrapper::SetMaxBlockSize(int frames) {
   {
     IPlugBase::LockGuard lock(mPlug->Mutex());
     mMaxBlock = frames;
-    mPlug->SetBlockSize(frames);
     AllocateScratch();
   }
   mPlug->HostReset(false);
@@ -356,7 +353,6 @@ void IPlugWrapper::Process(const VmdEvent* events, int numEvents, const double* 
       ApplyParamEvent(event.index, event.value);
     } else if (event.type == VMD_EVENT_MIDI) {
       MidiMessage msg;
-      msg.mOffset = std::clamp(event.offset, 0, frames - 1);
       msg.mStatus = event.midi[0];
       msg.mData1 = event.midi[1];
       msg.mData2 = event.midi[2];

@@ -23,7 +23,6 @@ public:
   // Copies `text` into a fixed field of `size` bytes and zero-fills the rest.
   static void CopyText(char* dest, int size, const char* text);
   IPlugBase* Plug() const { return mPlug.get(); }
-  EAPI Api() const { return mApi; }
 
   // ---- The operations behind VmdPluginOps -----------------------------------------------------------
   virtual void GetInfo(VmdPluginInfo* info);
@@ -83,7 +82,6 @@ protected:
   // For the interfaces with buses per bus: the main input (index 0), the side chain (input 1) or the main output.
   void FillAudioBusInfo(int direction, int index, VmdBusInfo* info) const;
   int MainChannels() const { return mMainChannels; }
-  int SideChainChannels() const { return mSideChainChannels; }
 
   static void FillPlugParamInfo(const PlugParam& param, VmdParamInfo* info);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 PlugParam::PlugParam(const PlugParam& o) { *this = o; }
 
@@ -69,8 +68,6 @@ void PlugParam::SetName(const char* name) {
   mName = name ? name : "";
   if (mName.size() > static_cast<size_t>(kMaxNameLength)) mName.resize(kMaxNameLength);
 }
-
-void PlugParam::SetShape(double shape) { mShape = shape > 0.0 ? shape : 1.0; }
 
 void PlugParam::SetDisplayText(int value, const char* text) {
   for (auto& entry : mDisplayTexts) {

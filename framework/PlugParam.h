@@ -27,16 +27,13 @@ public:
                   const char* label = "", const char* group = "", double shape = 1.0);
   void SetDisplayText(int value, const char* text);
   void SetCanAutomate(bool canAutomate) { mCanAutomate = canAutomate; }
-  void SetShape(double shape);
   // A parameter whose values are shown negated (a text typed by the user is negated before use).
   void SetDisplayNegated(bool negated) { mNegateDisplay = negated; }
 
   // Values. Set clamps to the range and rounds int, enum and bool values to the step.
   void Set(double value);
   void SetNormalized(double normalized);
-  void SetToDefault() { Set(mDefault); }
   double Value() const { return mValue.load(std::memory_order_relaxed); }
-  bool Bool() const { return Value() >= 0.5; }
   int Int() const;
   double GetNormalized() const { return ToNormalized(Value()); }
   // min + (max - min) * n^shape, rounded and clamped.

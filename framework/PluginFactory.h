@@ -34,7 +34,6 @@ public:
 
   uint32_t AddRef();
   uint32_t Release();
-  uint32_t RefCount() const { return mRefCount.load(); }
 
   void RegisterClass(const VmdClassInfo2& info, PlugCreateProc create, WrapperMakeProc make);
   const VmdFactoryInfo& FactoryInfo() const { return mInfo; }

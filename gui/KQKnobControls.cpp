@@ -1,7 +1,6 @@
 #include "gui/KQKnobControls.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <iterator>
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "framework/IPlugBase.h"
 #include "framework/PlugParam.h"
@@ -36,10 +35,6 @@ TabPage* KQMultiPanel::AddPage(std::unique_ptr<TabPage> page) {
   if (!page) return nullptr;
   mPages.push_back(std::move(page));
   return mPages.back().get();
-}
-
-TabPage* KQMultiPanel::Page(int32_t i) const {
-  return i >= 0 && i < NPages() ? mPages[static_cast<size_t>(i)].get() : nullptr;
 }
 
 double KQMultiPanel::PageValue(int32_t i) const {

@@ -41,7 +41,6 @@ class KQMultiPanel : public IControl {
   // The panel owns the page; the pointer stays valid for the panel's life (the layout moves its tab).
   TabPage* AddPage(std::unique_ptr<TabPage> page);
   int32_t NPages() const { return static_cast<int32_t>(mPages.size()); }
-  TabPage* Page(int32_t i) const;
   // truncate((pages - 1) x value).
   int32_t SelectedPage() const;
   // Tab mode only: shows page `index` without reporting "Panel", asks for a new layout and redraws all.
@@ -57,8 +56,6 @@ class KQMultiPanel : public IControl {
   double ScrollPosition() const { return mScrollPosition; }
   void SetScrollMode(bool on);
   bool ScrollMode() const { return mScrollMode; }
-  int32_t TabWidth() const { return mTabWidth; }
-  void SetTabWidth(int32_t width) { mTabWidth = width; }
 
   // The scroll bar: the track from x0 to x1 on the panel's last ten rows, the thumb's width and its travel
   // (0 or less on a panel too narrow for the thumb).

@@ -25,7 +25,6 @@ class GuiLook;
 // mouse and key handling. A subclass gives its grid, its button column, selection and restore.
 class KQPickerControl : public IControl {
  public:
-  IControl* Target() const { return mTarget; }
   int32_t SelectedColumn() const { return mSelectedColumn; }
   int32_t SelectedRow() const { return mSelectedRow; }
 

@@ -102,7 +102,6 @@ void KQPopup::ShowMessage(const char* newTitle, const char* newMessage, PopupKin
   mCallback = nullptr;
   Show(true, x, y);
   if (x == -1 && y == -1) Centre();
-  autoCloseMs = delayMs;
   mDeadline.reset();
   if (delayMs > 0) {
     if (const IGraphics* g = GetGUI()) mDeadline = g->NowMs() + delayMs;

@@ -70,7 +70,6 @@ class KQPopup : public KQModalWindow {
 
   std::string message;
   PopupKind kind = kPopupInfo;
-  int autoCloseMs = 0;
 
  private:
   std::optional<double> mDeadline;  // the graphics object's clock, milliseconds

@@ -277,10 +277,7 @@ void KQRmsMeterControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) {
     mOverload[c].store(0, kRelaxed);
     return;
   }
-  if (mod.L && HandleRect().Contains(x, y)) {
-    mDragging = 1;
-    mDragStartY = y;
-  }
+  if (mod.L && HandleRect().Contains(x, y)) mDragging = 1;
   if (mod.R) PromptValueEntry();
 }
 
@@ -306,13 +303,11 @@ void KQRmsMeterControl::OnMouseDoubleClick(int32_t x, int32_t y, const MouseMod&
 }
 
 void KQRmsMeterControl::OnMouseOver(int32_t x, int32_t y, const MouseMod&) {
-  mHover = 1;
   mHoverHandle = HandleRect().Contains(x, y) ? 1 : 0;
   MarkDirty(false);
 }
 
 void KQRmsMeterControl::OnMouseOut() {
-  mHover = 0;
   mHoverHandle = 0;
   MarkDirty(false);
 }

@@ -105,7 +105,7 @@ class KQRmsMeterControl : public IControl {
   double ProtectionGain() const { return mProtectionGain.load(std::memory_order_relaxed); }
 
   const GuiLook* mLook;
-  uint8_t mHover = 0, mHoverHandle = 0;
+  uint8_t mHoverHandle = 0;
   int mSampleRate = 44100;
   int mHoldSamples = 44100;
   double mFallStep = 0.0;
@@ -119,7 +119,6 @@ class KQRmsMeterControl : public IControl {
   std::array<std::array<std::atomic<double>, kMaxRmsBlocks>, kChannels> mRmsRing{};
   std::array<std::array<std::atomic<double>, kMaxPeakBlocks>, kChannels> mPeakRing{};
   uint8_t mDragging = 0;
-  int32_t mDragStartY = 0;
   std::atomic<double> mProtectionGain{0.0};
   std::atomic<uint8_t> mBypassed{0};
   std::atomic<int> mTopIndex{0};

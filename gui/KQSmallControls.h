@@ -70,8 +70,6 @@ class KQHelpControl : public IControl {
 
   // The system's opener unless replaced (tests never start a real one).
   void SetManualOpener(ManualOpenerFn opener) { mOpen = std::move(opener); }
-  const std::string& ProductName() const { return mProduct; }
-  const std::string& ManualFileName() const { return mManual; }
 
  private:
   std::string mProduct;  // up to 63 characters
@@ -93,7 +91,6 @@ class KQBitmapControl : public IControl {
   void OnMouseOut() override;
   bool Draw(IGraphics* g) override;
 
-  const BitmapRef& GetBitmap() const { return mBitmap; }
   // truncate((frames - 1) x value + 0.5) + 1, within 1 .. frames.
   int32_t Frame() const;
 
@@ -120,7 +117,6 @@ class KQColorControl : public IControl {
 
   // The packed colour shown, and whether it is the sending channel's.
   int32_t ShownColor(bool* fromChannel = nullptr) const;
-  int32_t ReceiveIndex() const { return mReceiveIndex; }
   int32_t LinkedSendParamIdx() const { return mLinkedSendParamIdx; }
 
  private:

@@ -56,7 +56,7 @@ void KQContactControl::OnMouseUp(int32_t, int32_t, const MouseMod&) {
 // ---- KQSoloSwitchControl ----------------------------------------------------------------------------------
 
 KQSoloSwitchControl::KQSoloSwitchControl(IPlugBase* plug, const GuiLook* look)
-    : ISwitchControl(plug, 0, 0, kBoundParam, look->Bitmap(kLookSwitchSolo), Blend(kBlendNone, 1.0f)), mLook(look) {
+    : ISwitchControl(plug, 0, 0, kBoundParam, look->Bitmap(kLookSwitchSolo), Blend(kBlendNone, 1.0f)) {
   SetDblAsSingleClick(true);
 }
 

@@ -50,7 +50,4 @@ class KQSoloSwitchControl : public ISwitchControl {
   // At (0, 0) with the look's solo strip until the layout moves it.
   KQSoloSwitchControl(IPlugBase* plug, const GuiLook* look);
   bool Draw(IGraphics* g) override;
-
- private:
-  const GuiLook* mLook;
 };

@@ -131,7 +131,7 @@ void KQCaptionControl::OnMouseWheel(int32_t, int32_t, const MouseMod&, int32_t n
   int64_t v = static_cast<int64_t>(p->Value()) + steps;
   if (n > 0) {
     // Wrapped all the way round, however many steps one turn makes.
-    v = mWrap ? ((v % n) + n) % n : std::clamp<int64_t>(v, 0, n - 1);
+    v = ((v % n) + n) % n;
   }
   SetValueFromUser(p->ToNormalized(static_cast<double>(v)));
 }
@@ -217,12 +217,6 @@ void KQMultiTextControl::Choose(int32_t entry, int32_t x, int32_t y) {
 
 void KQMultiTextControl::OnMouseDown(int32_t x, int32_t y, const MouseMod&) {
   const int32_t n = std::max(1, NEntries());
-  if (mCycle) {
-    int32_t v = CurrentEntry() + 1;
-    if (v >= n) v = 0;
-    Choose(v, x, y);
-    return;
-  }
   for (int32_t i = 0; i < n; ++i) {
     if (SegmentRect(i).Contains(x, y)) {
       Choose(i, x, y);

@@ -38,9 +38,8 @@ class KQCaptionControl : public IControl {
   void OnMouseOut() override;
   bool Draw(IGraphics* g) override;
 
+  // Wheel steps past either end continue from the other.
   void EnableWheel() { mWheel = true; }
-  // On by default: wheel steps past either end continue from the other.
-  void SetWrap(bool wrap) { mWrap = wrap; }
   // The channel list as a pop-up menu; the chosen channel becomes the value.
   void ShowChannelMenu();
   // The menu's items: the display text of 0, then each channel number, followed by " * " and the name of a
@@ -55,12 +54,10 @@ class KQCaptionControl : public IControl {
   std::string mCaption;
   bool mWheel = false;
   int32_t mWheelAccumulator = 0;
-  bool mWrap = true;
   bool mChannelList;
 };
 
-// Entries side by side as equal segments: a click selects the segment under the pointer, or, with the
-// cycle option, any click moves to the next entry. The entries are the bound parameter's display texts, or
+// Entries side by side as equal segments: a click selects the segment under the pointer. The entries are the bound parameter's display texts, or
 // the control's own list when it has no parameter (its value is then the entry index itself).
 // Every change reports kValueChanged with the pointer position.
 class KQMultiTextControl : public IControl {
@@ -72,7 +69,6 @@ class KQMultiTextControl : public IControl {
   void OnMouseOut() override;
   bool Draw(IGraphics* g) override;
 
-  void SetCycle(bool cycle) { mCycle = cycle; }
   // An unbound control's entries: replaces the text of the entries with this value, or appends one.
   // Texts keep at most 31 characters.
   void SetDisplayText(int32_t value, const char* text);
@@ -92,6 +88,5 @@ class KQMultiTextControl : public IControl {
 
   const GuiLook* mLook;
   bool mOver = false;
-  bool mCycle = false;
   std::vector<Entry> mEntries;
 };

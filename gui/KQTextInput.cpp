@@ -96,11 +96,7 @@ void KQTextInputControl::OnMouseDown(int32_t x, int32_t y, const MouseMod& mod) 
     OpenEntry();
   } else if (mod.L) {
     if (!mSelectable || mod.C) {
-      if (mClickOpensEntry) {
-        OpenEntry();
-      } else {
-        Notify(kPressed, x, y);
-      }
+      OpenEntry();
     } else if (!mSelected) {
       SetSelected(true);
       Notify(kClicked, x, y);

@@ -56,9 +56,6 @@ class KQTextInputControl : public IControl {
   // Entered line breaks are stored as CR LF, as preset files keep them.
   void SetCrLfLineBreaks(bool on) { mCrLf = on; }
   void SetDoubleClickOpensEntry(bool on) { mDoubleClickOpensEntry = on; }
-  void SetClickOpensEntry(bool on) { mClickOpensEntry = on; }
-  void SetReadOnly(bool readOnly) { mReadOnly = readOnly; }
-  bool IsReadOnly() const { return mReadOnly; }
 
  protected:
   char mTextBuf[kTextCapacity] = {};
@@ -73,7 +70,6 @@ class KQTextInputControl : public IControl {
   bool mMultiline = false;
   bool mCrLf = false;
   bool mDoubleClickOpensEntry = true;
-  bool mClickOpensEntry = true;
   int32_t mChannelParamIdx;
 };
 

@@ -1,7 +1,6 @@
 #include "gui/KQValueControls.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "framework/PlugParam.h"
 #include "framework/graphics/IGraphics.h"

@@ -112,11 +112,10 @@ bool KQWindow::InTitleArea(int x, int y) const {
          y < mRECT.top + TitleBarHeight();
 }
 
-int KQWindow::TopmostChild(int x, int y, bool hover) const {
+int KQWindow::TopmostChild(int x, int y) const {
   for (int i = NChildren() - 1; i >= 0; --i) {
     const IControl* c = GetChild(i);
-    if (c->IsHidden()) continue;
-    if (c->IsGrayed() && !(hover && c->GetHoverWhenGreyed())) continue;
+    if (c->IsHidden() || c->IsGrayed()) continue;
     if (c->IsHit(x, y)) return i;
   }
   return -1;
@@ -221,7 +220,7 @@ void KQWindow::OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) {
   mHoverTitle = InTitleArea(x, y) ? 1 : 0;
   mLastX = x;
   mLastY = y;
-  const int target = mCaptured >= 0 ? mCaptured : TopmostChild(x, y, true);
+  const int target = mCaptured >= 0 ? mCaptured : TopmostChild(x, y);
   if (IControl* child = GetChild(target)) child->OnMouseOver(x, y, mod);
   if (mHoverChild >= 0 && mHoverChild != target) {
     if (IControl* old = GetChild(mHoverChild)) old->OnMouseOut();

@@ -70,8 +70,8 @@ class KQWindow : public IControl {
   int CloseBoxRight() const;
   bool InCloseBox(int x, int y) const;
   bool InTitleArea(int x, int y) const;
-  // Last to first: the first child that is shown, not greyed (or hovered while greyed, with `hover`) and hit.
-  int TopmostChild(int x, int y, bool hover = false) const;
+  // Last to first: the first child that is shown, not greyed and hit.
+  int TopmostChild(int x, int y) const;
   // The host's edit gesture of a child's parameter, opened on a press and closed only once.
   void BeginChildEdit(IControl* child);
   void EndChildEdit(IControl* child);

@@ -84,13 +84,6 @@ std::string CleanFolderValue(std::string value) {
   return value;
 }
 
-bool OpenFromEnvFolder(const char* file, const char* variable, const char* part1, const char* part2,
-                       const ManualServices& services) {
-  const std::optional<std::string> path =
-      EnvFolderPath(file, variable, part1 ? part1 : "", part2 ? part2 : "", services);
-  return path && OpenIfExists(*path, services);
-}
-
 bool OpenManual(const char* product, const char* file, const ManualServices& services) {
   const std::string productName = product ? product : "";
   const char* fileName = file ? file : "";

@@ -28,8 +28,3 @@ std::string CleanFolderValue(std::string value);
 // The registry's install folder of the product first, then the candidate folders named by environment
 // variables, in their fixed order; the first path that exists is opened. True when an open was started.
 bool OpenManual(const char* product, const char* file, const ManualServices& services = ManualServices::System());
-
-// One candidate: the variable's folder, then part1 and part2 when not empty, then the file. Opened when it
-// exists; true when the open was started. An unset variable fails.
-bool OpenFromEnvFolder(const char* file, const char* variable, const char* part1, const char* part2,
-                       const ManualServices& services = ManualServices::System());

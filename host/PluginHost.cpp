@@ -91,8 +91,7 @@ std::unique_ptr<PluginHost> PluginHost::Load(const std::string& path, std::strin
   callbacks.structSize = sizeof callbacks;
   callbacks.context = host.get();
   callbacks.hostName = "varomindel-host";
-  callbacks.paramChanged = OnParamChanged;
-  callbacks.latencyChanged = OnLatencyChanged;
+  // Automation and latency notices are not followed: every command reads the settings and the delay it needs.
   callbacks.getTimeInfo = OnGetTimeInfo;
 
   void* lib = host->mLibrary;
@@ -339,17 +338,6 @@ int PluginHost::AddFilter(VmdFilterSettings* settings) {
   return mPlugin->ops->addFilter(mPlugin, settings);
 }
 
-std::vector<uint8_t> PluginHost::BareState() const {
-  int64_t size = 0;
-  const uint8_t* state = mPlugin->ops->getState(mPlugin, VMD_STATE_PROGRAM, &size);
-  if (!state || size <= 0) return {};
-  std::vector<uint8_t> bytes(state, state + size);
-  if (Info().api == VMD_API_VST2) {
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(Vst2ChunkHeaderSize(bytes)));
-  }
-  return bytes;
-}
-
 bool PluginHost::SaveStateFile(FileReplacement& file, int64_t* size, std::string* error) const {
   *size = 0;
   const uint8_t* state = mPlugin->ops->getState(mPlugin, VMD_STATE_PROGRAM, size);
@@ -365,12 +353,6 @@ void PluginHost::StartTransport(double sampleRate) {
   mSampleRate = sampleRate > 0 ? sampleRate : 44100.0;
   mSamplePos = 0.0;
   mRunning = true;
-}
-
-void PluginHost::OnParamChanged(void* context, int32_t, double) { ++static_cast<PluginHost*>(context)->mAutomationCount; }
-
-void PluginHost::OnLatencyChanged(void* context, int32_t samples) {
-  static_cast<PluginHost*>(context)->mLatencyChanges.push_back(samples);
 }
 
 int32_t PluginHost::OnGetTimeInfo(void* context, VmdTimeInfo* info) {

@@ -76,8 +76,6 @@ public:
   bool LoadStateFile(const std::string& path, std::string* error);
   // The same for a state in memory; `source` names it in the error.
   bool LoadState(std::vector<uint8_t> bytes, const std::string& source, std::string* error);
-  // The plug-in's state as its bare chunk (the VST2 wrapping taken off); empty when it gave none.
-  std::vector<uint8_t> BareState() const;
   // Writes the state as the interface hands it to a host (VST2: wrapped) into an output; `size` gets its length.
   bool SaveStateFile(FileReplacement& file, int64_t* size, std::string* error) const;
 
@@ -85,10 +83,6 @@ public:
   void StartTransport(double sampleRate);
   void AdvanceTransport(int frames) { mSamplePos += frames; }
   void StopTransport() { mRunning = false; }
-
-  // What the plug-in told the host.
-  const std::vector<int>& LatencyChanges() const { return mLatencyChanges; }
-  int AutomationCount() const { return mAutomationCount; }
 
 private:
   PluginHost() = default;
@@ -101,8 +95,6 @@ private:
   void WarnOfFactoryPresetShortfall() const;
   // As ParamDisplay shows the normalised value `normalized`.
   std::string DisplayOf(int index, double normalized) const;
-  static void OnParamChanged(void* context, int32_t index, double normalized);
-  static void OnLatencyChanged(void* context, int32_t samples);
   static int32_t OnGetTimeInfo(void* context, VmdTimeInfo* info);
 
   std::string mPath;
@@ -115,8 +107,6 @@ private:
   bool mHasAax = false;
   AaxRegistration mAax;
   VmdHostCallbacks mCallbacks{};
-  std::vector<int> mLatencyChanges;
-  int mAutomationCount = 0;
   bool mRunning = false;
   double mSampleRate = 44100.0;
   double mSamplePos = 0.0;

@@ -6,14 +6,14 @@
 //   A pixel is a 32-bit LICE_pixel holding (A << 24) | (R << 16) | (G << 8) | B, so in memory the bytes run
 //   B, G, R, A. Colour channels are stored without premultiplied alpha: the colour of a pixel does not depend
 //   on its alpha, and alpha is an independent fourth channel (the editor's grey-out reads it as opacity).
-//   Packed colour parameters are the other way round: red + 256 * green + 65536 * blue, red in the LOW byte.
-//   Convert them with LICE_PixelFromPackedRGB, never by reinterpreting the integer as a pixel.
+//   Packed colour parameters are the other way round: red + 256 * green + 65536 * blue, red in the LOW byte:
+//   never reinterpret such an integer as a pixel.
 //
 // Coordinates and rectangle edges
 //   Integer coordinates name pixels; pixel (x, y) is centred on (x, y) for the float-coordinate primitives
 //   too, so a line from (0, 10) to (100, 10) lights exactly row 10, antialiased or not.
 //   - Fills are half-open: LICE_FillRect(x, y, w, h) covers columns x .. x + w - 1 and rows y .. y + h - 1;
-//     LICE_FillRoundRect, LICE_Blit and the frame blits cover the same w × h pixels.
+//     LICE_FillRoundRect and LICE_Blit cover the same w × h pixels.
 //   - Outlines include both ends: LICE_DrawRect(x, y, w, h) draws the columns x and x + w and the rows y and
 //     y + h (w + 1 by h + 1 pixels in all); LICE_RoundRect likewise. Lines include both end points.
 //   - Every pixel of an outline is blended once, corners included.
@@ -68,12 +68,6 @@ constexpr int LICE_GETB(LICE_pixel p) { return static_cast<int>(p & 255); }
 constexpr int LICE_GETG(LICE_pixel p) { return static_cast<int>((p >> 8) & 255); }
 constexpr int LICE_GETR(LICE_pixel p) { return static_cast<int>((p >> 16) & 255); }
 constexpr int LICE_GETA(LICE_pixel p) { return static_cast<int>(p >> 24); }
-
-// A packed colour parameter value (red + 256 * green + 65536 * blue) as a pixel with the given alpha.
-constexpr LICE_pixel LICE_PixelFromPackedRGB(uint32_t packed, int alpha = 255) {
-  return LICE_RGBA(static_cast<int>(packed & 255), static_cast<int>((packed >> 8) & 255),
-                   static_cast<int>((packed >> 16) & 255), alpha);
-}
 
 // Pixels from one row to the next for rows `width` pixels long. Rows a multiple of 4096 bytes apart (or within 64
 // bytes of one) put all pixels of a column into one set of the first-level cache and make reading a row wait for
@@ -170,11 +164,5 @@ void LICE_FillTriangle(LICE_IBitmap* dest, int x1, int y1, int x2, int y2, int x
 // the destination may be the same bitmap.
 void LICE_Blit(LICE_IBitmap* dest, const LICE_IBitmap* src, int dstx, int dsty, int srcx, int srcy, int w, int h,
                float alpha = 1.0f, int mode = LICE_BLIT_MODE_COPY);
-// Frame `frame` (0-based) of a strip of `nframes` equal frames, stacked vertically (top to bottom) or, with
-// `horizontal`, side by side (left to right), drawn with its top-left corner at (dstx, dsty). The frame
-// size is the bitmap's height (or width) divided by nframes, truncated; a frame outside 0 .. nframes - 1
-// draws nothing.
-void LICE_BlitFrame(LICE_IBitmap* dest, const LICE_IBitmap* src, int dstx, int dsty, int frame, int nframes,
-                    bool horizontal, float alpha = 1.0f, int mode = LICE_BLIT_MODE_COPY);
 // dest becomes a pixel-for-pixel copy of src (size included).
 void LICE_Copy(LICE_IBitmap* dest, const LICE_IBitmap* src);

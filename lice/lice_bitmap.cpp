@@ -1,6 +1,5 @@
 // Bitmaps, rectangle fills and blits.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "lice/lice.h"
@@ -254,18 +253,6 @@ void LICE_Blit(LICE_IBitmap* dest, const LICE_IBitmap* src, int dstx, int dsty, 
       case LICE_BLIT_MODE_DODGE: BlitRow<LICE_BLIT_MODE_DODGE>(d, s, n, W); break;
       default: BlitRow<LICE_BLIT_MODE_ALPHA>(d, s, n, W); break;
     }
-  }
-}
-
-void LICE_BlitFrame(LICE_IBitmap* dest, const LICE_IBitmap* src, int dstx, int dsty, int frame, int nframes,
-                    bool horizontal, float alpha, int mode) {
-  if (!dest || !src || nframes < 1 || frame < 0 || frame >= nframes) return;
-  if (horizontal) {
-    const int fw = src->getWidth() / nframes;
-    LICE_Blit(dest, src, dstx, dsty, frame * fw, 0, fw, src->getHeight(), alpha, mode);
-  } else {
-    const int fh = src->getHeight() / nframes;
-    LICE_Blit(dest, src, dstx, dsty, 0, frame * fh, src->getWidth(), fh, alpha, mode);
   }
 }
 

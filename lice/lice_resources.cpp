@@ -2,6 +2,7 @@
 #include "lice/lice_resources.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "lice/lice_png.h"
@@ -49,11 +50,4 @@ const LICE_IBitmap* LICE_LoadResourceBitmap(int resId) {
   const LICE_IBitmap* result = bm.get();
   cache.bitmaps.emplace(resId, std::move(bm));
   return result;
-}
-
-bool LICE_AddResourceBitmap(int resId, std::unique_ptr<LICE_IBitmap> bm) {
-  if (!bm) return false;
-  BitmapCache& cache = Cache();
-  std::lock_guard<std::mutex> guard(cache.lock);
-  return cache.bitmaps.emplace(resId, std::move(bm)).second;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 
 #include "lice/lice.h"
 
@@ -22,7 +21,3 @@ const LICE_EmbeddedImage* LICE_EmbeddedImages(size_t* count);
 // until it ends (never freed, never changed: treat it as read-only). Safe from any thread. nullptr when the
 // number is unknown or its image does not decode; a failed decode is retried on the next call.
 const LICE_IBitmap* LICE_LoadResourceBitmap(int resId);
-
-// Puts a bitmap into the cache under a resource number that has no cached bitmap yet (tests use it to serve
-// generated strips through the same lookup). False, and the bitmap dropped, when the number is taken.
-bool LICE_AddResourceBitmap(int resId, std::unique_ptr<LICE_IBitmap> bm);

@@ -104,7 +104,6 @@ class LICE_FontSlot {
  public:
   LICE_CachedFont* Get(const LICE_FontDesc& desc);
   LICE_CachedFont* Peek() const { return font_; }
-  void Reset() { font_ = nullptr; }
 
  private:
   LICE_CachedFont* font_ = nullptr;

@@ -5,9 +5,7 @@
 
 using Guid = std::array<uint8_t, 16>;
 
-// Fills `id` with 16 random bytes, never all zero. On failure `id` is left all zero and false is returned.
-bool CreateGuid(Guid& id);
-
+// All zero means "no identifier".
 inline bool IsNullGuid(const Guid& id) {
   for (uint8_t byte : id) {
     if (byte != 0) return false;

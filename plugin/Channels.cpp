@@ -140,11 +140,9 @@ void Varomindel::PublishFilterListLocked(SendChannel& channel) {
     c.gain = IsGainType(f.type) ? f.gain : 0.0;
     c.channel = f.channel;
     c.quality = IsQualityType(f.type) ? f.quality : 0.0;
-    c.ripple = f.ripple;
     c.type = f.type;
     c.model = f.model;
     c.order = f.order;
-    c.automationChannel = f.automationChannel;
     c.stageCount = std::clamp(f.stageCount, 0, kMaxStages);
     for (int s = 0; s < c.stageCount; ++s) {
       const BiquadStage& stage = f.stages[s];

@@ -7,12 +7,10 @@
 struct GainProtection {
   enum State : int32_t { kIdle = 0, kAttack = 1, kHold = 2, kRelease = 3 };
 
-  double sampleRate = 44100.0;
   double level = 6.0;          // dB; the first parameter push replaces it with the parameter's default
   double threshold = 0.0;      // linear amplitude of the level
   double gain = 0.0;           // dB applied now (0 or negative)
   double target = 0.0;         // lowest gain asked for during the attack, dB
-  double reserved = 0.0;
   double enabled = 1.0;        // detection runs while not 0
   double attackTime = 5.0;     // ms
   int32_t attackSamples = 220;
@@ -29,7 +27,6 @@ struct GainProtection {
 
   // New rate: the three sample counts follow; the running state is kept.
   void ApplySampleRate(int rate) {
-    sampleRate = rate;
     attackSamples = static_cast<int32_t>(rate * attackTime * 0.001);
     holdSamples = static_cast<int32_t>(rate * holdTime * 0.001);
     releaseSamples = static_cast<int32_t>(rate * releaseTime * 0.001);

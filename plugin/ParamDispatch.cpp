@@ -138,18 +138,10 @@ public:
   // its own buffers for it.
   static void OnFftSize(Varomindel& plug, int index) { plug.mCapture->SetFftSize(FftSizeForIndex(Int(plug, index))); }
 
-  static void OnMidSide(Varomindel& plug, int index) {
-    plug.mEngine->SetMidSide(On(plug, index));
-    plug.mReceives.MarkLanesChanged();
-  }
-
-  static void OnAnalyserLanes(Varomindel& plug, int) { plug.mReceives.MarkLanesChanged(); }
+  static void OnMidSide(Varomindel& plug, int index) { plug.mEngine->SetMidSide(On(plug, index)); }
 
   // On every change, to 0 as well: each receive slot is lined up again on the analyser's next frame.
-  static void OnSyncToReceives(Varomindel& plug, int) {
-    plug.mReceives.ResetOffsets();
-    plug.mReceives.MarkLanesChanged();
-  }
+  static void OnSyncToReceives(Varomindel& plug, int) { plug.mReceives.ResetOffsets(); }
 
   static void OnChannelSend(Varomindel& plug, int index) { plug.ChangeSendChannel(Int(plug, index)); }
 
@@ -251,17 +243,14 @@ public:
       {{kNyquistMode, kNyquistMode}, kAnySource, false, OnAnalyserView},
       {{kDisplayWidth, kDisplayHeight}, kNotFromHost, true, OnDisplayResolution},
       {{kAllInOne, kAllInOne}, kAnySource, false, OnAllInOne},
-      {{kTwoChannelsOn, kTwoChannelsOn}, kAnySource, false, OnAnalyserLanes},
       {{kMidSideOn, kMidSideOn}, kAnySource, false, OnMidSide},
       {{kVerticalTop, kSpectrumRight}, kAnySource, false, OnAnalyserView},
       {ColorParams, kAnySource, true, OnLook},
       {{kSyncToReceives, kSyncToReceives}, kAnySource, false, OnSyncToReceives},
       {{kChannelSend, kChannelSend}, kNotFromHost, false, OnChannelSend},
-      {{kSendSoloOn, ReceiveSlotParams.last}, kAnySource, false, OnAnalyserLanes},
       {{kShowRmsMeter, kShowRmsMeter}, kAnySource, false, OnShowRmsMeter},
       {{kRmsTopDb, kRmsDbSize}, kAnySource, false, OnMeterScale},
       {TransitionParams, kAnySource, false, OnTransition},
-      {{kParallelOn, kMonoMixAverageSum}, kAnySource, false, OnAnalyserLanes},
       {{kMixShift, kMixPan}, kAnySource, false, OnMix},
       {{kMidiOn, kMidiOn}, kAnySource, false, OnMidiOn},
       {{kPanel, kPanel}, kAnySource, false, OnPanel},

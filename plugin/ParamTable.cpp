@@ -1,5 +1,4 @@
 // The parameter table's rows and their declaration. The plug-in's constructor; any thread, no shared state.
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <span>

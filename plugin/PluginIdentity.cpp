@@ -1,7 +1,6 @@
 // The framework configuration and the creation procedure. Any host thread but the audio thread.
 #include "plugin/PluginIdentity.h"
 
-#include <memory>
 #include <mutex>
 
 #include "plugin/Varomindel.h"
@@ -18,9 +17,7 @@ IPlugConfig MakePluginConfig(EAPI api) {
   config.uniqueId = kPluginUniqueId;
   config.mfrId = kMakerCode;
   config.sampleRate = 44100.0;
-  config.isInstrument = false;
   config.receivesMidi = true;
-  config.stateChunks = true;
   return config;
 }
 

@@ -13,6 +13,7 @@
 #include "analyser/FilterLinkStore.h"
 #include "dsp/AudioPostProcessor.h"
 #include "dsp/AudioProcessor.h"
+#include "editor/EditorLayout.h"
 #include "editor/PresetManagerLink.h"
 #include "framework/IPlugBase.h"
 #include "framework/PluginEntry.h"
@@ -21,7 +22,6 @@
 #include "platform/Guid.h"
 #include "plugin/GainProtection.h"
 #include "plugin/ui/EditorControls.h"
-#include "plugin/ui/EditorLayout.h"
 #include "vocab/MidiMapping.h"
 #include "vocab/Params.h"
 #include "vocab/SendChannel.h"
@@ -86,7 +86,6 @@ public:
   const ColorPalette& Palette() const { return mPalette; }
   // The editor's colours and shared bitmaps; read by every KQ control while drawing (editor thread).
   GuiLook& Look() { return *mLook; }
-  const GuiLook& Look() const { return *mLook; }
   // A colour parameter (Text, Sec, View, Back) into the look: at once on the editor's thread, otherwise on
   // the editor's next frame.
   void ApplyLookParam(int index);
@@ -160,9 +159,7 @@ public:
   AudioProcessor& Engine() { return *mEngine; }
   const AudioProcessor& Engine() const { return *mEngine; }
   AudioPostProcessor& PostProcessor() { return *mPost; }
-  const AudioPostProcessor& PostProcessor() const { return *mPost; }
   AnalyserCapture& Capture() { return *mCapture; }
-  const AnalyserCapture& Capture() const { return *mCapture; }
   // The analyser view, owned by the editor's graphics object.
   OscControl& Analyser() { return *mAnalyser; }
 

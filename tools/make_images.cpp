@@ -68,8 +68,6 @@ Shader VGrad(double y0, RGBA a, double y1, RGBA b) {
 class Canvas {
  public:
   Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 4, 0.0) {}
-  int Width() const { return w_; }
-  int Height() const { return h_; }
 
   // Paints `shade` where `field` is inside; `soft` widens the edge (pixels) for shadows and glows.
   void Paint(const Field& field, const Shader& shade, double opacity = 1.0, double soft = 1.0) {
@@ -543,7 +541,6 @@ LICE_MemBitmap MakerMark(int w, int h) {
   c.Paint(Subtract(box, RoundBox(left + 1, top + 1, left + bs - 1, top + bs - 1, 3.0)), Solid(kEdge));
   PaintTextCentred(c, "Q", 14, true, left + bs / 2.0, top + bs / 2.0, VGrad(top + 3, kAccent, top + bs - 3, kAccentDeep));
   PaintTextCentred(c, "TOLVA AUDIO", 10, true, (left + bs + 6 + w - 8) / 2.0, top + bs / 2.0, Solid(kMuted));
-  (void)h;
   return c.ToBitmap();
 }
 

@@ -14,7 +14,6 @@
 #include <numbers>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "lice/lice.h"
 #include "lice/lice_png.h"

@@ -24,7 +24,6 @@ struct FilePath {
   bool Empty() const { return text.empty(); }
   // Adds a separator unless the path is empty or already ends with one, then `name`.
   FilePath& Append(std::string_view name);
-  FilePath Parent() const { return {ParentPath(text)}; }
 
   bool operator==(const FilePath&) const = default;
 };

@@ -8,7 +8,7 @@
 
 struct MidiMapping {
   uint8_t inUse = 0;
-  int32_t reserved = 0;
+  int32_t reserved = 0;  // unused; kept as a restored state carried it, so that a state saved again keeps its bytes
   Guid filterId{};
   int32_t property = 0;    // 1 frequency, 2 gain, 4 quality
   int32_t controller = 0;  // control-change number 0..127

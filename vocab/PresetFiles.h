@@ -56,7 +56,6 @@ struct PresetRecord {
   // Keep at most 63 / 187 bytes, so the terminator always fits.
   void SetName(std::string_view text);
   void SetDescription(std::string_view text);
-  bool IsEmptyPreset() const { return Name() == "(empty)"; }
 
   bool operator==(const PresetRecord&) const = default;
 };

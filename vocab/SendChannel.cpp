@@ -75,16 +75,6 @@ bool SendChannel::ReadAudio(int32_t end, int32_t n, double* left, double* right)
   return true;
 }
 
-bool SendChannel::ReadNewestAudio(int32_t n, double* left, double* right, int32_t* end) {
-  StereoBufferLock ring(audio_);
-  if (!ring || n < 0 || n > ring.size) return false;
-  // The write index only moves under the audio lock, which is held here.
-  const int32_t index = writeIndex_.load(std::memory_order_relaxed);
-  CopyRingTail(ring, index, n, left, right);
-  if (end) *end = index;
-  return true;
-}
-
 // ---- Requests -----------------------------------------------------------------------------------------------
 
 bool SendChannel::RequestSetting(ChannelSetting setting, double value) {
@@ -103,14 +93,6 @@ bool SendChannel::RequestAddFilter(double frequency, double gain) {
   addFrequency_ = frequency;
   addGain_ = gain;
   addRequest_ = 1;
-  return true;
-}
-
-bool SendChannel::RequestDeleteFilter(int index) {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  ChannelFilter* filter = PublishedFilterLocked(index);
-  if (!filter) return false;
-  filter->deleteRequest = 1;
   return true;
 }
 

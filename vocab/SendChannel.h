@@ -8,7 +8,6 @@
 // that travel as one value are atomics as well, so a drawing frame may peek at one without the lock.
 #include <array>
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,11 +35,9 @@ struct ChannelFilter {
   double gain = 0;       // 0 unless the type carries a gain
   int32_t channel = 0;   // EFilterChannel
   double quality = 0;    // 0 unless the type carries a quality
-  double ripple = 0;
   int32_t type = 0;
   int32_t model = 0;
   int32_t order = 0;
-  int32_t automationChannel = 0;
   int32_t stageCount = 0;
   double stages[kMaxStages][5] = {};  // a1, a2, b0, b1, b2 of the bank that runs
 };
@@ -100,8 +97,6 @@ public:
   // ---- Reading, for receivers (analyser, channel lists, filter info and track windows) -----------------
   // Single values, each read once without the lock; a stale one only affects a frame.
   bool InUse() const { return inUse_.load(std::memory_order_acquire) != 0; }
-  int32_t Colour() const { return colour_.load(std::memory_order_relaxed); }
-  double Shift() const { return shift_.load(std::memory_order_relaxed); }
   int32_t FilterCount() const { return filterCount_.load(std::memory_order_relaxed); }
   int32_t ChangeCounter() const { return CounterOf(listVersion_.load(std::memory_order_relaxed)); }
   ChannelListVersion ListVersion() const { return listVersion_.load(std::memory_order_relaxed); }
@@ -120,8 +115,6 @@ public:
   // Copies the n samples per side that end just before ring index `end` (wrapping). False, copying nothing,
   // when no audio is sent or the ring is shorter than n.
   bool ReadAudio(int32_t end, int32_t n, double* left, double* right);
-  // The n newest samples; `end` (may be null) gets the write index they end at.
-  bool ReadNewestAudio(int32_t n, double* left, double* right, int32_t* end = nullptr);
   // The ring itself, for a reader that locks it around its own work (unlock only after a true Lock).
   LockedStereoBuffer& Audio() { return audio_; }
 
@@ -129,7 +122,6 @@ public:
   // False when the channel is not in use.
   bool RequestSetting(ChannelSetting setting, double value);
   bool RequestAddFilter(double frequency, double gain);
-  bool RequestDeleteFilter(int index);
   // Calls edit(ChannelFilter&) on published filter `index` when the channel is in use and the index is below
   // the published count; when edit returns true the edit request is set. False when nothing was requested.
   template <typename Edit>
@@ -230,8 +222,7 @@ private:
 };
 
 // What a receiving instance keeps for its eight receive slots until the analyser view takes it over: the
-// alignment offset per slot, with which the correlation meter lines a received channel up with the own capture,
-// and the flag that tells the analyser its lanes changed.
+// alignment offset per slot, with which the correlation meter lines a received channel up with the own capture.
 class ReceiveSlots {
 public:
   static constexpr int kSlots = 8;
@@ -246,12 +237,8 @@ public:
   void SetOffset(int slot, int32_t offset) {
     offsets_[static_cast<size_t>(slot - 1)].store(offset, std::memory_order_relaxed);
   }
-  void MarkLanesChanged() { lanesChanged_.store(true, std::memory_order_relaxed); }
-  bool LanesChanged() const { return lanesChanged_.load(std::memory_order_relaxed); }
-  bool TakeLanesChanged() { return lanesChanged_.exchange(false, std::memory_order_relaxed); }
 
 private:
   std::array<std::atomic<int32_t>, kSlots> offsets_{{{kUnmeasured}, {kUnmeasured}, {kUnmeasured}, {kUnmeasured},
                                                      {kUnmeasured}, {kUnmeasured}, {kUnmeasured}, {kUnmeasured}}};
-  std::atomic<bool> lanesChanged_{false};
 };

@@ -27,10 +27,7 @@ inline constexpr int kStatePresetCodeLength = 3;
 inline constexpr int kStateNumParamValues = 264;  // parameters 0..263
 
 inline constexpr size_t kStateHeaderSize = 16;
-inline constexpr size_t kStateFilterRecordSize = 94;
-inline constexpr size_t kStateOldFilterRecordSize = 78;  // before kStateVersionFilterIds: no id
 inline constexpr size_t kStateLinkGroupHeaderSize = 8;   // count, inverted
-inline constexpr size_t kStateMidiMappingSize = 28;
 inline constexpr size_t kStateIdSize = 16;
 
 // A filter's 16-byte identifier (the same bytes as a platform Guid).
@@ -87,7 +84,7 @@ using StateLinkGroups = std::array<StateLinkGroup, kStateNumLinkGroups>;
 
 struct StateMidiMapping {
   bool inUse = false;
-  int32_t reserved = 0;
+  int32_t reserved = 0;  // four bytes of the record that nothing reads; kept and written back as they came
   StateId id{};
   int32_t property = 0;    // FilterProperty
   int32_t controller = 0;  // control-change number

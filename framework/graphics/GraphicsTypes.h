@@ -21,11 +21,6 @@ struct Rect {
   constexpr bool Contains(int32_t x, int32_t y) const {
     return !Empty() && left <= x && x < right && top <= y && y < bottom;
   }
-  // Whether a control with rectangle `c` is drawn for the update rectangle *this (right and bottom of the
-  // update rectangle count as inside).
-  constexpr bool TouchesForUpdate(const Rect& c) const {
-    return !Empty() && !c.Empty() && right >= c.left && left < c.right && bottom >= c.top && top < c.bottom;
-  }
   // Whether the two share a pixel (half-open on both axes).
   constexpr bool Overlaps(const Rect& o) const {
     return left < o.right && o.left < right && top < o.bottom && o.top < bottom;

@@ -31,20 +31,6 @@ IGraphics* IControl::GetGUI() const { return mPlug ? mPlug->GetGUI() : nullptr; 
 
 PlugParam* IControl::GetParam() const { return mPlug && mParamIdx >= 0 ? mPlug->GetParam(mParamIdx) : nullptr; }
 
-const IControl::AuxParam* IControl::GetAuxParam(int32_t i) const {
-  return i >= 0 && i < NAuxParams() ? &mAuxParams[static_cast<size_t>(i)] : nullptr;
-}
-
-int32_t IControl::AddAuxParam(int32_t paramIdx) {
-  AuxParam aux;
-  aux.paramIdx = paramIdx;
-  if (mPlug) {
-    if (const PlugParam* p = mPlug->GetParam(paramIdx)) aux.value = p->GetNormalized();
-  }
-  mAuxParams.push_back(aux);
-  return NAuxParams() - 1;
-}
-
 void IControl::Notify(ECallbackEvent event, int32_t x, int32_t y) {
   if (mCallback) mCallback(mTag, event, x, y);
 }
@@ -91,16 +77,6 @@ void IControl::SetValueFromUser(double value) {
   }
 }
 
-void IControl::SetAuxValueFromParam(int32_t auxIdx, double value) {
-  if (auxIdx < 0 || auxIdx >= NAuxParams()) return;
-  AuxParam& aux = mAuxParams[static_cast<size_t>(auxIdx)];
-  if (aux.value != value) {
-    aux.value = value;
-    MarkDirty(false);
-    mPendingRedraw = 1;
-  }
-}
-
 void IControl::Hide(bool hide) {
   const uint8_t h = hide ? 1 : 0;
   if (h != mHide) {
@@ -136,15 +112,6 @@ void IControl::MarkDirty(bool report) {
   // Shown as the parameter holds it, which is how a restore or the host hands it over: a value computed from the
   // pointer may lie a step (rounded) or a last bit (through the range and shape) away, and a pixel apart.
   mValue = p->GetNormalized();
-  if (mValueTextControl) {
-    const double v = p->Value();
-    std::string text = p->GetDisplayForHost(v);
-    text += ' ';
-    const bool ownText = p->NDisplayTexts() > 0 && p->GetDisplayText(static_cast<int>(std::lround(v)));
-    if (!ownText) text += p->GetLabelForHost();
-    mValueTextControl->SetText(text.c_str());
-  }
-  if (mNameTextControl) mNameTextControl->SetText(p->GetNameForHost());
 }
 
 uint8_t IControl::MarkDrawn() {

@@ -5,21 +5,18 @@
 #include <functional>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "framework/graphics/GraphicsTypes.h"
 
 class IGraphics;
 class IPlugBase;
 class PlugParam;
-class ITextControl;
 
 class IControl {
  public:
   enum ECallbackEvent : int32_t {
     kValueChanged = 0,
     kClicked = 1,
-    kDeselected = 2,
     kHeld = 3,
     kDoubleClicked = 4,
     kReadOnlyDoubleClicked = 5,
@@ -27,11 +24,6 @@ class IControl {
   };
   // (tag, event, x, y); an empty callback is never called.
   using ControlCallback = std::function<void(int32_t, ECallbackEvent, int32_t, int32_t)>;
-
-  struct AuxParam {
-    double value = 0.0;
-    int32_t paramIdx = -1;
-  };
 
   // With an index naming a parameter of `plug`, the value and the default come from that parameter.
   IControl(IPlugBase* plug, const Rect& rect, int32_t paramIdx = -1, const Blend& blend = Blend());
@@ -69,7 +61,6 @@ class IControl {
   virtual uint8_t MarkDrawn();
   virtual bool IsDirty() const { return mDirty != 0; }
   virtual void OnFrameTick(int32_t fps);
-  virtual void SetAuxValueFromParam(int32_t auxIdx, double value);
 
   // ---- Set-up -------------------------------------------------------------------------------------
   void SetTag(int32_t tag) { mTag = tag; }
@@ -82,15 +73,10 @@ class IControl {
   void PromptValueEntry();
   void SetTextEntryLength(int32_t length) { mTextEntryLength = length < 1 ? 1 : length; }
   void SetDblAsSingleClick(bool on) { mDblAsSingleClick = on ? 1 : 0; }
-  void SetHoverWhenGreyed(bool on) { mHoverWhenGreyed = on ? 1 : 0; }
-  void SetValueTextControl(ITextControl* control) { mValueTextControl = control; }
-  void SetNameTextControl(ITextControl* control) { mNameTextControl = control; }
   void SetClampRange(double lo, double hi) {
     mClampLo = lo;
     mClampHi = hi;
   }
-  int32_t AddAuxParam(int32_t paramIdx);
-  void SetTextStyle(const TextStyle& style) { mText = style; }
 
   // ---- State --------------------------------------------------------------------------------------
   IPlugBase* GetPlug() const { return mPlug; }
@@ -107,21 +93,17 @@ class IControl {
   double GetValue() const { return mValue; }
   void SetValue(double v) { mValue = v; }
   double GetDefaultValue() const { return mDefaultValue; }
-  void SetDefaultValue(double v) { mDefaultValue = v; }
   bool IsHidden() const { return mHide != 0; }
   bool IsGrayed() const { return mGrayed != 0; }
   bool IsPendingRedraw() const { return mPendingRedraw != 0; }
   void SetPendingRedraw() { mPendingRedraw = 1; }
   bool EntryDisabled() const { return mEntryDisabled != 0; }
   bool GetDblAsSingleClick() const { return mDblAsSingleClick != 0; }
-  bool GetHoverWhenGreyed() const { return mHoverWhenGreyed != 0; }
   bool NoHostMenu() const { return mNoHostMenu != 0; }
   int32_t TextEntryLength() const { return mTextEntryLength; }
   const Blend& GetBlend() const { return mBlend; }
   TextStyle& GetTextStyle() { return mText; }
   const TextStyle& GetTextStyle() const { return mText; }
-  int32_t NAuxParams() const { return static_cast<int32_t>(mAuxParams.size()); }
-  const AuxParam* GetAuxParam(int32_t i) const;
   bool HasCallback() const { return static_cast<bool>(mCallback); }
   // Calls the callback with this control's tag, when there is one. Public because a picker reports the
   // change it made to its owner through the owner's callback.
@@ -142,7 +124,6 @@ class IControl {
   Rect mTargetRECT;
   int32_t mParamIdx = -1;
   int32_t mTag = -1;
-  std::vector<AuxParam> mAuxParams;
   double mValue = 0.0;
   double mDefaultValue = -1.0;
   double mClampLo = 0.0, mClampHi = 1.0;
@@ -152,10 +133,7 @@ class IControl {
   uint8_t mPendingRedraw = 0;
   uint8_t mEntryDisabled = 1;
   uint8_t mDblAsSingleClick = 0;
-  uint8_t mHoverWhenGreyed = 0;
   Blend mBlend;
-  ITextControl* mValueTextControl = nullptr;
-  ITextControl* mNameTextControl = nullptr;
   std::string mHelpText;
   uint8_t mNoHostMenu = 0;
   ControlCallback mCallback;
@@ -174,8 +152,6 @@ class IBitmapControl : public IControl {
   IBitmapControl(IPlugBase* plug, const Rect& rect, int32_t paramIdx, const BitmapRef& bitmap,
                  const Blend& blend = Blend());
   bool Draw(IGraphics* graphics) override;
-  const BitmapRef& GetBitmap() const { return mBitmap; }
-  void SetBitmap(const BitmapRef& bitmap) { mBitmap = bitmap; }
 
  protected:
   BitmapRef mBitmap;
@@ -198,9 +174,6 @@ class IKnobControl : public IControl {
                double gearing = 4.0, const Blend& blend = Blend());
   void OnMouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const MouseMod& mod) override;
   void OnMouseWheel(int32_t x, int32_t y, const MouseMod& mod, int32_t notches) override;
-  EDirection Direction() const { return mDirection; }
-  double Gearing() const { return mGearing; }
-  void SetGearing(double gearing) { mGearing = gearing; }
 
  protected:
   EDirection mDirection;

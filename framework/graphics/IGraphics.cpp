@@ -53,9 +53,6 @@ void IGraphics::SetControlsFromParam(int32_t paramIdx, double normalized) {
   for (int32_t i = 0; i < NControls(); ++i) {
     IControl* c = GetControl(i);
     if (c->ParamIdx() == paramIdx) c->SetValueFromParam(normalized);
-    for (int32_t a = 0; a < c->NAuxParams(); ++a) {
-      if (c->GetAuxParam(a)->paramIdx == paramIdx) c->SetAuxValueFromParam(a, normalized);
-    }
   }
 }
 
@@ -110,12 +107,6 @@ bool IGraphics::CollectDirty(DirtyRects* update) const {
 
 Rect IGraphics::InkRect(int32_t idx) const {
   return idx >= 0 && idx < static_cast<int32_t>(mInk.size()) ? mInk[static_cast<size_t>(idx)].kept : Rect();
-}
-
-void IGraphics::Draw(const Rect& update) {
-  DirtyRects rects;
-  rects.Add(update);
-  Draw(rects);
 }
 
 bool IGraphics::DrawControls(const DirtyRects& update, const UpdateCover& cover) {
@@ -231,11 +222,10 @@ void IGraphics::GreyOutsideSolo() {
 
 // ---- Routing -------------------------------------------------------------------------------------------
 
-int32_t IGraphics::HitControl(int32_t x, int32_t y, bool greyedHover) const {
+int32_t IGraphics::HitControl(int32_t x, int32_t y) const {
   for (int32_t i = NControls() - 1; i >= 0; --i) {
     const IControl* c = GetControl(i);
-    if (c->IsHidden()) continue;
-    if (c->IsGrayed() && !(greyedHover && c->GetHoverWhenGreyed())) continue;
+    if (c->IsHidden() || c->IsGrayed()) continue;
     if (c->IsHit(x, y)) return i;
   }
   return -1;
@@ -300,7 +290,7 @@ void IGraphics::OnMouseDrag(int32_t x, int32_t y, const MouseMod& mod) {
 
 bool IGraphics::OnMouseOver(int32_t x, int32_t y, const MouseMod& mod) {
   if (!mMouseOver) return false;
-  int32_t idx = mCaptured >= 0 ? mCaptured : HitControl(x, y, true);
+  int32_t idx = mCaptured >= 0 ? mCaptured : HitControl(x, y);
   if (idx >= 0 && BlockedBySolo(idx)) idx = -1;
   if (idx >= 0) {
     mMouseX = x;
@@ -413,7 +403,6 @@ int32_t IGraphics::PopupMenu(const std::vector<std::string>& items, int32_t chec
 
 double IGraphics::NowMs() const {
   if (mWindow && mWindow->HasHostClock()) return mWindow->HostNowMs();
-  if (mClock) return mClock();
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }

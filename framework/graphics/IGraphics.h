@@ -5,7 +5,6 @@
 //
 // The framework core reaches it only through IEditorGraphics.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +44,7 @@ class IGraphics : public IEditorGraphics {
   int32_t GetControlIdx(const IControl* control) const;
   // The last control bound to the parameter, or null.
   IControl* FindControlByParam(int32_t paramIdx) const;
-  // Pushes a normalised value into every control (and auxiliary entry) bound to the parameter.
+  // Pushes a normalised value into every control bound to the parameter.
   void SetControlsFromParam(int32_t paramIdx, double normalized) override;
   void SetAllDirty();
   // Null, the background or a control not in the list leave no solo control.
@@ -73,7 +72,6 @@ class IGraphics : public IEditorGraphics {
   // and past what it drew before grows the update by that, and the update is drawn again: the window copies the
   // grown rectangles (LastUpdateRects) afterwards.
   void Draw(const DirtyRects& update);
-  void Draw(const Rect& update);
   // The bounding box of what the last Draw covered, its rectangles, and how many Draws there were.
   Rect LastUpdateRect() const { return mLastUpdateRects.Bounds(); }
   const DirtyRects& LastUpdateRects() const { return mLastUpdateRects; }
@@ -95,7 +93,6 @@ class IGraphics : public IEditorGraphics {
   bool OnKeyDown(int32_t x, int32_t y, int32_t key);
   int32_t CapturedControlIdx() const { return mCaptured; }
   int32_t HoveredControlIdx() const { return mHovered; }
-  void ReleaseMouseCapture() { mCaptured = -1; }
   void EnableMouseOver(bool on) { mMouseOver = on; }
   bool MouseOverEnabled() const { return mMouseOver; }
   // The editor's tooltip switch. Switching tooltips on switches mouse-over on too; switching them off leaves
@@ -113,10 +110,8 @@ class IGraphics : public IEditorGraphics {
                        PlugParam* param, bool multiline);
   // The chosen item, or -1 (closed editor, no choice).
   int32_t PopupMenu(const std::vector<std::string>& items, int32_t checked, const Rect& rect);
-  // Milliseconds of a monotonic clock: the window's while it is open, or the one set here, or the
-  // process's steady clock.
+  // Milliseconds of a monotonic clock: the window's while it is open, else the process's steady clock.
   double NowMs() const;
-  void SetClock(std::function<double()> clock) { mClock = std::move(clock); }
 
   // ---- Bitmaps ------------------------------------------------------------------------------------
   // The image of a resource number from the process-wide cache (decoded once); an empty record when
@@ -147,8 +142,6 @@ class IGraphics : public IEditorGraphics {
                      bool antiAlias = false);
   bool DrawCircle(const Color& color, float cx, float cy, float r, const Blend* blend = nullptr, bool antiAlias = false);
   bool FillCircle(const Color& color, float cx, float cy, float r, const Blend* blend = nullptr, bool antiAlias = false);
-  bool DrawArc(const Color& color, float cx, float cy, float r, float a1, float a2, const Blend* blend = nullptr,
-               bool antiAlias = false);
   bool FillTriangle(const Color& color, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
                     const Blend* blend = nullptr);
   bool FillConvexPolygon(const Color& color, const int32_t* x, const int32_t* y, int32_t n, const Blend* blend = nullptr);
@@ -172,9 +165,8 @@ class IGraphics : public IEditorGraphics {
 
  private:
   friend class IGraphicsWin;
-  // Index of the top-most visible, enabled control under the point; with greyedHover a greyed control
-  // whose hover-when-greyed flag is set counts too.
-  int32_t HitControl(int32_t x, int32_t y, bool greyedHover = false) const;
+  // Index of the top-most visible, enabled control under the point.
+  int32_t HitControl(int32_t x, int32_t y) const;
   bool BlockedBySolo(int32_t idx) const { return mSoloControl > 0 && idx != mSoloControl; }
   void GreyOutsideSolo();
   // Clears the update less the cover and draws the controls that touch it; false (and stopped) when a control
@@ -230,7 +222,6 @@ class IGraphics : public IEditorGraphics {
 
   DirtyRects mLastUpdateRects;
   int64_t mDrawCount = 0;
-  std::function<double()> mClock;
   IGraphicsWin* mWindow = nullptr;  // owned by its editor handle
 
   // Thick lines: per row the cells of the current line, kept between lines so they only grow.

@@ -123,14 +123,6 @@ bool IGraphics::FillCircle(const Color& color, float cx, float cy, float r, cons
   return true;
 }
 
-bool IGraphics::DrawArc(const Color& color, float cx, float cy, float r, float a1, float a2, const Blend* blend,
-                        bool antiAlias) {
-  if (!mDrawLayer) return false;
-  InkAround(cx - r, cy - r, cx + r, cy + r);
-  LICE_Arc(mDrawLayer.get(), cx, cy, r, a1, a2, color.Pixel(), WeightOf(blend), ModeOf(blend), antiAlias);
-  return true;
-}
-
 bool IGraphics::FillTriangle(const Color& color, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
                              int32_t y3, const Blend* blend) {
   if (!mDrawLayer) return false;

@@ -1,6 +1,5 @@
 // Entry points of the VST3 plug-in file besides GetPluginFactory. The host's loading thread.
 #include "framework/PluginEntry.h"
-#include "plugin/PluginIdentity.h"
 
 extern "C" VMD_EXPORT bool InitDll() { return true; }
 

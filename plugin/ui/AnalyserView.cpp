@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "analyser/OscControl.h"
-#include "framework/graphics/IGraphics.h"
 #include "plugin/Varomindel.h"
 
 namespace {

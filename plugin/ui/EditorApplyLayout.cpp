@@ -2,7 +2,6 @@
 // control moved to what it holds. Editor thread only: it moves controls the drawing reads.
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "analyser/OscControl.h"
 #include "editor/KQPresetManager.h"
@@ -17,7 +16,6 @@
 #include "gui/KQSwitchControls.h"
 #include "gui/KQTextControls.h"
 #include "gui/KQTextInput.h"
-#include "gui/KQValueControls.h"
 #include "plugin/Varomindel.h"
 
 namespace {

@@ -4,7 +4,6 @@
 // every one; the pointers stay valid until the plug-in is destroyed. All null until the editor is built. Set on
 // the thread that builds the editor; the controls they point to are touched on the editor's thread only.
 #include <array>
-#include <cstdint>
 
 #include "editor/EditorLayout.h"
 

@@ -1,10 +1,8 @@
 // The dispatch's cases for the editor's filter row ("Current …"). They come from the editor only (the route drops
 // the host and restores) and run on the editor's thread with the framework lock held.
 #include <algorithm>
-#include <cmath>
 
 #include "framework/graphics/IControl.h"
-#include "framework/graphics/IGraphics.h"
 #include "plugin/Varomindel.h"
 
 namespace {

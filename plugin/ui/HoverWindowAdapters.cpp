@@ -18,7 +18,6 @@ void FilterInfoAdapter::ShowOwn(const Filter& filter, int32_t number, const char
 void FilterInfoAdapter::ShowReceived(const ChannelFilter& f, int32_t slot, int32_t channel, int32_t index,
                                      const char* name) {
   KQReceivedFilterRef ref;
-  ref.slot = slot;
   ref.channel = channel;
   ref.index = index;
   mWindow.SetReceivedFilter(ref);
@@ -33,7 +32,7 @@ void FilterInfoAdapter::Close() { mWindow.Close(); }
 
 bool TrackWindowAdapter::IsShown() const { return mWindow.IsShown(); }
 void TrackWindowAdapter::ShowTrack(const TrackSettings& t) {
-  mWindow.ShowTrack(t.gain, t.pan, t.mute, t.phase, t.mono, t.swap, t.slot, t.channel, t.name);
+  mWindow.ShowTrack(t.gain, t.pan, t.mute, t.phase, t.mono, t.swap, t.channel, t.name);
 }
 void TrackWindowAdapter::ShowBeside(const Rect& view, int32_t y) { mWindow.ShowBeside(view, y); }
 void TrackWindowAdapter::Close() { mWindow.Close(); }

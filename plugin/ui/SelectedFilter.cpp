@@ -4,7 +4,6 @@
 // it already); whatever touches a control runs on the editor's thread, and from any other thread the row is left
 // to the editor's next frame.
 #include <algorithm>
-#include <cmath>
 
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"

@@ -21,18 +21,6 @@ struct DrawCall {
 
   DrawCall(std::string k, const Color& c, float a, float b, float x, float y, float w = 0)
       : kind(std::move(k)), colour(c), x1(a), y1(b), x2(x), y2(y), width(w) {}
-
-  // The pixels the call may touch, as a rectangle (right and bottom exclusive); text by its box.
-  Rect Bounds() const {
-    if (kind == "circle" || kind == "disc") {
-      return Rect(static_cast<int32_t>(x1 - x2 - 1), static_cast<int32_t>(y1 - x2 - 1),
-                  static_cast<int32_t>(x1 + x2 + 2), static_cast<int32_t>(y1 + x2 + 2));
-    }
-    const float pad = kind == "thick" ? width / 2 + 1 : (kind == "line" ? 1 : 0);
-    return Rect(static_cast<int32_t>(std::min(x1, x2) - pad), static_cast<int32_t>(std::min(y1, y2) - pad),
-                static_cast<int32_t>(std::max(x1, x2) + pad + (kind == "line" || kind == "thick" ? 1 : 0)),
-                static_cast<int32_t>(std::max(y1, y2) + pad + (kind == "line" || kind == "thick" ? 1 : 0)));
-  }
 };
 
 class RecordingCanvas : public AnalyserCanvas {

@@ -13,8 +13,6 @@
 #include "testkit/SpectrumScene.h"
 #include "lice/lice_png.h"
 #include "tests/lice/lice_test_util.h"
-#include "framework/graphics/IGraphics.h"
-#include "tests/graphics/GraphicsFixture.h"
 
 namespace {
 
@@ -517,27 +515,6 @@ TEST_F(Renderer3DTest, LightMarkersShowBothLightsWhereTheCameraSeesThem) {
   EXPECT_EQ(At(200, 105), LICE_RGBA(0, 255, 0, 255));
   EXPECT_EQ(At(200, 115), kWhite.Pixel());  // the bottom edge
   EXPECT_EQ(At(260, 105), LICE_RGBA(0, 0, 255, 255));
-}
-
-// Text goes through the graphics object's layer, at the placement, in the faded colour.
-TEST(Renderer3DLabels, ALabelIsDrawnIntoTheGraphicsLayer) {
-  RecordingHost host;
-  FakePlug plug(kAPISA, &host, 400, 200);
-  IGraphics* g = plug.GetGUI();
-  g->CreateLayers();
-  Renderer3D r;
-  r.Attach(g);
-  r.SetTarget(0, 0, 400, 200);
-  r.SetCamera(0, 0, 300, false);
-  TextStyle style("Tahoma", 14, Color(255, 255, 255, 255), kStyleNormal, kAlignNear);
-  r.DrawLabel(style, "1K", -50, 20, 0, 60);
-  const InkBox ink = FindInk(*g->DrawLayer());
-  ASSERT_GT(ink.count, 0);
-  EXPECT_GE(ink.left, 150);
-  EXPECT_GE(ink.top, 80);
-  EXPECT_LE(ink.right, 210);
-  EXPECT_LE(ink.bottom, 94);
-  EXPECT_EQ(style.color, Color(255, 255, 255, 255));
 }
 
 // Pictures to look at: ten lanes of ridges from above and aside, one lane turned a little with its contour,

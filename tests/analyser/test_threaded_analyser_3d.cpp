@@ -1,7 +1,6 @@
 // The analyser's 3D picture is the same, pixel for pixel, whether the renderer shares it out to threads or not.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 #include "PictureRig.h"

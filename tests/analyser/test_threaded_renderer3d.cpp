@@ -2,7 +2,6 @@
 // the editor's thread alone, whatever the number of threads.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "Render3DTestUtil.h"

@@ -1,7 +1,6 @@
 // The two-bank engine on one thread: crossfade and hold timing, the mix itself, change detection, the user list.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <vector>
 

@@ -284,7 +284,6 @@ TEST(Fft, UnsupportedSizesLeaveTheDataAlone) {
 
 TEST(Fft, TransformsAllocateNothing) {
   std::vector<double> data = RandomValues(2 * size_t(kFftMaxSize), 23);
-  const std::vector<double> window(2 * size_t(kFftMaxSize), 0.5);
   const std::vector<int32_t> sizes = AllSizes();
   const long before = AllocationCount();
   {
@@ -295,37 +294,8 @@ TEST(Fft, TransformsAllocateNothing) {
         RealFftCore(data.data(), n, inverse);
         RealFft(data.data(), n, inverse);
       }
-    FftMagnitudes(data.data(), kFftMaxSize);
-    MultiplyWindow(data.data(), window.data(), kFftMaxSize);
   }
   EXPECT_EQ(AllocationCount() - before, 0);
-}
-
-TEST(Fft, MagnitudesAreDividedByCountAndTheLastOneIsReturned) {
-  std::vector<double> one = {3.0, 4.0};
-  EXPECT_EQ(FftMagnitudes(one.data(), 1), 5.0);
-  EXPECT_EQ(one, (std::vector<double>{5.0, 0.0}));
-
-  std::vector<double> three = {3.0, -4.0, 0.0, 0.0, -6.0, 8.0};
-  EXPECT_DOUBLE_EQ(FftMagnitudes(three.data(), 3), 10.0 / 3);
-  EXPECT_DOUBLE_EQ(three[0], 5.0 / 3);
-  EXPECT_EQ(three[1], 0.0);
-  EXPECT_EQ(three[2], 0.0);
-  EXPECT_DOUBLE_EQ(three[4], 10.0 / 3);
-  EXPECT_EQ(three[5], 0.0);
-
-  EXPECT_EQ(FftMagnitudes(three.data(), 0), 0.0);
-}
-
-TEST(Fft, MultiplyWindowScalesDataAndReturnsTheWindowSum) {
-  std::vector<double> data = {1.0, -2.0, 3.0, 5.0};
-  const std::vector<double> ones(4, 1.0);
-  EXPECT_EQ(MultiplyWindow(data.data(), ones.data(), 4), 4.0);
-  EXPECT_EQ(data, (std::vector<double>{1.0, -2.0, 3.0, 5.0}));
-
-  const std::vector<double> window = {0.5, 0.25, 2.0, 7.0};
-  EXPECT_EQ(MultiplyWindow(data.data(), window.data(), 3), 2.75);
-  EXPECT_EQ(data, (std::vector<double>{0.5, -0.5, 6.0, 5.0}));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <vector>
 
@@ -115,8 +114,6 @@ TEST(FilterPolynomial, PolynomialHelpers) {
   EXPECT_EQ(p[2], Complex(1));
   MirrorPolynomial(p, 2);  // (-s - 2)(-s + 1) = s^2 + s - 2
   EXPECT_EQ(p[1], Complex(1));
-  const Complex r[] = {Complex(0, 1), Complex(0, -1)};
-  EXPECT_LT(std::abs(RootsResponse(r, 2, 3.0, 2.0) - Complex(-1, 0)), 1e-15);  // 3 / ((2j)^2 + 1)
 }
 
 TEST(FilterPolynomial, ComplexSqrtIsPrincipal) {

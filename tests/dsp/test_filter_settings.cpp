@@ -1,7 +1,6 @@
 // The filter record's setters: clamping, replacement of values that do not apply, change reports and dirty marks.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <set>
 #include <string>

@@ -3,7 +3,6 @@
 // preset row and the pop-up driven as a user drives them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>

@@ -42,7 +42,6 @@ public:
     config.uniqueId = 0x74657374;
     config.mfrId = 0x4D616B72;
     config.receivesMidi = true;
-    config.stateChunks = true;
     return config;
   }
 
@@ -96,7 +95,12 @@ public:
   void ResetProcessing(bool switchingOff) override {
     calls.push_back(Make("reset", -1, false, false, switchingOff, Mutex().HeldByThisThread()));
   }
+  bool WriteState(ChunkBuffer* chunk) override {
+    stateCallsLocked.push_back(Mutex().HeldByThisThread());
+    return IPlugBase::WriteState(chunk);
+  }
   int ReadState(const ChunkBuffer* chunk, int startPos) override {
+    stateCallsLocked.push_back(Mutex().HeldByThisThread());
     lastReadStateSize = chunk->Size();
     return IPlugBase::ReadState(chunk, startPos);
   }
@@ -116,6 +120,7 @@ public:
 
   std::vector<Call> calls;
   std::vector<double*> lastInputs;
+  std::vector<bool> stateCallsLocked;  // per WriteState and ReadState, whether the framework lock was held
   int refuseRestoreOf = -1;
   int lastReadStateSize = -1;
   double addToOutput = 0.0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "TestPlug.h"
 #include "framework/IPlugBase.h"
@@ -201,13 +203,9 @@ TEST_F(IPlugBaseTest, EditorThreadAndPostedLayout) {
   EXPECT_FALSE(plug.IsEditorThread());
 }
 
-TEST_F(IPlugBaseTest, ObserverSeesHostCallsInsideTheLock) {
-  std::vector<HostCall::Kind> seen;
-  bool allLocked = true;
-  plug.SetHostCallObserver([&](const HostCall& call) {
-    seen.push_back(call.kind);
-    allLocked = allLocked && plug.Mutex().HeldByThisThread();
-  });
+TEST_F(IPlugBaseTest, HostCallsReachThePlugInInsideTheLock) {
+  plug.calls.clear();
+  plug.stateCallsLocked.clear();
   plug.HostSetParam(0, 1.0);
   MidiMessage msg;
   msg.mStatus = 0xB0;
@@ -220,9 +218,13 @@ TEST_F(IPlugBaseTest, ObserverSeesHostCallsInsideTheLock) {
   double* ins[4] = {in, in, in, in};
   double* outs[2] = {out, out};
   plug.HostProcess(ins, outs, 4);
-  EXPECT_EQ(seen, (std::vector<HostCall::Kind>{HostCall::kParamChange, HostCall::kMidi, HostCall::kReset,
-                                               HostCall::kWriteState, HostCall::kReadState, HostCall::kProcess}));
-  EXPECT_TRUE(allLocked);
+  std::vector<std::string> seen;
+  for (const TestPlug::Call& call : plug.calls) {
+    EXPECT_TRUE(call.locked) << call.what;
+    if (!call.fromRestore) seen.push_back(call.what);  // the restore pushes every parameter
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"param", "midi", "reset", "process"}));
+  EXPECT_EQ(plug.stateCallsLocked, (std::vector<bool>{true, true}));
   EXPECT_FALSE(plug.Mutex().HeldByThisThread());
 }
 

@@ -191,7 +191,6 @@ TEST(WrapperTest, EventsReachThePlugInBeforeTheAudioUnderTheLock) {
   f.plug()->calls.clear();
   VmdEvent events[2] = {};
   events[0].type = VMD_EVENT_MIDI;
-  events[0].offset = 100;  // beyond the block: clamped to its last sample
   events[0].midi[0] = 0xB1;
   events[0].midi[1] = 10;
   events[0].midi[2] = 20;
@@ -205,7 +204,6 @@ TEST(WrapperTest, EventsReachThePlugInBeforeTheAudioUnderTheLock) {
   const auto& calls = f.plug()->calls;
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].what, "midi");
-  EXPECT_EQ(calls[0].midi.mOffset, 3);
   EXPECT_EQ(calls[1].what, "param");
   EXPECT_TRUE(calls[1].fromHost);
   EXPECT_EQ(calls[1].value, 2.0);
@@ -355,7 +353,6 @@ TEST(WrapperTest, RateBlockSizeAndSwitchingOffReset) {
   }
   EXPECT_EQ(switchingOff, (std::vector<bool>{false, false, true}));
   EXPECT_EQ(f.plug()->GetSampleRate(), 96000.0);
-  EXPECT_EQ(f.plug()->GetBlockSize(), 128);
 }
 
 TEST(WrapperTest, TheProcessLevelReachesThePlugInThroughEveryInterface) {

@@ -71,7 +71,7 @@ TEST_F(Controls, SwitchReportsToThePlugin) {
   ISwitchControl sw(&plug, 0, 0, kFlag, Strip(2));
   EXPECT_EQ(sw.GetRECT(), Rect(0, 0, 10, 10));
   sw.OnMouseDown(1, 1, MouseMod());
-  EXPECT_TRUE(plug.GetParam(kFlag)->Bool());
+  EXPECT_EQ(plug.GetParam(kFlag)->Value(), 1.0);
   EXPECT_EQ(plug.changes, std::vector<int>{kFlag});
 }
 
@@ -183,23 +183,6 @@ TEST_F(Controls, UserChangesReportToThePluginPushedOnesDoNot) {
   // The same value again changes nothing.
   c.SetValueFromUser(0.0);
   EXPECT_EQ(plug.changes.size(), 1u);
-}
-
-TEST_F(Controls, ValueAndNameTextsFollowReportedChanges) {
-  ITextControl value(&plug, Rect(0, 0, 50, 10), TextStyle());
-  ITextControl name(&plug, Rect(0, 10, 50, 20), TextStyle());
-  ProbeControl gain(&plug, Rect(0, 0, 10, 10), kGain);
-  gain.SetValueTextControl(&value);
-  gain.SetNameTextControl(&name);
-  gain.SetValueFromUser(0.75);
-  EXPECT_STREQ(value.GetText(), "15.00 dB");
-  EXPECT_STREQ(name.GetText(), "Gain");
-  // A value with a display text of its own gets no unit.
-  plug.GetParam(kMode)->SetDisplayText(1, "B");
-  ProbeControl mode(&plug, Rect(0, 0, 10, 10), kMode);
-  mode.SetValueTextControl(&value);
-  mode.SetValueFromUser(0.5);
-  EXPECT_STREQ(value.GetText(), "B ");
 }
 
 TEST_F(Controls, HideAndGreyOutMarkPendingAndGreyingDimsTheBlend) {

@@ -96,7 +96,9 @@ TEST_F(FrameCycle, DrawClearsTheUpdateRectangleWithItsRightAndBottomEdges) {
   background->Hide(true);
   background->MarkDrawn();
   background->MarkDrawn();
-  g->Draw(Rect(50, 50, 60, 60));
+  DirtyRects update;
+  update.Add(Rect(50, 50, 60, 60));
+  g->Draw(update);
   EXPECT_EQ(LICE_GetPixel(g->DrawLayer(), 60, 60), 0u);
   EXPECT_EQ(LICE_GetPixel(g->DrawLayer(), 50, 50), 0u);
   EXPECT_EQ(LICE_GetPixel(g->DrawLayer(), 61, 55), LICE_RGBA(9, 9, 9, 255));
@@ -170,14 +172,11 @@ TEST_F(FrameCycle, FindControlByParamReturnsTheLastBoundControl) {
   EXPECT_EQ(g->FindControlByParam(kOrder), nullptr);
 }
 
-TEST_F(FrameCycle, SetControlsFromParamPushesIntoBoundControlsAndAuxEntries) {
+TEST_F(FrameCycle, SetControlsFromParamPushesIntoTheBoundControlsAlone) {
   ProbeControl* other = Add(Rect(0, 0, 5, 5), kOrder);
-  const int aux = other->AddAuxParam(kGain);
   g->SetControlsFromParam(kGain, 0.25);
   EXPECT_DOUBLE_EQ(a->GetValue(), 0.25);
-  EXPECT_DOUBLE_EQ(other->GetAuxParam(aux)->value, 0.25);
   EXPECT_NE(other->GetValue(), 0.25);
-  EXPECT_TRUE(other->IsPendingRedraw());
 }
 
 TEST_F(FrameCycle, ResizeIsClampedAndNeverEmpty) {

@@ -345,14 +345,11 @@ TEST_F(Routing, WithoutMouseOverNothingIsHovered) {
   EXPECT_EQ(a->overs, 1);
 }
 
-TEST_F(Routing, AGreyedControlIsHoveredOnlyWhenItAsks) {
+TEST_F(Routing, AGreyedControlIsNotHovered) {
   ProbeControl* a = Add(Rect(10, 10, 50, 50));
   a->GreyOut(true);
   editor->MouseMove(20, 20);
   EXPECT_EQ(a->overs, 0);
-  a->SetHoverWhenGreyed(true);
-  editor->MouseMove(21, 20);
-  EXPECT_EQ(a->overs, 1);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(EditorFollowsHost, AfterARestoreEveryControlShowsTheRestoredValues) {
   plug->GetParam(kMode)->Set(2.0);
   plug->GetParam(kOrder)->Set(9.0);
   ASSERT_TRUE(plug->HostWriteState(&state));
-  for (int i = 0; i < kNumTestParams; ++i) plug->GetParam(i)->SetToDefault();
+  for (int i = 0; i < kNumTestParams; ++i) plug->GetParam(i)->Set(plug->GetParam(i)->GetDefault());
   editor->Tick();
   ASSERT_GT(plug->HostReadState(&state, 0), 0);
   editor->Tick();

@@ -45,10 +45,8 @@ class GuiTestPlug : public IPlugBase {
   GuiTestPlug(GuiRecordingHost* host, int width, int height, EAPI api = kAPISA, int fps = 25)
       : IPlugBase(Config(), PlugInstanceInfo{api, host}) {
     Params()[kGuiGain].InitDouble("Gain", 0.0, -30.0, 30.0, 0.01, "dB");
-    Params()[kGuiFreq].InitDouble("Frequency", 1000.0, 10.0, 22000.0, 0.01, "Hz");
-    Params()[kGuiFreq].SetShape(3.0);
-    Params()[kGuiQuality].InitDouble("Quality", 1.0, 0.01, 1000.0, 0.001);
-    Params()[kGuiQuality].SetShape(4.0);
+    Params()[kGuiFreq].InitDouble("Frequency", 1000.0, 10.0, 22000.0, 0.01, "Hz", "", 3.0);
+    Params()[kGuiQuality].InitDouble("Quality", 1.0, 0.01, 1000.0, 0.001, "", "", 4.0);
     Params()[kGuiOrder].InitInt("Order", 2, 1, 20);
     Params()[kGuiType].InitEnum("Type", 0, 4);
     const char* types[] = {"LOW CUT", "HIGH CUT", "BAND", "NOTCH"};

@@ -3,11 +3,9 @@
 // draws in its rectangle, a greyed control dimmer than a resting one.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "GuiFixture.h"
-#include "framework/PlugParam.h"
 #include "gui/KQButtonControls.h"
 #include "gui/KQKnobControls.h"
 #include "gui/KQSwitchControls.h"

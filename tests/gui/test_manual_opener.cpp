@@ -163,14 +163,4 @@ TEST(ManualOpener, ARegistryValueIsCutAtItsTerminatorAndItsSize) {
   EXPECT_EQ(full.looked[0], "/" + std::string(511, 'x') + "/VaromindelManual.pdf");
 }
 
-TEST(ManualOpener, OneEnvironmentFolderCandidate) {
-  FakeMachine m;
-  m.env["HOMEDIR"] = "/home/u/";
-  m.files = {"/home/u/a/b/c/f.pdf"};
-  EXPECT_TRUE(OpenFromEnvFolder("f.pdf", "HOMEDIR", "a", "b\\c", m.Services()));
-  EXPECT_FALSE(OpenFromEnvFolder("f.pdf", "UNSET", "a", "", m.Services()));
-  EXPECT_FALSE(OpenFromEnvFolder("g.pdf", "HOMEDIR", "", "", m.Services()));
-  EXPECT_EQ(m.opened, std::vector<std::string>{"/home/u/a/b/c/f.pdf"});
-}
-
 }  // namespace

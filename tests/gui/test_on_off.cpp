@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "ControlEvents.h"
@@ -46,7 +45,7 @@ TEST_F(OnOff, AClickTurnsOnlyAnExactOffOnAndReportsIt) {
 
   KQOnOffControl* bound = AddOnOff(kGuiSwitch, Rect(20, 50, 120, 66));
   editor->Click(30, 55);
-  EXPECT_TRUE(plug->GetParam(kGuiSwitch)->Bool());
+  EXPECT_EQ(plug->GetParam(kGuiSwitch)->Value(), 1.0);
   EXPECT_EQ(plug->changes, std::vector<int>{kGuiSwitch});
   EXPECT_TRUE(bound->IsOn());
 }

@@ -3,7 +3,6 @@
 // colour: every on/off control draws in its rectangle, dimmer when greyed.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "GuiFixture.h"

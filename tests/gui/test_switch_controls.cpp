@@ -71,7 +71,7 @@ TEST_F(Switches, ADoubleClickTogglesTwiceAndReportsEachClick) {
   editor->DoubleClick(21, 21);
   editor->MouseUp(21, 21);
   EXPECT_DOUBLE_EQ(sw->GetValue(), 0.0);
-  EXPECT_FALSE(plug->GetParam(kGuiSwitch)->Bool());
+  EXPECT_EQ(plug->GetParam(kGuiSwitch)->Value(), 0.0);
   EXPECT_EQ(plug->changes, (std::vector<int>{kGuiSwitch, kGuiSwitch}));
   EXPECT_EQ(log.Count(IControl::kValueChanged), 2);
 }
@@ -80,13 +80,13 @@ TEST_F(Switches, AContactIsOnWhileHeldAndReportsZeroOnRelease) {
   KQContactControl* contact = Add(new KQContactControl(plug.get(), 20, 20, kGuiSwitch, Strip(2), nullptr, Look(), ""));
   contact->SetCallback(log.Callback());
   editor->MouseDown(21, 21);
-  EXPECT_TRUE(plug->GetParam(kGuiSwitch)->Bool());
+  EXPECT_EQ(plug->GetParam(kGuiSwitch)->Value(), 1.0);
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0], (ControlEvent{-1, IControl::kValueChanged, 21, 21}));
   editor->Tick();
   EXPECT_EQ(Centre(contact->GetRECT()), SwitchFrameColor(2));
   editor->MouseUp(21, 21);
-  EXPECT_FALSE(plug->GetParam(kGuiSwitch)->Bool());
+  EXPECT_EQ(plug->GetParam(kGuiSwitch)->Value(), 0.0);
   EXPECT_EQ(plug->changes, (std::vector<int>{kGuiSwitch, kGuiSwitch}));
   EXPECT_EQ(log.events.size(), 1u);
   editor->Tick();

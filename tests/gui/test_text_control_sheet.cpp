@@ -58,7 +58,6 @@ class TextControlSheet : public EditorParamsFixture {
     auto* ab = Place(new KQMultiTextControl(p, Rect(x + 260, 56, x + 345, 74), -1, control, look), greyed);
     ab->SetDisplayText(0, "A");
     ab->SetDisplayText(1, "B");
-    ab->SetCycle(true);
 
     Place(new KQTextInputControl(p, Rect(x + 10, 84, x + 90, 99), kTab2, name, look, 40, 8, "Drums"), greyed);
     Place(new KQTextInputControl(p, Rect(x + 100, 84, x + 180, 99), kTab2, name, look, 40, 8, "-", 0), greyed);

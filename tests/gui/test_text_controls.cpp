@@ -35,27 +35,23 @@ TEST_F(TextControls, CaptionWheelNeedsFourNotchesThenThreePerStep) {
   const struct {
     const char* name;
     double start;
-    bool wrap;
     std::vector<int> notches;
     double expected;
   } cases[] = {
-      {"three notches change nothing", 0, true, {3}, 0},
-      {"four notches step once", 0, true, {4}, 1},
-      {"single notches add up", 0, true, {1, 1, 1, 1}, 1},
-      {"every three more step again", 0, true, {4, 3}, 2},
-      {"the remainder holds back a turn back", 1, true, {4, -4}, 2},
-      {"one more turns it back", 1, true, {4, -5}, 1},
-      {"past the last entry wraps to the first", 3, true, {4}, 0},
-      {"below the first wraps to the last", 0, true, {-4}, 3},
-      {"a long turn wraps all the way round", 0, true, {31}, 2},
-      {"without wrap the last entry holds", 3, false, {4}, 3},
-      {"without wrap the first entry holds", 0, false, {-40}, 0},
+      {"three notches change nothing", 0, {3}, 0},
+      {"four notches step once", 0, {4}, 1},
+      {"single notches add up", 0, {1, 1, 1, 1}, 1},
+      {"every three more step again", 0, {4, 3}, 2},
+      {"the remainder holds back a turn back", 1, {4, -4}, 2},
+      {"one more turns it back", 1, {4, -5}, 1},
+      {"past the last entry wraps to the first", 3, {4}, 0},
+      {"below the first wraps to the last", 0, {-4}, 3},
+      {"a long turn wraps all the way round", 0, {31}, 2},
   };
   for (const auto& c : cases) {
     plug->GetParam(kGuiType)->Set(c.start);
     auto* caption = Add(new KQCaptionControl(plug.get(), Rect(10, 10, 110, 30), kGuiType, style, Look()));
     caption->EnableWheel();
-    caption->SetWrap(c.wrap);
     for (int n : c.notches) editor->Wheel(20, 20, 120 * n);
     EXPECT_EQ(Value(kGuiType), c.expected) << c.name;
     caption->Hide(true);
@@ -137,26 +133,6 @@ TEST_F(TextControls, SegmentsSplitTheWidthAndSelectTheOneClicked) {
   editor->Click(100, 60);
   EXPECT_EQ(Value(kGuiType), 3.0);
   EXPECT_EQ(plug->changes.back(), kGuiType);
-}
-
-TEST_F(TextControls, CycleMovesToTheNextEntryOnEveryClickAndWraps) {
-  auto* ab = Tagged(new KQMultiTextControl(plug.get(), Rect(10, 10, 60, 30), -1, style, Look()));
-  ab->SetDisplayText(0, "A");
-  ab->SetDisplayText(1, "B");
-  ab->SetCycle(true);
-  std::vector<double> seen;
-  for (int i = 0; i < 3; ++i) {
-    editor->Click(12, 20);
-    seen.push_back(ab->GetValue());
-  }
-  EXPECT_EQ(seen, (std::vector<double>{1, 0, 1}));
-  EXPECT_EQ(events.size(), 3u);
-
-  plug->GetParam(kGuiType)->Set(3);
-  auto* bound = Add(new KQMultiTextControl(plug.get(), Rect(10, 50, 60, 70), kGuiType, style, Look()));
-  bound->SetCycle(true);
-  editor->Click(12, 60);
-  EXPECT_EQ(Value(kGuiType), 0.0);
 }
 
 }  // namespace

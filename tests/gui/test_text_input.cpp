@@ -20,9 +20,9 @@ class TextInput : public EditorParamsFixture {
     return Record(control);
   }
   KQTextInputControl* Field(const Rect& r, int maxLength = 40, const char* text = "-", int receiveIndex = -1,
-                            int channelParam = -1, int param = kTab2) {
+                            int channelParam = -1, int param = kTab2, bool readOnly = false) {
     return Editable(new KQTextInputControl(plug.get(), r, param, style, Look(), maxLength, 8, text, receiveIndex,
-                                         channelParam, false));
+                                         channelParam, readOnly));
   }
   KQNoteInputControl* Note() {
     return Editable(new KQNoteInputControl(plug.get(), Rect(10, 100, 110, 115), kDirectNote, style, Look(), 9, 9,
@@ -130,20 +130,10 @@ TEST_F(TextInput, SelectableRowsReportClicksAndOpenTheirEntryOnRequest) {
 
   editor->Click(20, 15, VMD_MOUSE_LEFT, VMD_MOD_CTRL);
   EXPECT_TRUE(Win()->EntryOpen());
-  editor->Char(27);
-  editor->Tick();
-
-  row->SetClickOpensEntry(false);
-  editor->Click(20, 15, VMD_MOUSE_LEFT, VMD_MOD_CTRL);
-  EXPECT_EQ(events.back(), (ControlEvent{-1, IControl::kPressed, 20, 15}));
-  EXPECT_FALSE(Win()->EntryOpen());
-  editor->Click(20, 15, VMD_MOUSE_RIGHT);
-  EXPECT_TRUE(Win()->EntryOpen());
 }
 
 TEST_F(TextInput, AReadOnlyFieldIgnoresTheMouse) {
-  auto* field = Field(Rect(10, 10, 110, 25));
-  field->SetReadOnly(true);
+  Field(Rect(10, 10, 110, 25), 40, "-", -1, -1, kTab2, true);
   editor->Click(20, 15);
   editor->Click(20, 15, VMD_MOUSE_RIGHT);
   editor->DoubleClick(20, 15);

@@ -245,13 +245,11 @@ TEST_F(WindowTest, HoverFollowsTheChildrenAndGivesTheirHelpText) {
   Probe* a = AddProbe(w, Rect(120, 140, 170, 170), -1, "a");
   Probe* b = AddProbe(w, Rect(200, 140, 250, 170), -1, "b");
   a->SetHelpText("Child A");
-  b->GreyOut(true);
-  b->SetHoverWhenGreyed(true);
   b->SetHelpText("Child B");
   w->Show(true);
   editor->MouseMove(130, 150);
   EXPECT_STREQ(w->GetHelpText(), "Child A");
-  editor->MouseMove(210, 150);  // greyed, but it takes hover
+  editor->MouseMove(210, 150);
   EXPECT_STREQ(w->GetHelpText(), "Child B");
   editor->MouseMove(280, 230);
   EXPECT_EQ(w->HoverChild(), -1);

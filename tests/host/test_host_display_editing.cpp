@@ -2,7 +2,6 @@
 // --events), checked through the state it saves afterwards.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>

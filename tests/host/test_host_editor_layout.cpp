@@ -7,7 +7,6 @@
 
 #include "EditorControlList.h"
 #include "HostProgram.h"
-#include "tests/common/FileBytes.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Helpers for the kit's tests: bitmaps as text pictures and ink boxes.
+// Helpers for the kit's tests: bitmaps as text pictures, ink boxes and frame-coded strips.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "lice/lice.h"
@@ -48,4 +49,31 @@ inline bool PicturesEqual(const LICE_IBitmap& a, const LICE_IBitmap& b) {
     for (int x = 0; x < a.getWidth(); ++x)
       if (a.row(y)[x] != b.row(y)[x]) return false;
   return true;
+}
+
+// Frame-coded strips: every frame one flat colour, so one pixel read tells which frame was drawn.
+// The opaque colour of frame k (0 <= k < 4096); distinct for every k.
+inline LICE_pixel FrameCodeColor(int frame) {
+  return LICE_RGBA(0x5C, 0xA0 | ((frame >> 8) & 15), frame & 255, 255);
+}
+// The frame whose code colour p is, or -1 when p is no code colour.
+inline int FrameFromCodeColor(LICE_pixel p) {
+  if (LICE_GETR(p) != 0x5C || (LICE_GETG(p) & 0xF0) != 0xA0 || LICE_GETA(p) != 255) return -1;
+  return ((LICE_GETG(p) & 15) << 8) | LICE_GETB(p);
+}
+// A strip of `frames` frames of frameW × frameH, stacked vertically or side by side; null when the strip would
+// exceed the largest bitmap or a dimension is below 1.
+inline std::unique_ptr<LICE_MemBitmap> MakeFrameCodedStrip(int frameW, int frameH, int frames, bool horizontal) {
+  if (frameW < 1 || frameH < 1 || frames < 1 || frames > 4096) return nullptr;
+  const long long w = horizontal ? static_cast<long long>(frameW) * frames : frameW;
+  const long long h = horizontal ? frameH : static_cast<long long>(frameH) * frames;
+  if (w > LICE_MAX_SIDE || h > LICE_MAX_SIDE || w * h > LICE_MAX_PIXELS) return nullptr;
+  auto bm = std::make_unique<LICE_MemBitmap>(static_cast<int>(w), static_cast<int>(h));
+  for (int k = 0; k < frames; ++k) {
+    if (horizontal)
+      LICE_FillRect(bm.get(), k * frameW, 0, frameW, frameH, FrameCodeColor(k));
+    else
+      LICE_FillRect(bm.get(), 0, k * frameH, frameW, frameH, FrameCodeColor(k));
+  }
+  return bm;
 }

@@ -134,11 +134,6 @@ TEST(Blend, WeightToIntegerRounds) {
   EXPECT_EQ(LICE_WeightToInt(0.0f), 0);
 }
 
-TEST(Pixels, PackedColourParametersHoldRedInTheLowByte) {
-  EXPECT_EQ(LICE_PixelFromPackedRGB(255), LICE_RGBA(255, 0, 0, 255));
-  EXPECT_EQ(LICE_PixelFromPackedRGB(16711680), LICE_RGBA(0, 0, 255, 255));
-  EXPECT_EQ(LICE_PixelFromPackedRGB(0x00FF00, 7), LICE_RGBA(0, 255, 0, 7));
-}
 
 TEST(Pixels, MemoryOrderIsBlueGreenRedAlpha) {
   LICE_MemBitmap bm(1, 1);

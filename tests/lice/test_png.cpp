@@ -5,11 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "lice/lice.h"
-#include "lice/lice_framecode.h"
 #include "lice/lice_png.h"
 #include "lice/lice_resources.h"
 
@@ -161,22 +159,14 @@ TEST(Resources, ImagesAreNotEmptyAndTransparentPixelsCarryNoColour) {
   const LICE_IBitmap* knob = LICE_LoadResourceBitmap(101);
   ASSERT_TRUE(knob);
   LICE_MemBitmap a(64, 64), b(64, 64);
-  LICE_BlitFrame(&a, knob, 0, 0, 20, 64, false);
-  LICE_BlitFrame(&b, knob, 0, 0, 21, 64, false);
+  LICE_Blit(&a, knob, 0, 0, 0, 20 * 64, 64, 64);
+  LICE_Blit(&b, knob, 0, 0, 0, 21 * 64, 64, 64);
   EXPECT_NE(std::memcmp(a.getBits(), b.getBits(), 64 * 64 * sizeof(LICE_pixel)), 0);
 }
 
-TEST(Resources, UnknownNumbersAndAddedBitmaps) {
+TEST(Resources, UnknownNumbersFindNothing) {
   EXPECT_EQ(LICE_FindEmbeddedImage(99), nullptr);
   EXPECT_EQ(LICE_LoadResourceBitmap(99), nullptr);
-
-  auto strip = LICE_MakeFrameCodedStrip(8, 8, 4, false);
-  const LICE_IBitmap* raw = strip.get();
-  ASSERT_TRUE(LICE_AddResourceBitmap(9001, std::move(strip)));
-  EXPECT_EQ(LICE_LoadResourceBitmap(9001), raw);
-  EXPECT_FALSE(LICE_AddResourceBitmap(9001, LICE_MakeFrameCodedStrip(8, 8, 4, false)));
-  EXPECT_FALSE(LICE_AddResourceBitmap(101, LICE_MakeFrameCodedStrip(8, 8, 4, false))) << "taken by an image";
-  EXPECT_EQ(LICE_LoadResourceBitmap(9001), raw);
 }
 
 }  // namespace

@@ -5,10 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
-#include <string>
 
 #include "lice/lice.h"
-#include "lice/lice_framecode.h"
 #include "lice_test_util.h"
 
 namespace {
@@ -216,7 +214,7 @@ TEST(Primitives, AntialiasedCircleIsSymmetric) {
 // Drawing into a small bitmap must give exactly the window of the same drawing on a larger bitmap.
 TEST(Primitives, ClippingMatchesTheUnclippedDrawing) {
   using Draw = std::function<void(LICE_IBitmap*, int)>;  // (target, offset added to every coordinate)
-  auto strip = LICE_MakeFrameCodedStrip(30, 4, 6, false);
+  auto strip = MakeFrameCodedStrip(30, 4, 6, false);
   const LICE_pixel c = LICE_RGBA(200, 120, 40, 180);
   struct Case {
     const char* what;
@@ -239,7 +237,6 @@ TEST(Primitives, ClippingMatchesTheUnclippedDrawing) {
       {"aa round fill", [&](LICE_IBitmap* b, int o) { LICE_FillRoundRect(b, o - 6, o - 6, 14, 9, 4, c, 1.f, LICE_BLIT_MODE_ADD, true); }},
       {"triangle", [&](LICE_IBitmap* b, int o) { LICE_FillTriangle(b, o - 8, o + 2, o + 16, o + 5, o + 3, o + 19, c); }},
       {"blit", [&](LICE_IBitmap* b, int o) { LICE_Blit(b, strip.get(), o - 7, o + 4, 0, 2, 30, 20); }},
-      {"frame", [&](LICE_IBitmap* b, int o) { LICE_BlitFrame(b, strip.get(), o - 5, o + 8, 3, 6, false); }},
   };
   for (const Case& k : cases) {
     LICE_MemBitmap big(70, 70), small(10, 10);
@@ -278,11 +275,9 @@ TEST(Primitives, ShapesWhollyOutsideOrFarAwayDrawNothing) {
   LICE_Line(&bm, std::nanf(""), 1.f, 5.f, 5.f, c);
   LICE_FillCircle(&bm, 5.f, 5.f, std::nanf(""), c);
   LICE_FillCircle(&bm, 5.f, 5.f, -2.f, c);
-  auto strip = LICE_MakeFrameCodedStrip(4, 4, 3, true);
+  auto strip = MakeFrameCodedStrip(4, 4, 3, true);
   LICE_Blit(&bm, strip.get(), 16, 0, 0, 0, 4, 4);
   LICE_Blit(&bm, strip.get(), 0, 0, 12, 0, 4, 4);  // source region beyond the strip
-  LICE_BlitFrame(&bm, strip.get(), 0, 0, 3, 3, true);
-  LICE_BlitFrame(&bm, strip.get(), 0, 0, -1, 3, true);
   EXPECT_EQ(FindInk(bm).count, 0);
 }
 
@@ -295,47 +290,29 @@ TEST(Primitives, HugeLinesAreClippedToTheirVisiblePart) {
   EXPECT_EQ(FindInk(bm).count, 16 + 8 - 1);
 }
 
-TEST(Blit, FramesOfVerticalAndHorizontalStrips) {
-  for (bool horizontal : {false, true}) {
-    auto strip = LICE_MakeFrameCodedStrip(3, 2, 5, horizontal);
-    ASSERT_TRUE(strip);
-    for (int k = 0; k < 5; ++k) {
-      LICE_MemBitmap bm(6, 5);
-      LICE_BlitFrame(&bm, strip.get(), 1, 1, k, 5, horizontal);
-      EXPECT_EQ(LICE_FrameFromCodeColor(bm.row(1)[1]), k);
-      EXPECT_EQ(LICE_FrameFromCodeColor(bm.row(2)[3]), k);
-      const InkBox ink = FindInk(bm);
-      EXPECT_EQ(ink.left, 1);
-      EXPECT_EQ(ink.top, 1);
-      EXPECT_EQ(ink.right, 4);   // exactly one frame wide
-      EXPECT_EQ(ink.bottom, 3);  // and one frame tall
-    }
-  }
-}
-
 TEST(Blit, SourceOutsideItsBitmapMovesTheDestinationAlong) {
-  auto src = LICE_MakeFrameCodedStrip(1, 1, 4, true);  // one row, pixel x holds code x
+  auto src = MakeFrameCodedStrip(1, 1, 4, true);  // one row, pixel x holds code x
   LICE_MemBitmap bm(6, 3);
   LICE_Blit(&bm, src.get(), 1, 1, -1, 0, 3, 1);
   EXPECT_EQ(bm.row(1)[1], 0u);
-  EXPECT_EQ(LICE_FrameFromCodeColor(bm.row(1)[2]), 0);
-  EXPECT_EQ(LICE_FrameFromCodeColor(bm.row(1)[3]), 1);
+  EXPECT_EQ(FrameFromCodeColor(bm.row(1)[2]), 0);
+  EXPECT_EQ(FrameFromCodeColor(bm.row(1)[3]), 1);
   EXPECT_EQ(bm.row(1)[4], 0u);
 }
 
 TEST(Blit, OntoItselfReadsTheSourceBeforeWriting) {
-  auto bm = LICE_MakeFrameCodedStrip(1, 1, 5, true);
+  auto bm = MakeFrameCodedStrip(1, 1, 5, true);
   LICE_Blit(bm.get(), bm.get(), 1, 0, 0, 0, 4, 1, 1.0f, LICE_BLIT_MODE_ALPHA);
   const int expected[5] = {0, 0, 1, 2, 3};
-  for (int x = 0; x < 5; ++x) EXPECT_EQ(LICE_FrameFromCodeColor(bm->row(0)[x]), expected[x]) << x;
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(FrameFromCodeColor(bm->row(0)[x]), expected[x]) << x;
 }
 
 TEST(FrameCode, EveryFrameHasItsOwnColour) {
-  for (int k : {0, 1, 63, 255, 256, 4095}) EXPECT_EQ(LICE_FrameFromCodeColor(LICE_FrameCodeColor(k)), k);
-  EXPECT_EQ(LICE_FrameFromCodeColor(0), -1);
-  EXPECT_EQ(LICE_FrameFromCodeColor(LICE_RGBA(255, 255, 255, 255)), -1);
-  EXPECT_FALSE(LICE_MakeFrameCodedStrip(64, 64, 64, false) == nullptr);
-  EXPECT_TRUE(LICE_MakeFrameCodedStrip(0, 4, 2, false) == nullptr);
+  for (int k : {0, 1, 63, 255, 256, 4095}) EXPECT_EQ(FrameFromCodeColor(FrameCodeColor(k)), k);
+  EXPECT_EQ(FrameFromCodeColor(0), -1);
+  EXPECT_EQ(FrameFromCodeColor(LICE_RGBA(255, 255, 255, 255)), -1);
+  EXPECT_FALSE(MakeFrameCodedStrip(64, 64, 64, false) == nullptr);
+  EXPECT_TRUE(MakeFrameCodedStrip(0, 4, 2, false) == nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Text placement, clipping, measurement and the font cache's keys. Glyph shapes are never asserted.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <tuple>
 #include <vector>
 
 #include "lice/lice.h"
@@ -312,8 +310,6 @@ TEST(FontCache, SlotFollowsChangesOfItsStyle) {
 
   LICE_FontSlot copy = slot;  // a copied style keeps a valid font
   EXPECT_EQ(copy.Peek(), slot.Peek());
-  copy.Reset();
-  EXPECT_EQ(copy.Peek(), nullptr);
 }
 
 TEST(Text, TurnedTextRunsUpward) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/AppData.h"
-#include "platform/Guid.h"
 
 namespace {
 
@@ -72,15 +71,6 @@ TEST(AppDataTest, CreatesEveryMissingLevel) {
   EXPECT_FALSE(CreateFolderLevels(file + "/below"));  // a file stands in the way
   EXPECT_FALSE(CreateFolderLevels(""));
   std::filesystem::remove_all(root);
-}
-
-TEST(GuidTest, RandomNonZeroAndDistinct) {
-  Guid a{}, b{};
-  ASSERT_TRUE(CreateGuid(a));
-  ASSERT_TRUE(CreateGuid(b));
-  EXPECT_FALSE(IsNullGuid(a));
-  EXPECT_NE(a, b);
-  EXPECT_TRUE(IsNullGuid(Guid{}));
 }
 
 }  // namespace

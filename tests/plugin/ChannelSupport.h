@@ -17,6 +17,15 @@ struct FreezeAllRestorer {
 
 inline SendChannel& Channel(int number) { return *SendChannelTable::Instance().Channel(number); }
 
+// A receiver's request that the owner delete published filter `index`, as the filter info window's delete button
+// makes it; false when nothing was requested.
+inline bool RequestDelete(SendChannel& channel, int index) {
+  return channel.EditPublishedFilter(index, [](ChannelFilter& f) {
+    f.deleteRequest = 1;
+    return true;
+  });
+}
+
 // A change made in the instance's own editor.
 inline void Edit(Varomindel& plug, int index, double value) {
   plug.SetParamFromEditor(index, plug.GetParam(index)->ToNormalized(value));

@@ -4,7 +4,6 @@
 // the engine's list.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <memory>
 

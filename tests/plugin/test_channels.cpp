@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <cstring>
@@ -157,7 +156,9 @@ TEST_F(ChannelsTest, ASecondClaimantIsRefusedAndItsChoiceSnapsBackUntold) {
     EXPECT_EQ(b.OwnedSendChannel(), before);
     EXPECT_EQ(b.Capture().SendChannel(), before);
     EXPECT_EQ(a.OwnedSendChannel(), 5);
-    EXPECT_EQ(Channel(5).Colour(), 0xABCDEF);
+    ChannelSettings settings;
+    ASSERT_TRUE(Channel(5).ReadSettings(settings));
+    EXPECT_EQ(settings.mirrors.colour, 0xABCDEF);
     if (before) {
       EXPECT_TRUE(Channel(before).InUse());
     }
@@ -241,7 +242,7 @@ TEST_F(ChannelsTest, DestructionReleasesTheOwnedChannelNotTheOneTheParameterName
   // The count outlives the list; a reader goes by the in-use flag and the list, taken under the lock.
   EXPECT_EQ(Channel(6).FilterCount(), 2);
   EXPECT_FALSE(Channel(6).ReadFilters(list));
-  EXPECT_FALSE(Channel(6).RequestDeleteFilter(0));
+  EXPECT_FALSE(RequestDelete(Channel(6), 0));
   EXPECT_FALSE(Channel(6).EditPublishedFilter(0, [](ChannelFilter&) { return true; }));
 
   // a keeps sending into a whole ring.
@@ -355,17 +356,11 @@ TEST_F(ChannelsTest, AReceiveSlotReadsItsChannelsSettingsFiltersAndAudio) {
   ChannelListVersion seen = list.version;
   EXPECT_FALSE(received.ReadFiltersIfChanged(seen, list));
 
-  // Received lanes change with every send and receive-slot setting, and "Sync to receives" lines every slot up
-  // again on either value.
-  b.Receives().TakeLanesChanged();
-  b.Receives().SetOffset(3, 1234);
-  Automate(b, ReceiveSlotParamIndex(8, kReceiveHideField), 1.0);
-  EXPECT_TRUE(b.Receives().TakeLanesChanged());
+  // "Sync to receives" lines every slot up again on either value.
   for (const double sync : {1.0, 0.0}) {
     b.Receives().SetOffset(3, 1234);
     Automate(b, kSyncToReceives, sync);
     EXPECT_EQ(b.Receives().Offset(3), ReceiveSlots::kUnmeasured);
-    EXPECT_TRUE(b.Receives().TakeLanesChanged());
   }
   Edit(a, kChannelSend, 0);
 }
@@ -547,8 +542,6 @@ TEST_F(FilterRequestsTest, AnEditIsTakenAndClampedByTheOwner) {
        [](const Filter& f) { EXPECT_EQ(f.type, kNotch); EXPECT_EQ(f.model, kBessel); EXPECT_EQ(f.channel, kLeftMid); }},
       {"enumerations past their ends", [](ChannelFilter& f) { f.type = 99; f.model = -3; f.channel = 7; },
        [](const Filter& f) { EXPECT_EQ(f.type, kNotch); EXPECT_EQ(f.model, kButterworth); EXPECT_EQ(f.channel, kBothChannels); }},
-      {"ripple and automation channel stay", [](ChannelFilter& f) { f.ripple = 33.0; f.automationChannel = 9; },
-       [](const Filter& f) { EXPECT_NE(f.ripple, 33.0); EXPECT_EQ(f.automationChannel, 3); }},
       {"disabled and locked", [](ChannelFilter& f) { f.enabled = 0; f.locked = 1; },
        [](const Filter& f) { EXPECT_EQ(f.enabled, 0); EXPECT_EQ(f.locked, 1); }},
   };
@@ -635,7 +628,7 @@ TEST_F(FilterRequestsTest, ADeleteRemovesExactlyThatFilterAndTheListIsRepublishe
   const FilterId third = OwnFilter(2).identifier;
   const FilterId fourth = OwnFilter(3).identifier;
   const int32_t counter = Published().changeCounter;
-  ASSERT_TRUE(Received().RequestDeleteFilter(2));
+  ASSERT_TRUE(RequestDelete(Received(), 2));
   rig->Process(64);
   ASSERT_EQ(owner->Engine().FilterCount(), 4);
   EXPECT_EQ(OwnFilter(2).identifier, fourth);
@@ -644,7 +637,7 @@ TEST_F(FilterRequestsTest, ADeleteRemovesExactlyThatFilterAndTheListIsRepublishe
   EXPECT_EQ(list.count, 4);
   EXPECT_GT(list.changeCounter, counter);
   for (int i = 0; i < list.count; ++i) EXPECT_FALSE(list.filters[static_cast<size_t>(i)].identifier == third);
-  EXPECT_FALSE(Received().RequestDeleteFilter(4));
+  EXPECT_FALSE(RequestDelete(Received(), 4));
 }
 
 TEST_F(FilterRequestsTest, AnAddCreatesABandFilterAndSelectsItWithoutTheHost) {
@@ -679,7 +672,7 @@ TEST_F(FilterRequestsTest, RequestsAgainstAChangedListAreDropped) {
     f.frequency = 999.0;
     return true;
   }));
-  ASSERT_TRUE(Received().RequestDeleteFilter(0));
+  ASSERT_TRUE(RequestDelete(Received(), 0));
   rig->Process(64);
   EXPECT_EQ(owner->Engine().FilterCount(), 6);
   EXPECT_EQ(OwnFilter(1).frequency, 200.0);
@@ -702,7 +695,7 @@ TEST_F(FilterRequestsTest, RequestsAgainstAListOfTheSameLengthButOtherFiltersAre
     ASSERT_TRUE(owner->Engine().RemoveFilter(0));
   }
   rig->AddFilter(kNotch, 50.0);
-  ASSERT_TRUE(Received().RequestDeleteFilter(1));  // the low shelf, now at index 0
+  ASSERT_TRUE(RequestDelete(Received(), 1));  // the low shelf, now at index 0
   ASSERT_TRUE(Received().EditPublishedFilter(3, [](ChannelFilter& f) {  // the high shelf, now at index 2
     f.frequency = 999.0;
     return true;
@@ -770,9 +763,9 @@ TEST_F(ChannelsTest, TheOwnersOutputArrivesClampedInTheRingUnlessFrozenOrBypasse
   }
   rig.Process(kFrames);
   std::vector<double> left(4096), right(4096);
-  int32_t end = -1;
-  ASSERT_TRUE(received.ReadNewestAudio(kFrames, left.data(), right.data(), &end));
+  const int32_t end = received.WriteIndex();
   EXPECT_EQ(end, start + kFrames);
+  ASSERT_TRUE(received.ReadAudio(end, kFrames, left.data(), right.data()));
   for (int i = 0; i < kFrames; ++i) {
     ASSERT_EQ(left[static_cast<size_t>(i)], std::clamp(rig.Out(0)[i], -1.0, 1.0)) << i;
     ASSERT_EQ(right[static_cast<size_t>(i)], std::clamp(rig.Out(1)[i], -1.0, 1.0)) << i;
@@ -800,7 +793,7 @@ TEST_F(ChannelsTest, TheOwnersOutputArrivesClampedInTheRingUnlessFrozenOrBypasse
   for (int i = 0; i < last; ++i) ASSERT_EQ(left[static_cast<size_t>(i)], std::clamp(rig.Out(0)[i], -1.0, 1.0)) << i;
   EXPECT_FALSE(received.ReadAudio(300, kSendRingSize + 1, left.data(), right.data()));
   Edit(a, kChannelSend, 0);
-  EXPECT_FALSE(received.ReadNewestAudio(16, left.data(), right.data()));
+  EXPECT_FALSE(received.ReadAudio(received.WriteIndex(), 16, left.data(), right.data()));
 }
 
 TEST_F(ChannelsTest, FreezeAllIsSharedByEveryInstanceAndFlippedOnlyFromAnEditor) {

@@ -2,9 +2,6 @@
 // filters, setting requests, publications and the sent audio all run on memory made in advance.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 
 #include "tests/common/AllocationCounter.h"
@@ -43,7 +40,7 @@ TEST(ChannelsNoAllocTest, RequestsPublicationsAndSendingNeverAllocateOnTheAudioT
     switch (round < 250 ? 0 : rng() % 5) {
       case 0: channel.RequestAddFilter(50.0 + rng() % 15000, -12.0 + rng() % 24); break;
       case 1:
-        if (count > 1) channel.RequestDeleteFilter(1 + static_cast<int>(rng() % (count - 1)));
+        if (count > 1) RequestDelete(channel, 1 + static_cast<int>(rng() % (count - 1)));
         break;
       case 2:
         channel.EditPublishedFilter(static_cast<int>(rng() % std::max(count, 1)), [&](ChannelFilter& f) {

@@ -2,14 +2,12 @@
 // controls' rectangles read back. One plug-in serves every test; each starts from the same layout.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ChannelSupport.h"
 #include "RedirectAppData.h"
 #include "analyser/OscControl.h"
-#include "editor/KQPresetManager.h"
 #include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQButtonControls.h"

@@ -12,8 +12,6 @@
 #include "HoverWindowBench.h"
 #include "framework/PlugParam.h"
 #include "framework/graphics/IGraphicsWin.h"
-#include "gui/KQOnOffControl.h"
-#include "gui/KQSmallControls.h"
 #include "gui/KQTextControls.h"
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"

@@ -1,7 +1,6 @@
 // Link groups: the store's limits, an edit of one filter handed on to the others of its group (by ratio within a
 // place, by value across places, inverted gains, locked members left alone), no ping-pong through automation, and a
 // deleted member dissolving its group.
-#include <string>
 
 #include "FilterRowBench.h"
 #include "ProcessRig.h"

@@ -2,7 +2,6 @@
 // and the real editor showing every control's text as a tooltip when the mouse rests on it.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>

@@ -13,11 +13,8 @@
 #include "editor/KQFilterInfo.h"
 #include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
-#include "gui/KQOnOffControl.h"
 #include "gui/KQPanels.h"
-#include "gui/KQSmallControls.h"
 #include "gui/KQSwitchControls.h"
-#include "gui/KQValueControls.h"
 #include "plugin/ui/VaromindelKeyCatcher.h"
 #include "vocab/FreezeAllFlag.h"
 

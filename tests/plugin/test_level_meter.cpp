@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <numbers>
 #include <string>
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "ProcessRig.h"
 #include "framework/PluginEntry.h"

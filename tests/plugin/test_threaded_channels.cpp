@@ -27,14 +27,14 @@ void Receive(SendChannel& channel, const std::atomic<bool>& stop, std::atomic<in
     if (channel.ReadFilters(*list)) {
       for (int i = 0; i < list->count; ++i) ASSERT_LE(list->filters[static_cast<size_t>(i)].stageCount, kMaxStages);
     }
-    channel.ReadNewestAudio(4096, left.data(), right.data());
+    channel.ReadAudio(channel.WriteIndex(), 4096, left.data(), right.data());
     // Single values peeked at without the lock, as a frame may.
-    (void)(channel.InUse() + channel.Colour() + channel.Shift() + channel.FilterCount() + channel.WriteIndex());
+    (void)(channel.InUse() + channel.FilterCount() + channel.WriteIndex());
     switch (frame % 6) {
       case 0: channel.RequestSetting(ChannelSetting::kGain, -(frame % 20)); break;
       case 1: channel.RequestSetting(ChannelSetting::kMute, 0.0); break;
       case 2: channel.RequestAddFilter(100.0 + frame % 5000, 2.0); break;
-      case 3: channel.RequestDeleteFilter(frame % 8); break;
+      case 3: RequestDelete(channel, frame % 8); break;
       case 4:
         channel.EditPublishedFilter(frame % 8, [frame](ChannelFilter& f) {
           f.frequency = 50.0 + frame % 10000;

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <thread>
 
-#include "ChannelSupport.h"
 #include "ProcessRig.h"
 #include "analyser/OscControl.h"
 #include "editorhost/HeadlessEditor.h"

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <memory>
 #include <thread>
 
 #include "ProcessRig.h"

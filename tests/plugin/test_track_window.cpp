@@ -22,7 +22,7 @@ class TrackWindowTest : public HoverWindowsTest {
   void ShowOwn(EditorRig& r, int y = 200) {
     const auto on = [&r](int index) { return r.Value(index) == 1.0; };
     r.track().ShowTrack(r.Value(kOutputGain), r.Value(kMixPan), on(kAudioMuteOn), on(kPhaseOn), on(kMonoOn),
-                        on(kSwapLROn), -1, -1, "Mix");
+                        on(kSwapLROn), -1, "Mix");
     r.track().ShowBeside(kViewRect, y);
   }
   IControl* Child(EditorRig& r, TrackField f) { return r.track().FieldControl(f); }
@@ -153,11 +153,11 @@ class ReceivedTrackTest : public TrackWindowTest {
     Automate(receiver->plug(), ReceiveSlotParamIndex(2, kReceiveChannelField), 12);
   }
   // As the analyser opens it on a received lane: the channel's mirrored settings.
-  void ShowReceived(int slot) {
+  void ShowReceived() {
     ChannelSettings s;
     ASSERT_TRUE(Channel(12).ReadSettings(s));
     const ChannelMirrors& m = s.mirrors;
-    receiver->track().ShowTrack(m.gain, m.pan, m.mute, m.phase, m.mono, m.swap, slot, 12, s.name);
+    receiver->track().ShowTrack(m.gain, m.pan, m.mute, m.phase, m.mono, m.swap, 12, s.name);
     receiver->track().ShowBeside(kViewRect, 300);
   }
 
@@ -166,18 +166,15 @@ class ReceivedTrackTest : public TrackWindowTest {
 };
 
 TEST_F(ReceivedTrackTest, ItShowsTheOwnersSettingsUnderTheChannelsNumber) {
-  for (const int slot : {1, 6}) {
-    ShowReceived(slot);
-    EXPECT_EQ(receiver->track().title, "R12:Drums");
-    EXPECT_EQ(receiver->track().ReceiveSlot(), slot);
-    EXPECT_EQ(receiver->track().Channel(), 12);
-    EXPECT_EQ(Tc(*receiver, KQTrackControl::kGain), -3.0);
-    EXPECT_TRUE(static_cast<KQOnOffControl*>(Child(*receiver, KQTrackControl::kMute))->IsOn());
-  }
+  ShowReceived();
+  EXPECT_EQ(receiver->track().title, "R12:Drums");
+  EXPECT_EQ(receiver->track().Channel(), 12);
+  EXPECT_EQ(Tc(*receiver, KQTrackControl::kGain), -3.0);
+  EXPECT_TRUE(static_cast<KQOnOffControl*>(Child(*receiver, KQTrackControl::kMute))->IsOn());
 }
 
 TEST_F(ReceivedTrackTest, ItsFieldsAskTheOwnerWhoAppliesThemAtItsNextBlock) {
-  ShowReceived(1);
+  ShowReceived();
   receiver->Wheel(Child(*receiver, KQTrackControl::kGain), 1);
   receiver->Click(Child(*receiver, KQTrackControl::kMute));
   receiver->Click(Child(*receiver, KQTrackControl::kPhase));

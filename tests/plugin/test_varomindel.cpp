@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "RedirectAppData.h"
@@ -57,7 +56,6 @@ TEST(VaromindelTest, ConstructionLeavesStartValuesAndAllParameters) {
   EXPECT_EQ(plug->GetParam(kSendColor)->GetDefault(), 4934475.0);
 
   const GainProtection& g = plug->GetGainProtection();
-  EXPECT_EQ(g.sampleRate, 44100.0);
   EXPECT_EQ(g.level, 6.0);  // until the first parameter push
   EXPECT_EQ(g.threshold, 0.0);
   EXPECT_EQ(g.enabled, 1.0);
@@ -101,7 +99,6 @@ TEST(VaromindelTest, SampleRateReachesEveryRateDependentPart) {
     plug->ResetProcessing(false);
     EXPECT_EQ(plug->PluginSampleRate(), c.applied) << c.rate;
     const GainProtection& g = plug->GetGainProtection();
-    EXPECT_EQ(g.sampleRate, c.applied) << c.rate;
     EXPECT_EQ(g.attackSamples, c.attack) << c.rate;
     EXPECT_EQ(g.holdSamples, c.hold) << c.rate;
     EXPECT_EQ(g.releaseSamples, c.release) << c.rate;

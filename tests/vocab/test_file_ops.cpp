@@ -43,7 +43,6 @@ TEST(FilePathTest, ParentAndAppendFollowTheSeparator) {
     FilePath path{c.path};
     EXPECT_EQ(path.Append(c.name).text, c.joined) << c.path << " + " << c.name;
   }
-  EXPECT_EQ(FilePath{"/a/b"}.Parent().text, "/a");
 }
 
 TEST_F(FileOpsTest, StatusAndSizeTellRegularFilesFromFoldersAndAbsentOnes) {

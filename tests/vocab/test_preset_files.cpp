@@ -69,8 +69,6 @@ TEST(PresetCodeTest, ValidCodesAreABankLetterAndTwoCapitalLetters) {
 TEST(PresetRecordTest, DefaultsAndTextsAreLaidOutWithZerosAfterEachText) {
   EXPECT_EQ(HeaderBytes(PresetRecord::Slot()), RecordBytes("PRSS", "(unnamed)", "(no description)"));
   EXPECT_EQ(HeaderBytes(PresetRecord::Preset()), RecordBytes("PRSP", "(empty)", "(no description)"));
-  EXPECT_TRUE(PresetRecord::Preset().IsEmptyPreset());
-  EXPECT_FALSE(PresetRecord::Slot().IsEmptyPreset());
 
   PresetRecord record = PresetRecord::Preset();
   record.SetName("Kick");

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <numbers>
 
-
 namespace {
 
 // Below this many primitives (raster ops) the editor's thread works alone, whatever the shares.

@@ -29,7 +29,6 @@
 #include "analyser/Raster3D.h"
 #include "framework/graphics/GraphicsTypes.h"
 
-
 struct Vec3 {
   double x = 0.0, y = 0.0, z = 0.0;
 };

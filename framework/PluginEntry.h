@@ -469,12 +469,13 @@ typedef struct VmdPluginOps {
    * stay valid until the next call or destroy. 1 on success, 0 when the plug-in has no analyser. */
   int32_t (*analyserFrame)(VmdPlugin* plugin, int32_t width, int32_t flags, VmdAnalyserFrame* frame);
 
-  /* Host's main thread. VMD_PROCESS_REALTIME (the level after creation) or VMD_PROCESS_OFFLINE; applies from the next block. */
+  /* Host's main thread. VMD_PROCESS_REALTIME (the level after creation) or VMD_PROCESS_OFFLINE; applies from the
+   * next block. */
   void (*setProcessLevel)(VmdPlugin* plugin, int32_t level);
-  /* Host's main thread. Places a filter at the end of the plug-in's own list, as its editor's ADD and filter controls would.
-   * `settings` then holds what the plug-in applied (values held to their ranges and to the sample rate, settings
-   * the type or model does not use at their neutral values). Returns the filter's number from 1, or 0 when the
-   * list is full or the plug-in has no filter list. */
+  /* Host's main thread. Places a filter at the end of the plug-in's own list, as its editor's ADD and filter
+   * controls would. `settings` then holds what the plug-in applied (values held to their ranges and to the sample
+   * rate, settings the type or model does not use at their neutral values). Returns the filter's number from 1, or
+   * 0 when the list is full or the plug-in has no filter list. */
   int32_t (*addFilter)(VmdPlugin* plugin, VmdFilterSettings* settings);
   /* Any thread. Samples by which the output follows the input in the present settings, whether reported as
    * latency or not:

@@ -23,7 +23,7 @@ struct FormatInfo {
   SampleFormat format;
   const char* name;
   const char* text;
-  int sndfile;     // the sample format as libsndfile names it
+  int sndfile;     // the sample format as libsndfile names it; it writes float files of more than two channels only
   int bytes;       // per sample
   bool isFloat;
 };
@@ -81,17 +81,15 @@ std::vector<uint8_t> PlainWavHeader(const FormatInfo& format, int rate, int chan
   return h;
 }
 
-// The RIFF header counts a file's bytes in 32 bits: past 4 GiB its sizes would wrap.
-bool FitsWav(int64_t headerBytes, int channels, const FormatInfo& format, int64_t frames) {
-  return static_cast<uint64_t>(headerBytes) + static_cast<uint64_t>(frames) * channels * format.bytes <= UINT32_MAX;
+uint64_t WavFileBytes(int64_t headerBytes, int channels, const FormatInfo& format, int64_t frames) {
+  return static_cast<uint64_t>(headerBytes) + static_cast<uint64_t>(frames) * channels * format.bytes;
 }
 
-// The integer code nearest to `sample` at `bits` bits, std::round taking halves away from zero. Full scale is
-// 2^(bits-1) steps, as libsndfile scales: -1.0 is the smallest code and +1.0 clips to the largest. NaN, which no
-// code stands for, is silence.
-int32_t IntegerStep(double sample, int bits) {
+// The integer code nearest to `sample` at full scale `scale` (2^(bits-1) steps, as libsndfile scales), std::round
+// taking halves away from zero: -1.0 is the smallest code and +1.0 clips to the largest. NaN, which no code stands
+// for, is silence.
+int32_t IntegerStep(double sample, double scale) {
   if (std::isnan(sample)) return 0;
-  const double scale = std::ldexp(1.0, bits - 1);
   return static_cast<int32_t>(std::clamp(std::round(sample * scale), -scale, scale - 1.0));
 }
 
@@ -250,9 +248,8 @@ std::unique_ptr<AudioWriter> AudioWriter::Open(FileReplacement& file, int sample
     // libsndfile writes its header as it opens the file.
     writer->mHeaderBytes = ::lseek(file.Fd(), 0, SEEK_CUR);
   }
-  if (!FitsWav(writer->mHeaderBytes, channels, info, frames)) {
-    const uint64_t bytes = static_cast<uint64_t>(writer->mHeaderBytes) +
-                           static_cast<uint64_t>(frames) * channels * info.bytes;
+  // The RIFF header counts a file's bytes in 32 bits: past 4 GiB its sizes would wrap.
+  if (const uint64_t bytes = WavFileBytes(writer->mHeaderBytes, channels, info, frames); bytes > UINT32_MAX) {
     *error = "cannot write " + file.Shown() + ": " + std::to_string(frames) + " frames of " +
              std::to_string(channels) + " channel(s) as " + info.text + " would make " + std::to_string(bytes) +
              " bytes, more than the 4 GiB a WAV file can hold";
@@ -273,7 +270,7 @@ AudioWriter::~AudioWriter() {
 bool AudioWriter::Write(const double* const* channels, int frames) {
   if (mFile.Failed() || frames <= 0) return !mFile.Failed();
   const FormatInfo& info = InfoOf(mFormat);
-  if (!FitsWav(mHeaderBytes, mChannels, info, mFrames + frames)) {
+  if (WavFileBytes(mHeaderBytes, mChannels, info, mFrames + frames) > UINT32_MAX) {
     mFile.Fail("more than a WAV file's 4 GiB");
     return false;
   }
@@ -289,13 +286,14 @@ bool AudioWriter::Write(const double* const* channels, int frames) {
 bool AudioWriter::WriteHere(const double* const* channels, int frames) {
   const FormatInfo& info = InfoOf(mFormat);
   const int bytes = info.bytes;
+  const double scale = std::ldexp(1.0, 8 * bytes - 1);
   mBytes.resize(static_cast<size_t>(frames) * mChannels * bytes);
   uint8_t* at = mBytes.data();
   for (int i = 0; i < frames; ++i) {
     for (int ch = 0; ch < mChannels; ++ch, at += bytes) {
       const double sample = channels[ch][i];
       if (!info.isFloat) {
-        PutLe(at, static_cast<uint32_t>(IntegerStep(sample, 8 * bytes)), bytes);
+        PutLe(at, static_cast<uint32_t>(IntegerStep(sample, scale)), bytes);
       } else if (bytes == 4) {
         PutLe(at, std::bit_cast<uint32_t>(static_cast<float>(sample)), 4);
       } else {

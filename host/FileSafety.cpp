@@ -205,8 +205,8 @@ std::string TemporaryName(int folder, const std::string& target) {
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && SameInode(sa, sb);
+  struct stat sa;
+  return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && IsPathOf(sa, b.c_str());
 }
 
 std::string RegularFileProblem(const std::string& path) {
@@ -346,8 +346,7 @@ bool CommandOutputs::Open(const std::vector<std::pair<std::string, std::string>>
     const std::string& output = mFiles[i]->mShown;
     if (targets[i].wrongUse) UsageError("cannot write " + output + ": " + problems[i]);
     for (const auto& [what, input] : inputs) {
-      struct stat st;
-      if (targets[i].exists && !input.empty() && ::stat(input.c_str(), &st) == 0 && SameInode(st, targets[i].st)) {
+      if (targets[i].exists && !input.empty() && IsPathOf(targets[i].st, input.c_str())) {
         UsageError(output + " is " + (output == input ? "" : "the same file as ") + what + " " + input +
                    ": writing it would destroy it; choose another output");
       }

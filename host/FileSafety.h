@@ -82,8 +82,9 @@ public:
   // its file changes as the command opens its own), one of `inputs` (each given as (what it is, its path); empty
   // paths skipped) or another output: the same device and inode, links followed, or the same name in the same
   // folder. False with `error` (status 1) when an output is no regular file (a folder, a FIFO, a device, a standard
-  // stream such as /dev/stdout, anything else in /proc), or its folder is missing or cannot be written. From here until Commit, SIGINT, SIGTERM and SIGHUP remove the temporary files before they
-  // end the program, and so does an exit.
+  // stream such as /dev/stdout, anything else in /proc), or its folder is missing or cannot be written. From here
+  // until Commit, SIGINT, SIGTERM and SIGHUP remove the temporary files before they end the program, and so does an
+  // exit.
   bool Open(const std::vector<std::pair<std::string, std::string>>& inputs, std::string* error);
 
   // Completes every file and only then renames each over its target; on a failure of any, every temporary file is

@@ -121,7 +121,7 @@ const char* InterfaceName(int api);
 
 // A whole text that is a finite decimal number, as the command line and the session file write them: digits with
 // an optional sign, point and exponent; no blanks, no hexadecimal, no "inf" or "nan". Every number option and
-// value is read through it.
+// value of the command line and the session file is read through it.
 bool ParseNumberText(const std::string& text, double* value);
 // Such a number that is whole and within low .. high.
 bool ParseWholeNumber(const std::string& text, long long low, long long high, long long* value);

@@ -319,7 +319,7 @@ std::string WhyNoFolder(const std::string& path) {
 }
 
 int List(const PresetOptions& o) {
-  const FilePath folder = AppDataFolder().empty() ? FilePath{} : PresetFolder();
+  const FilePath folder = PresetFolder();
   if (folder.Empty()) return Fail("no preset folder: " + WhyNoPresetFolder());
   const Listing listing = ReadListing();
   if (::access(folder.text.c_str(), W_OK) != 0) {

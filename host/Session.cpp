@@ -514,16 +514,17 @@ int SetUp(Session& session, std::string* error) {
   const int64_t length = frames > 0 ? frames : std::llround(session.seconds * session.rate);
   // An output too long for a WAV file is refused before the audio is held and processed.
   for (Instance& instance : session.instances) {
+    // Stereo silence without an input.
+    if (instance.in.channels.empty()) instance.in.channels.assign(2, {});
     if (!instance.outputFile) continue;
-    const int channels = instance.in.channels.empty() ? 2 : static_cast<int>(instance.in.channels.size());
-    instance.writer = AudioWriter::Open(*instance.outputFile, static_cast<int>(std::lround(session.rate)), channels,
-                                        SampleFormat::kFloat32, length, error);
+    instance.writer = AudioWriter::Open(*instance.outputFile, static_cast<int>(std::lround(session.rate)),
+                                        static_cast<int>(instance.in.channels.size()), SampleFormat::kFloat32, length,
+                                        error);
     if (!instance.writer) return 1;
   }
   if (frames == 0) frames = static_cast<int>(length);
   for (Instance& instance : session.instances) {
-    // Silence after a shorter input, and stereo silence without one.
-    if (instance.in.channels.empty()) instance.in.channels.assign(2, {});
+    // Silence after a shorter input.
     for (auto& channel : instance.in.channels) channel.resize(static_cast<size_t>(frames), 0.0);
     instance.in.sampleRate = static_cast<int>(std::lround(session.rate));
     instance.out.sampleRate = instance.in.sampleRate;

@@ -134,7 +134,6 @@ TEST(Blend, WeightToIntegerRounds) {
   EXPECT_EQ(LICE_WeightToInt(0.0f), 0);
 }
 
-
 TEST(Pixels, MemoryOrderIsBlueGreenRedAlpha) {
   LICE_MemBitmap bm(1, 1);
   LICE_Clear(&bm, LICE_RGBA(1, 2, 3, 4));

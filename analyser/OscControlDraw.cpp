@@ -14,6 +14,7 @@
 #include "analyser/OscControlFrame.h"
 #include "framework/IPlugBase.h"
 #include "gui/GuiLook.h"
+#include "gui/KQSmallControls.h"
 #include "gui/KQTextInput.h"
 #include "gui/NoteNames.h"
 #include "vocab/FreezeAllFlag.h"
@@ -36,9 +37,6 @@ constexpr Color kCaptionGrey(255, 200, 200, 200);
 constexpr Color kBannerDark(255, 100, 0, 0);
 constexpr Color kBannerLight(255, 200, 100, 100);
 
-constexpr Color FromPacked(int32_t packed) {
-  return Color(255, packed & 255, (packed >> 8) & 255, (packed >> 16) & 255);
-}
 constexpr Color Darker(const Color& c) {
   return Color(c.A, std::max(c.R - 50, 0), std::max(c.G - 50, 0), std::max(c.B - 50, 0));
 }
@@ -207,7 +205,7 @@ void OscControl::DrawFrame(AnalyserCanvas& canvas) {
     DrawLinkLines(canvas, true, look_.view);
     DrawRubberBand(canvas, g);
 
-    const Color mainColour = FromPacked(ParamInt(kSendColor));
+    const Color mainColour = LaneColour(kMainLane);
     if (g.twoChannels) {
       DrawFilterCurve(canvas, g, 0, mainColour);
       DrawFilterCurve(canvas, g, 1, mainColour);
@@ -238,12 +236,12 @@ void OscControl::DrawFrequencyGrid(AnalyserCanvas& canvas, const FrameGeometry& 
 }
 
 Color OscControl::LaneColour(int32_t lane) const {
-  if (lane == kMainLane) return FromPacked(ParamInt(kSendColor));
-  if (lane == kSideChainLane) return FromPacked(ParamInt(kSideChainColor));
+  if (lane == kMainLane) return ColorFromPacked(ParamInt(kSendColor));
+  if (lane == kSideChainLane) return ColorFromPacked(ParamInt(kSideChainColor));
   // A receive slot without a colour of its own shows its channel's.
   int32_t packed = ParamInt(ReceiveSlotParamIndex(lane - kFirstReceiveLane + 1, kReceiveColorField));
   if (packed == 0) packed = laneStates_[static_cast<size_t>(lane)].colour;
-  return FromPacked(packed);
+  return ColorFromPacked(packed);
 }
 
 // The lanes from the top: side chain, receive slots 1 … 8, then the main lane, drawn whether shown or not.
@@ -587,7 +585,7 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
     // whether a segment of the line comes from the previous row, whether x starts a column of the view). The
     // segments run from the view's left edge to its right one, their width clipped where it reaches out (choice:
     // to the fills' rectangle, the view's columns and the lane's rows).
-    const auto forEachColumn = [&](auto&& fn) {
+    const auto forEachEdge = [&](auto&& fn) {
       double previous = 0.0;
       for (int32_t j = 0; j < g.columns; ++j) {
         const int32_t x = g.left + j;
@@ -620,7 +618,7 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       if (!replaying && kept.Settled(key, curve)) {
         // Recorded without drawing, the same steps as below, then replayed like any later frame.
         kept.Begin(key, curve);
-        forEachColumn([&](int32_t x, double previous, double row, bool segment, bool column) {
+        forEachEdge([&](int32_t x, double previous, double row, bool segment, bool column) {
           kept.BeginStep(x, row);
           if (filled && column) {
             kept.Fill(layer, clip, fill, x, zeroRow, zeroRow, static_cast<int32_t>(std::lround(row)), g.blendMethod,
@@ -651,7 +649,7 @@ void OscControl::DrawCurves(AnalyserCanvas& canvas, const FrameGeometry& g, cons
       }
       continue;
     }
-    forEachColumn([&](int32_t x, double previous, double row, bool segment, bool column) {
+    forEachEdge([&](int32_t x, double previous, double row, bool segment, bool column) {
       if (filled && column) {
         FillGradientColumns(layer, clip, fill, x, zeroRow, zeroRow, static_cast<int32_t>(std::lround(row)),
                             g.blendMethod, g.blend);

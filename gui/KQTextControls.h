@@ -57,8 +57,9 @@ class KQCaptionControl : public IControl {
   bool mChannelList;
 };
 
-// Entries side by side as equal segments: a click selects the segment under the pointer. The entries are the bound parameter's display texts, or
-// the control's own list when it has no parameter (its value is then the entry index itself).
+// Entries side by side as equal segments: a click selects the segment under the pointer. The entries are the bound
+// parameter's display texts, or the control's own list when it has no parameter (its value is then the entry index
+// itself).
 // Every change reports kValueChanged with the pointer position.
 class KQMultiTextControl : public IControl {
  public:

@@ -289,15 +289,13 @@ int LICE_CachedFont::DrawText(LICE_IBitmap* dest, const char* text, int len, LIC
         inkR = std::max(inkR, x1);
         inkB = std::max(inkB, y1);
       }
-      for (int y = 0; y < g.rows; ++y) {
-        const long py = gy + y;
-        if (py < cy0 || py >= cy1) continue;
+      // The glyph's box cut to the clip; its coverage row and column for pixel (px, py) are py - gy, px - gx.
+      for (long py = y0; py < y1; ++py) {
         LICE_pixel* row = dest->row(static_cast<int>(py));
-        const unsigned char* cov = g.coverage.data() + static_cast<size_t>(y) * g.width;
-        const long xa = std::max<long>(0, cx0 - gx), xb = std::min<long>(g.width, cx1 - gx);
-        for (long x = xa; x < xb; ++x) {
-          const int W = weights[cov[x]];
-          if (W > 0) row[gx + x] = lice_detail::BlendOne<LICE_BLIT_MODE_ALPHA>(row[gx + x], solid, W);
+        const unsigned char* cov = g.coverage.data() + static_cast<size_t>(py - gy) * g.width;
+        for (long px = x0; px < x1; ++px) {
+          const int W = weights[cov[px - gx]];
+          if (W > 0) row[px] = lice_detail::BlendOne<LICE_BLIT_MODE_ALPHA>(row[px], solid, W);
         }
       }
       penX += g.advanceX;

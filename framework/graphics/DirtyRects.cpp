@@ -82,8 +82,7 @@ bool DirtyRects::Covers(const Rect& c) const {
   // The rectangles never overlap, so their shares of c add up to all of c exactly when they hold it.
   int64_t held = 0;
   for (const Rect& r : *this) {
-    const Rect shared(std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
-                      std::min(r.bottom, c.bottom));
+    const Rect shared = r.Intersection(c);
     if (shared.W() > 0 && shared.H() > 0) held += Area(shared);
   }
   return held == Area(c);
@@ -93,8 +92,7 @@ bool DirtyRects::Touch(const Rect& c) const {
   if (c.Empty()) return false;
   for (const Rect& r : *this) {
     // Controls draw their right column and bottom row too (outlines, bevels): a control ending where the rectangle
-    // begins reaches into it, and must be drawn for the rectangle to look as a full repaint does. This takes in
-    // every control that TouchesForUpdate does.
+    // begins reaches into it, and must be drawn for the rectangle to look as a full repaint does.
     if (!r.Empty() && r.right >= c.left && r.left <= c.right && r.bottom >= c.top && r.top <= c.bottom) return true;
   }
   return false;
@@ -103,7 +101,7 @@ bool DirtyRects::Touch(const Rect& c) const {
 void DirtyRects::ClipTo(int32_t width, int32_t height) {
   for (int32_t i = 0; i < mCount;) {
     Rect& r = mRects[static_cast<size_t>(i)];
-    r = Rect(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height));
+    r = r.Intersection(Rect(0, 0, width, height));
     if (HasPixels(r)) {
       ++i;
     } else {

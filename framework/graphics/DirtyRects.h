@@ -31,8 +31,8 @@ class DirtyRects {
   bool Overlaps(const Rect& c) const;
   // Whether the rectangles together hold every pixel of `c` (half-open); true for one without pixels.
   bool Covers(const Rect& c) const;
-  // Whether a control with rectangle `c` is drawn for any of the rectangles: when it touches one
-  // (Rect::TouchesForUpdate) or its right column or bottom row lies in one.
+  // Whether a control with rectangle `c` is drawn for any of the rectangles: when it shares a pixel with one or
+  // its right column or bottom row lies in one.
   bool Touch(const Rect& c) const;
   // Every rectangle cut to 0 … width, 0 … height; those left without pixels go.
   void ClipTo(int32_t width, int32_t height);

@@ -31,6 +31,10 @@ struct Rect {
     if (Empty()) return o;
     return Rect(std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom));
   }
+  // The pixels both hold; check W() and H() for none.
+  constexpr Rect Intersection(const Rect& o) const {
+    return Rect(std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom));
+  }
   constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -100,13 +100,9 @@ bool IGraphics::CollectDirty(DirtyRects* update) const {
     any = true;
     update->Add(c->GetRECT());
     // What it drew past its rectangle (a caption wider than a switch, a drop line) goes or changes with it.
-    update->Add(InkRect(i));
+    update->Add(mInk[static_cast<size_t>(i)].kept);
   }
   return any;
-}
-
-Rect IGraphics::InkRect(int32_t idx) const {
-  return idx >= 0 && idx < static_cast<int32_t>(mInk.size()) ? mInk[static_cast<size_t>(idx)].kept : Rect();
 }
 
 bool IGraphics::DrawControls(const DirtyRects& update, const UpdateCover& cover) {

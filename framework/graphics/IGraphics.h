@@ -64,7 +64,7 @@ class IGraphics : public IEditorGraphics {
 
   // ---- Frame cycle --------------------------------------------------------------------------------
   // The rectangles of every dirty control, hidden ones included, with what each drew when last drawn (see
-  // InkRect), kept apart where they lie apart (merged where they overlap or lie close); false when none is dirty.
+  // ControlInk), kept apart where they lie apart (merged where they overlap or lie close); false when none is dirty.
   bool CollectDirty(DirtyRects* update) const;
   // Builds the frame for the update rectangles: clear them (less what a control drawn for them paints over
   // whole, see IControl::PaintsOver), draw the controls whose rectangle touches any of them or whose ink lies in
@@ -169,20 +169,17 @@ class IGraphics : public IEditorGraphics {
   int32_t HitControl(int32_t x, int32_t y) const;
   bool BlockedBySolo(int32_t idx) const { return mSoloControl > 0 && idx != mSoloControl; }
   void GreyOutsideSolo();
-  // Clears the update less the cover and draws the controls that touch it; false (and stopped) when a control
-  // of the cover turned out hidden at its turn.
+  // Clears the update less the cover and draws the controls that touch it or whose ink lies in it; false (and
+  // stopped) when a control of the cover turned out hidden at its turn.
   bool DrawControls(const DirtyRects& update, const UpdateCover& cover);
-  // The bounding box (half-open, inside the layer) of what the control drew through the drawing calls when it was
-  // last drawn, whole; empty before its first drawing and for an index not in the list. Drawing that bypasses those
-  // calls is not in it.
-  Rect InkRect(int32_t idx) const;
   // One pass of Draw over the update; true when a control drew past both the update and its earlier ink, with
   // the update grown by what it drew.
   bool DrawPass(DirtyRects* update);
   // Widens the ink of the control being drawn by r (half-open), cut to the layer.
   void Ink(const Rect& r);
-  // The same for the box from (x0, y0) to (x1, y1) with a pixel around it: where shapes drawn at those
-  // coordinates, antialiased or not, can reach.
+  // The box from (x0, y0) to (x1, y1) with a pixel around it: where shapes drawn at those coordinates,
+  // antialiased or not, can reach. Empty for a coordinate that is not finite.
+  Rect InkBox(double x0, double y0, double x1, double y1) const;
   void InkAround(double x0, double y0, double x1, double y1);
   void OnWindowClosed() { mWindow = nullptr; }
 
@@ -210,8 +207,9 @@ class IGraphics : public IEditorGraphics {
   bool mMouseOver = false;
   bool mTooltips = false;
 
-  // Per control, parallel to mControls: what its drawing covered when it was last drawn whole, and in the pass
-  // under way.
+  // Per control, parallel to mControls: what its drawing covered when it was last drawn whole (`kept`: the
+  // bounding box, half-open and inside the layer, of what it drew through the drawing calls; empty before its first
+  // drawing; drawing that bypasses those calls is not in it), and in the pass under way.
   struct ControlInk {
     Rect kept, pass;
     bool drawn = false;

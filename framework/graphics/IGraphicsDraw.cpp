@@ -16,19 +16,20 @@ int64_t RoundAway(double v) { return static_cast<int64_t>(std::round(v)); }
 
 void IGraphics::Ink(const Rect& r) {
   if (!mDrawLayer) return;
-  const Rect cut(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, mDrawLayer->getWidth()),
-                 std::min(r.bottom, mDrawLayer->getHeight()));
+  const Rect cut = r.Intersection(Rect(0, 0, mDrawLayer->getWidth(), mDrawLayer->getHeight()));
   if (cut.W() > 0 && cut.H() > 0) mDrawing = mDrawing.Union(cut);
 }
 
-void IGraphics::InkAround(double x0, double y0, double x1, double y1) {
-  if (!mDrawLayer || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+Rect IGraphics::InkBox(double x0, double y0, double x1, double y1) const {
+  if (!mDrawLayer || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return {};
   // Cut to the layer (and a pixel beyond) before the conversion, so far coordinates stay in range.
   const auto at = [](double v, int32_t size) { return static_cast<int32_t>(std::clamp(v, -2.0, size + 2.0)); };
   const int32_t W = mDrawLayer->getWidth(), H = mDrawLayer->getHeight();
-  Ink(Rect(at(std::floor(std::min(x0, x1)), W) - 1, at(std::floor(std::min(y0, y1)), H) - 1,
-           at(std::ceil(std::max(x0, x1)), W) + 2, at(std::ceil(std::max(y0, y1)), H) + 2));
+  return Rect(at(std::floor(std::min(x0, x1)), W) - 1, at(std::floor(std::min(y0, y1)), H) - 1,
+              at(std::ceil(std::max(x0, x1)), W) + 2, at(std::ceil(std::max(y0, y1)), H) + 2);
 }
+
+void IGraphics::InkAround(double x0, double y0, double x1, double y1) { Ink(InkBox(x0, y0, x1, y1)); }
 
 bool IGraphics::DrawBitmap(const BitmapRef& bitmap, const Rect& dest, int32_t srcX, int32_t srcY, const Blend* blend) {
   if (!bitmap.bitmap || !mDrawLayer) return false;
@@ -214,13 +215,15 @@ bool IGraphics::DrawThickLine(const Color& color, float x1, float y1, float x2, 
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) || !std::isfinite(h))
     return true;
   const Pt quad[4] = {offset(P1, P2, -h), offset(P1, P2, h), offset(P2, P1, -h), offset(P2, P1, h)};
-  for (const Pt& p : quad) InkAround(p.x, p.y, p.x, p.y);
-
-  double minY = quad[0].y, maxY = quad[0].y;
+  double minX = quad[0].x, maxX = quad[0].x, minY = quad[0].y, maxY = quad[0].y;
   for (const Pt& p : quad) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
     minY = std::min(minY, p.y);
     maxY = std::max(maxY, p.y);
   }
+  const Rect box = InkBox(minX, minY, maxX, maxY);
+  Ink(clip ? box.Intersection(*clip) : box);
   const int first = static_cast<int>(minY);
   const int last = std::min(static_cast<int>(maxY) + 1, H - 1);
   for (int r = first; r <= last; ++r) mEdgeRows[static_cast<size_t>(r)].clear();

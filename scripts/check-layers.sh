@@ -39,11 +39,11 @@ fuzz: vocab/ platform/
 tools: lice/
 # tests/x tests x (tests/graphics framework/graphics and the window back-ends that show it, tests/formats
 # plugin/formats). The analyser's tests run it in a plug-in through the plug-in tests' rigs, and check its pictures
-# with the bitmap and graphics tests' helpers.
+# with the bitmap tests' helpers.
 tests/common: $product
 tests/platform tests/lice tests/vocab tests/framework tests/graphics tests/dsp tests/gui tests/editor: $tested
 tests/plugin: $tested
-tests/analyser: $tested tests/plugin/ tests/graphics/ tests/lice/
+tests/analyser: $tested tests/plugin/ tests/lice/
 tests/formats: $tested tests/plugin/
 tests/host: $tested host/
 "

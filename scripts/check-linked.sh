@@ -12,10 +12,15 @@ framework='\b(IPlug[A-Za-z0-9]*|PlugParam|IGraphics[A-Za-z]*|IControl)::'
 backends='\b(HeadlessEditor|SdlEditorWindow)::'
 
 status=0
+# The symbols of the file read last, so that a file's checks read it once.
+read_file= symbols=
 # FILE, then "holds" or "lacks", a pattern, and what the pattern stands for.
 expect() {
-  local file=$1 want=$2 pattern=$3 what=$4 symbols count
-  symbols=$(nm -C "$file")
+  local file=$1 want=$2 pattern=$3 what=$4 count
+  if [ "$file" != "$read_file" ]; then
+    symbols=$(nm -C "$file")
+    read_file=$file
+  fi
   count=$(grep -cE "$pattern" <<< "$symbols" || true)
   if [ "$want" = holds ] && [ "$count" = 0 ]; then
     echo "$file: shows no symbol of $what, which it holds (is it stripped?)"

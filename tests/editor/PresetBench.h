@@ -20,6 +20,7 @@
 #include "gui/KQTextControls.h"
 #include "gui/KQTextInput.h"
 #include "plugin/Varomindel.h"
+#include "tests/common/EditorControls.h"
 #include "tests/common/PresetFolderFixture.h"
 #include "vocab/EditorTags.h"
 
@@ -70,11 +71,7 @@ class PresetBench : public PresetFolderTest {
   }
   // The first control of the editor with this tag (the preset row).
   IControl* Tagged(int32_t tag) const {
-    IGraphics* g = plug->GetGUI();
-    for (int i = 0; i < g->NControls(); ++i) {
-      if (g->GetControl(i)->GetTag() == tag) return g->GetControl(i);
-    }
-    return nullptr;
+    return ControlByTag(*plug->GetGUI(), tag);
   }
   void OpenManager() {
     if (!pm->IsShown()) ClickOn(Tagged(kTagPresetsButton));

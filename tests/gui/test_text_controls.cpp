@@ -1,5 +1,5 @@
 // Labels, captions and segmented texts driven through the headless editor: the caption's wheel with its
-// hysteresis and wrap, its value list and channel list, segments and cycling of the multi-text control.
+// hysteresis and wrap, its value list and channel list, and the multi-text control's segments.
 #include <gtest/gtest.h>
 
 #include <string>

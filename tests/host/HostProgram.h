@@ -28,6 +28,16 @@ protected:
   // `args` as a shell would split them.
   static HostRun Host(const std::string& args) { return RunHost(VAROMINDEL_HOST_BIN, args); }
 
+  // `script` run by sh in the scratch folder; "$H" is the host program.
+  HostRun InScratch(const std::string& script) const {
+    std::string quoted = "cd '" + mScratch.string() + "' && H='" + VAROMINDEL_HOST_BIN + "' && " + script;
+    std::string escaped;
+    for (char c : quoted) escaped += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    escaped.insert(escaped.begin(), '\'');
+    escaped.push_back('\'');
+    return RunHost("/bin/sh", "-c " + escaped);
+  }
+
   // Whether the run printed `text` (on either stream).
   static bool Has(const HostRun& run, const std::string& text) { return run.out.find(text) != std::string::npos; }
 

@@ -165,6 +165,7 @@ TEST_F(HostBounceTest, TheSuggestedTailKeepsTheRingOutOfTheInputsEnd) {
   const auto energy = [&](const std::string& options, const char* in, HostRun* run) {
     *run = Host("process --format f64 --filter type=BAND,freq=1000,gain=12,q=4 " + options + " '" + Path(in) + "' '" +
                 Path("out.wav") + "'");
+    EXPECT_EQ(run->status, 0) << options << "\n" << run->out;
     double sum = 0.0;
     for (double v : Samples(Path("out.wav"))) sum += v * v;
     return sum;
@@ -406,54 +407,52 @@ TEST_F(HostBounceTest, SettingsThePlugInHoldsOtherwiseAreReported) {
   EXPECT_EQ(other.status, 2);
   EXPECT_TRUE(Has(other, "the host does not resample")) << other.out;
   EXPECT_EQ(Host("process --rate 44100 " + in + " '" + Path("out.wav") + "'").status, 0);
-  // A number too small for a double's normal range is still a number; one beyond its range is none.
-  const struct {
-    const char* option;
-    int status;
-  } kNumbers[] = {
-      {"--set Gain=4.94e-324", 0},
-      {"--set Gain=-1e-400", 0},
-      {"--filter type=BAND,freq=1000,gain=2.2e-310", 0},
-      {"--set Gain=1e400", 2},
-      {"--filter type=BAND,freq=1e999", 2},
-  };
-  for (const auto& c : kNumbers) {
-    const HostRun number = Host(std::string("process ") + c.option + " " + in + " '" + Path("out.wav") + "'");
-    EXPECT_EQ(number.status, c.status) << c.option << "\n" << number.out;
-  }
 }
 
-// Every number option and value reads decimal numbers alike: no blanks around them, no hexadecimal, no "inf".
+// Every number option and value reads decimal numbers alike: no blanks around them, no hexadecimal, no "inf". The
+// one exception is --menu-mask, a set of bits, which takes 0x hex as well. A number too small for a double's normal
+// range is still a number; one beyond its range is none.
 TEST_F(HostBounceTest, EveryNumberOptionReadsDecimalNumbersAlike) {
   const std::string in = WriteNoise("in.wav", 4410, 44100);
   const std::string files = " " + in + " '" + Path("out.wav") + "'";
   const std::string state = " --out '" + Path("s.bin") + "'";
+  const std::string picture = " --out '" + Path("o.png") + "'";
   const struct {
     std::string args;
     int status;
+    const char* message;  // of a refusal: it names the number, which a misspelt option would not
   } kCases[] = {
-      {"process --tail 0x1" + files, 2},
-      {"process --tail ' 1'" + files, 2},
-      {"process --tail '1 '" + files, 2},
-      {"process --tail 1e-1" + files, 0},
-      {"process --block ' 16'" + files, 2},
-      {"process --block +16" + files, 0},
-      {"process --rate 0xAC44" + files, 2},
-      {"process --rate 44.1e3" + files, 0},
-      {"analyse --width ' 100' " + in, 2},
-      {"analyse --frames 0x2 " + in, 2},
-      {"save-state --set 'Gain=0x2'" + state, 2},
-      {"save-state --set 'Gain= -6'" + state, 2},
-      {"save-state --set Gain=-6" + state, 0},
-      {"save-state --filter 'type=BAND,freq=0x100'" + state, 2},
-      {"save-state --filter 'type=BAND,freq=100,order= 2'" + state, 2},
-      {"render-editor --frames ' 3' --out '" + Path("o.png") + "'", 2},
-      {"render-editor --scroll 0x1 --out '" + Path("o.png") + "'", 2},
-      {"render-editor --menu-mask '0x 7F' --out '" + Path("o.png") + "'", 2},
+      {"process --tail 0x1" + files, 2, "--tail wants seconds"},
+      {"process --tail ' 1'" + files, 2, "--tail wants seconds"},
+      {"process --tail '1 '" + files, 2, "--tail wants seconds"},
+      {"process --tail 1e-1" + files, 0, ""},
+      {"process --block ' 16'" + files, 2, "--block wants a whole number"},
+      {"process --block +16" + files, 0, ""},
+      {"process --rate 0xAC44" + files, 2, "--rate wants a sample rate"},
+      {"process --rate 44.1e3" + files, 0, ""},
+      {"process --set Gain=4.94e-324" + files, 0, ""},
+      {"process --set Gain=-1e-400" + files, 0, ""},
+      {"process --filter type=BAND,freq=1000,gain=2.2e-310" + files, 0, ""},
+      {"process --set Gain=1e400" + files, 2, "\"1e400\" is neither a number nor a text of \"Gain\""},
+      {"process --filter type=BAND,freq=1e999" + files, 2, "freq wants a number, not \"1e999\""},
+      {"analyse --width ' 100' " + in, 2, "--width wants a whole number"},
+      {"analyse --frames 0x2 " + in, 2, "--frames wants a whole number"},
+      {"save-state --set 'Gain=0x2'" + state, 2, "\"0x2\" is neither a number nor a text of \"Gain\""},
+      {"save-state --set 'Gain= -6'" + state, 2, "\" -6\" is neither a number nor a text of \"Gain\""},
+      {"save-state --set Gain=inf" + state, 2, "\"inf\" is neither a number nor a text of \"Gain\""},
+      {"save-state --set Gain=-6" + state, 0, ""},
+      {"save-state --filter 'type=BAND,freq=0x100'" + state, 2, "freq wants a number, not \"0x100\""},
+      {"save-state --filter 'type=BAND,freq=inf'" + state, 2, "freq wants a number, not \"inf\""},
+      {"save-state --filter 'type=BAND,freq=100,order= 2'" + state, 2, "order wants a whole number, not \" 2\""},
+      {"render-editor --frames ' 3'" + picture, 2, "--frames wants a whole number"},
+      {"render-editor --scroll 0x1" + picture, 2, "--scroll wants a whole number"},
+      {"render-editor --menu-mask '0x 7F'" + picture, 2, "--menu-mask wants a number"},
+      {"render-editor --menu-mask 0x7F" + picture, 0, ""},
   };
   for (const auto& c : kCases) {
     const HostRun run = Host(c.args);
     EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
+    EXPECT_TRUE(Has(run, c.message)) << c.args << "\n" << run.out;
   }
 }
 
@@ -495,10 +494,7 @@ TEST_F(HostBounceTest, AHostChangeThatDidNotTakeIsReportedWithTheWayThatTakesIt)
   // The way it names takes: the state of the last save-state brings both.
   const HostRun analysed = Host("analyse --width 10 --state '" + Path("s.bin") + "' " + in);
   EXPECT_TRUE(Has(analysed, "FFT size 128,")) << analysed.out;
-  WriteBytes(Path("session.json"), [&] {
-    const std::string text = R"({"seconds": 0.1, "instances": [{"state": ")" + Path("s.bin") + R"("}]})";
-    return std::vector<uint8_t>(text.begin(), text.end());
-  }());
+  WriteText("session.json", R"({"seconds": 0.1, "instances": [{"state": ")" + Path("s.bin") + R"("}]})");
   const HostRun session = Host("session '" + Path("session.json") + "'");
   EXPECT_TRUE(Has(session, "sends on channel 5")) << session.out;
 }
@@ -508,27 +504,23 @@ TEST_F(HostBounceTest, ABareFileNameIsAPlugInFileInTheWorkingFolder) {
                                         "' info --plugin Varomindel-vst2.so\"");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(Has(run, "Interface:          VST2")) << run.out;
-  const HostRun missing = RunHost("sh", "-c \"cd '" + mScratch.string() + "' && '" + std::string(VAROMINDEL_HOST_BIN) +
-                                            "' info --plugin Varomindel-vst2.so\"");
+  const HostRun missing = InScratch("$H info --plugin Varomindel-vst2.so");
   EXPECT_EQ(missing.status, 1);
 }
 
 TEST_F(HostBounceTest, EditorEventsArePlayedAndTheStateSavedAfterwards) {
-  WriteBytes(Path("events.txt"), [] {
-    const std::string text =
-        "# a gesture on the empty editor\n"
-        "move 10 10\n"
-        "press 20 20 shift   # pressed\n"
-        "drag 40 25\n"
-        "release 40 25\n"
-        "double 100 100 right ctrl\n"
-        "wheel 5 5 -2 alt   # beside the analyser, which would zoom\n"
-        "key A shift\n"
-        "key enter\n"
-        "text 12.5 # not a comment\n"
-        "frames 3\n";
-    return std::vector<uint8_t>(text.begin(), text.end());
-  }());
+  WriteText("events.txt",
+            "# a gesture on the empty editor\n"
+            "move 10 10\n"
+            "press 20 20 shift   # pressed\n"
+            "drag 40 25\n"
+            "release 40 25\n"
+            "double 100 100 right ctrl\n"
+            "wheel 5 5 -2 alt   # beside the analyser, which would zoom\n"
+            "key A shift\n"
+            "key enter\n"
+            "text 12.5 # not a comment\n"
+            "frames 3\n");
   const HostRun run = Host("render-editor --set Gain=-4 --filter type=NOTCH,freq=60 --events '" + Path("events.txt") +
                            "' --save-state '" + Path("after.bin") + "' --out '" + Path("editor.png") + "'");
   ASSERT_EQ(run.status, 0) << run.out;
@@ -552,8 +544,7 @@ TEST_F(HostBounceTest, EditorEventsArePlayedAndTheStateSavedAfterwards) {
       {"hover 1 2", "2: unknown event \"hover\""},
   };
   for (const auto& c : kBad) {
-    const std::string text = std::string("frames 1\n") + c.line + "\n";
-    WriteBytes(Path("bad.txt"), std::vector<uint8_t>(text.begin(), text.end()));
+    WriteText("bad.txt", std::string("frames 1\n") + c.line + "\n");
     const HostRun bad = Host("render-editor --events '" + Path("bad.txt") + "' --out '" + Path("editor.png") + "'");
     EXPECT_EQ(bad.status, 1) << c.line;
     EXPECT_TRUE(Has(bad, "bad.txt:" + std::string(c.message))) << bad.out;

@@ -44,16 +44,6 @@ protected:
     WriteWav(Path("in.wav"), 44100, 2, samples);
   }
 
-  // `script` run by sh in the scratch folder; "$H" is the host program.
-  HostRun InScratch(const std::string& script) const {
-    std::string quoted = "cd '" + mScratch.string() + "' && H='" + VAROMINDEL_HOST_BIN + "' && " + script;
-    std::string escaped;
-    for (char c : quoted) escaped += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    escaped.insert(escaped.begin(), '\'');
-    escaped.push_back('\'');
-    return RunHost("/bin/sh", "-c " + escaped);
-  }
-
   // The names in the scratch folder, the plug-in's data folder aside.
   std::set<std::string> Names() const {
     std::set<std::string> names;
@@ -96,46 +86,18 @@ protected:
   }
 };
 
-TEST_F(HostFilesTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
-  ASSERT_EQ(InScratch("$H save-state --out state.bin && ln -s in.wav link.wav && ln in.wav hard.wav").status, 0);
-  WriteText("events.txt", "frames 1\n");
-  WriteText("session.json", R"({"instances": [{"name": "a", "input": "in.wav", "output": "link.wav"}]})");
-  const struct {
-    const char* command;
-    const char* victim;
-  } kCases[] = {
-      {"$H process in.wav in.wav", "in.wav"},
-      {"$H process ./in.wav in.wav", "in.wav"},
-      {"$H process in.wav link.wav", "in.wav"},
-      {"$H process hard.wav \"$PWD/in.wav\"", "in.wav"},
-      {"$H process --save-state in.wav in.wav out.wav", "in.wav"},
-      {"$H process --state state.bin --save-state ./state.bin in.wav out.wav", "state.bin"},
-      {"$H save-state --state state.bin --out state.bin", "state.bin"},
-      {"$H render-editor --events events.txt --out events.txt", "events.txt"},
-      {"$H render-editor --in in.wav --controls link.wav --out out.png", "in.wav"},
-      {"$H session session.json", "in.wav"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.command);
-    const std::vector<uint8_t> before = ReadBytes(Path(c.victim));
-    const std::set<std::string> names = Names();
-    const HostRun run = InScratch(c.command);
-    EXPECT_EQ(run.status, 2) << run.out;
-    EXPECT_TRUE(Has(run, "writing it would destroy it")) << run.out;
-    EXPECT_EQ(ReadBytes(Path(c.victim)), before);
-    EXPECT_EQ(Names(), names) << "a file was written";
-  }
-}
-
 // Every output is checked before anything is written, against the inputs and against the other outputs, and is
 // refused unless it is a file in a folder that can be written: the host replaces an output by renaming a new file
 // over it, which would turn a device or a FIFO into a plain file, and a descriptor path names whatever the host
 // itself has open there when it writes (by then descriptor 3 reads the input).
 TEST_F(HostFilesTest, OutputsAreCheckedTogetherBeforeAnythingIsWritten) {
   ASSERT_EQ(InScratch("cp in.wav o.wav && cp in.wav side.wav && ln -s o.wav link.wav && ln o.wav hard.wav && "
-                      "mkdir sub && mkfifo fifo").status, 0);
+                      "ln -s in.wav in-link.wav && ln in.wav in-hard.wav && mkdir sub && mkfifo fifo && "
+                      "$H save-state --out state.bin").status, 0);
   // A device of its own where this test may make one (as root), so that a fault replaces no real one.
   const bool device = ::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  WriteText("events.txt", "frames 1\n");
+  WriteText("input.json", R"({"instances": [{"name": "a", "input": "in.wav", "output": "in-link.wav"}]})");
   WriteText("same.json", R"({"instances": [{"name": "a", "output": "o.wav"}, {"name": "b", "output": "link.wav"}]})");
   WriteText("fifo.json", R"({"instances": [{"name": "a", "output": "a.wav"}, {"name": "b", "output": "fifo"}]})");
   WriteText("nodir.json",
@@ -145,6 +107,17 @@ TEST_F(HostFilesTest, OutputsAreCheckedTogetherBeforeAnythingIsWritten) {
     int status;
     const char* message;
   } kCases[] = {
+      // An output that is an input, by one name or another.
+      {"$H process in.wav in.wav", 2, "writing it would destroy it"},
+      {"$H process ./in.wav in.wav", 2, "writing it would destroy it"},
+      {"$H process in.wav in-link.wav", 2, "writing it would destroy it"},
+      {"$H process in-hard.wav \"$PWD/in.wav\"", 2, "writing it would destroy it"},
+      {"$H process --save-state in.wav in.wav out.wav", 2, "writing it would destroy it"},
+      {"$H process --state state.bin --save-state ./state.bin in.wav out.wav", 2, "writing it would destroy it"},
+      {"$H save-state --state state.bin --out state.bin", 2, "writing it would destroy it"},
+      {"$H render-editor --events events.txt --out events.txt", 2, "writing it would destroy it"},
+      {"$H render-editor --in in.wav --controls in-link.wav --out out.png", 2, "writing it would destroy it"},
+      {"$H session input.json", 2, "writing it would destroy it"},
       // Two outputs on one file, by one name or two, existing or not.
       {"$H process --save-state o.wav in.wav o.wav", 2, "o.wav is both the output and the state afterwards"},
       {"$H process --save-state link.wav in.wav o.wav", 2, "link.wav is the same file as the output o.wav"},

@@ -212,22 +212,21 @@ TEST_F(HostPresetsTest, ShowReadsAStateSavedThroughEachPlugInFile) {
 // fails part-way (a file-size limit stands in for a full disk, and holds for root too), a folder in a file's place,
 // and a preset folder that cannot be made.
 TEST_F(HostPresetsTest, FactoryPresetsAnInstanceCouldNotInstallAreReportedWithTheReason) {
-  const std::string host = "'" + std::string(VAROMINDEL_HOST_BIN) + "'";
   const struct {
     const char* what;
-    std::string command;  // run through the shell
+    const char* command;  // run through the shell in the scratch folder
     std::string blocker;  // a file made before, in the folder's place; empty for none
     bool folderInPresetsPlace;
     std::string report;   // empty: none
   } kCases[] = {
-      {"a folder that takes them", host + " info", "", false, ""},
-      {"writes cut at 1 KiB", "ulimit -f 2; trap '' XFSZ; exec " + host + " info", "", false,
+      {"a folder that takes them", "$H info", "", false, ""},
+      {"writes cut at 1 KiB", "ulimit -f 2; trap '' XFSZ; exec $H info", "", false,
        "could not install 40 of the 46 factory presets missing from " + Presets().string() +
            " (the first, FAA.pre: File too large)"},
-      {"a folder named as a preset", host + " info", "", true,
+      {"a folder named as a preset", "$H info", "", true,
        "could not install 1 of the 46 factory presets missing from " + Presets().string() +
            " (the first, FAA.pre: Is a directory)"},
-      {"a file in the data folder's place", host + " info", (mScratch / "appdata" / "TolvaAudio").string(), false,
+      {"a file in the data folder's place", "$H info", (mScratch / "appdata" / "TolvaAudio").string(), false,
        "could not install its factory presets: no preset folder: " + Presets().string() + " does not exist and " +
            (mScratch / "appdata" / "TolvaAudio").string() + " is a file, not a folder"},
   };
@@ -236,7 +235,7 @@ TEST_F(HostPresetsTest, FactoryPresetsAnInstanceCouldNotInstallAreReportedWithTh
     fs::remove_all(mScratch / "appdata" / "TolvaAudio");
     if (!c.blocker.empty()) WriteFileBytes(c.blocker, {0});
     if (c.folderInPresetsPlace) fs::create_directories(Presets() / "FAA.pre");
-    const HostRun run = RunHost("sh", "-c \"" + c.command + "\"");
+    const HostRun run = InScratch(c.command);
     ASSERT_EQ(run.status, 0) << run.out;
     if (c.report.empty()) {
       EXPECT_FALSE(Has(run, "factory presets")) << run.out;

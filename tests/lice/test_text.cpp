@@ -1,6 +1,7 @@
 // Text placement, clipping, measurement and the font cache's keys. Glyph shapes are never asserted.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "lice/lice.h"

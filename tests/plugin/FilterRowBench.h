@@ -13,6 +13,7 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Varomindel.h"
+#include "tests/common/EditorControls.h"
 #include "vocab/EditorTags.h"
 
 class FilterRowBench : public ::testing::Test {
@@ -48,11 +49,7 @@ class FilterRowBench : public ::testing::Test {
     return *plug->Engine().GetFilter(i);
   }
   IControl* Tagged(int32_t tag) const {
-    IGraphics* g = plug->GetGUI();
-    for (int i = 0; i < g->NControls(); ++i) {
-      if (g->GetControl(i)->GetTag() == tag) return g->GetControl(i);
-    }
-    return nullptr;
+    return ControlByTag(*plug->GetGUI(), tag);
   }
   IControl* Row(int param) const { return plug->GetGUI()->FindControlByParam(param); }
   double Value(int param) const {

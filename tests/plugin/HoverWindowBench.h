@@ -13,12 +13,10 @@
 #include "editor/KQTrackControl.h"
 #include "editorhost/HeadlessEditor.h"
 #include "framework/graphics/IGraphics.h"
+#include "tests/common/EditorControls.h"
 
 // The analyser's view at the default editor size, where the windows are kept.
 inline const Rect kViewRect(43, 28, 967, 437);
-
-inline int MidX(const IControl* c) { return (c->GetRECT().left + c->GetRECT().right) / 2; }
-inline int MidY(const IControl* c) { return (c->GetRECT().top + c->GetRECT().bottom) / 2; }
 
 // One instance, its editor open.
 struct EditorRig {

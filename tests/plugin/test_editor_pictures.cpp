@@ -18,12 +18,13 @@
 #include "gui/KQPanels.h"
 #include "gui/KQPickers.h"
 #include "gui/KQRmsMeterControl.h"
+#include "tests/common/EditorControls.h"
 #include "vocab/EditorTags.h"
 
 namespace {
 
 // One instance with its editor open on the headless back-end.
-struct PictureRig {
+struct EditedEditorRig {
   ProcessRig rig;
   std::unique_ptr<HeadlessEditor> editor;
   // The selected handle's dots turn with the frames: pictures to compare are taken after as many of them.
@@ -53,19 +54,13 @@ struct PictureRig {
     }
     return nullptr;
   }
-  IControl* Tagged(int32_t tag) {
-    for (int i = 0; i < gui().NControls(); ++i) {
-      if (gui().GetControl(i)->GetTag() == tag) return gui().GetControl(i);
-    }
-    return nullptr;
-  }
   IControl* Bound(int param) { return gui().FindControlByParam(param); }
   // Press and release without a move before, as render-editor's press and release lines do.
   void Click(const IControl* c, int dx, int dy, int button = VMD_MOUSE_LEFT) {
     editor->Click(c->GetRECT().left + dx, c->GetRECT().top + dy, button);
   }
   void ClickMiddle(const Rect& r, int button = VMD_MOUSE_LEFT) {
-    editor->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2, button);
+    editor->Click(MidX(r), MidY(r), button);
   }
   void ClickMiddle(const IControl* c, int button = VMD_MOUSE_LEFT) { ClickMiddle(c->GetRECT(), button); }
 };
@@ -75,9 +70,9 @@ class EditorPictures : public ::testing::Test {
   struct Case {
     const char* what;
     // Before the editor opens (filters, layout parameters), as --filter and --set come before it.
-    std::function<void(PictureRig&)> setUp;
+    std::function<void(EditedEditorRig&)> setUp;
     // What the user does once the editor has shown its first frame.
-    std::function<void(PictureRig&)> edit;
+    std::function<void(EditedEditorRig&)> edit;
   };
 
   // The edited editor's picture and the picture of a fresh editor restored from its state agree outside the meter.
@@ -88,7 +83,7 @@ class EditorPictures : public ::testing::Test {
     Rect meter;
     int frames = 0;
     {
-      PictureRig rig;
+      EditedEditorRig rig;
       if (c.setUp) c.setUp(rig);
       rig.Open();
       rig.Frames(1);
@@ -101,7 +96,7 @@ class EditorPictures : public ::testing::Test {
       frames = rig.frames;
       ASSERT_TRUE(rig.plug().HostWriteState(&state));
     }
-    PictureRig fresh;
+    EditedEditorRig fresh;
     ASSERT_GT(fresh.plug().HostReadState(&state, 0), 0);
     fresh.Open();
     fresh.Frames(frames);
@@ -125,7 +120,7 @@ class EditorPictures : public ::testing::Test {
 // A control whose drawing reaches past its rectangle (a caption wider than its switch) is drawn again with whatever
 // is drawn over that reach, and repaints it as it changes.
 TEST_F(EditorPictures, DrawingPastAControlsRectangleIsKeptUpToDate) {
-  const auto band = [](PictureRig& r) {
+  const auto band = [](EditedEditorRig& r) {
     r.rig.AddFilter(kBand, 1000.0, 3.0);
     r.plug().SelectFilter(1);
   };
@@ -133,7 +128,7 @@ TEST_F(EditorPictures, DrawingPastAControlsRectangleIsKeptUpToDate) {
       // The picker opens at the pointer: from the type selector's left edge, its own left edge later cuts through
       // the caption of "AVG SUM", which the CTRL page brings there. Closing it uncovers the caption's end.
       {"a picker closed over the end of a caption", band,
-       [](PictureRig& r) {
+       [](EditedEditorRig& r) {
          r.Click(r.Bound(kCurrentType), 2, 37);
          ASSERT_TRUE(r.First<KQBitmapPickerControl>() && !r.First<KQBitmapPickerControl>()->IsHidden());
          r.Frames(1);
@@ -144,7 +139,7 @@ TEST_F(EditorPictures, DrawingPastAControlsRectangleIsKeptUpToDate) {
       // A press on a received filter's handle greys the filter row; "Previous filter" shows an own filter again,
       // and "ENABLE" must lose its greyed colour past its switch too.
       {"a caption greyed and shown again",
-       [](PictureRig& r) {
+       [](EditedEditorRig& r) {
          // Sent on channel 5 and received from it in two slots: two received lanes above the instance's own.
          Edit(r.plug(), kChannelSend, 5);
          Automate(r.plug(), ReceiveSlotParamIndex(1, kReceiveChannelField), 5);
@@ -157,13 +152,13 @@ TEST_F(EditorPictures, DrawingPastAControlsRectangleIsKeptUpToDate) {
          r.rig.AddFilter(kHighShelf, 8000.0, 4.0);
          r.plug().SelectFilter(1);
        },
-       [](PictureRig& r) {
+       [](EditedEditorRig& r) {
          const OscControl* view = r.First<OscControl>();
          ASSERT_TRUE(view && view->ReceivedHandleCount() > 0);
          r.ClickMiddle(view->ReceivedHandles()[0].rect);
          ASSERT_TRUE(r.Bound(kCurrentEnabled)->IsGrayed());
          r.Frames(1);
-         r.ClickMiddle(r.Tagged(kTagPreviousFilter));
+         r.ClickMiddle(ControlByTag(r.gui(), kTagPreviousFilter));
          ASSERT_FALSE(r.Bound(kCurrentEnabled)->IsGrayed());
        }},
   };
@@ -174,13 +169,13 @@ TEST_F(EditorPictures, DrawingPastAControlsRectangleIsKeptUpToDate) {
 TEST_F(EditorPictures, AValueSetWithTheMouseIsDrawnAsItsRestoreIs) {
   const Case cases[] = {
       // Positions where the value from the pointer and the stored one lie a last bit apart across a whole pixel.
-      {"a vertical zoom fader clicked", nullptr, [](PictureRig& r) { r.Click(r.Bound(kVerticalTop), 10, 13); }},
-      {"a horizontal zoom fader clicked", nullptr, [](PictureRig& r) { r.Click(r.Bound(kSpectrumLeft), 15, 6); }},
+      {"a vertical zoom fader clicked", nullptr, [](EditedEditorRig& r) { r.Click(r.Bound(kVerticalTop), 10, 13); }},
+      {"a horizontal zoom fader clicked", nullptr, [](EditedEditorRig& r) { r.Click(r.Bound(kSpectrumLeft), 15, 6); }},
       // "Smooth width" holds whole numbers: two pixels up turn the knob less than a step, which the parameter
       // rounds up to a whole one.
       {"a knob dragged by less than a step",
-       [](PictureRig& r) { Automate(r.plug(), kMenuMask, 1 << 16); },
-       [](PictureRig& r) {
+       [](EditedEditorRig& r) { Automate(r.plug(), kMenuMask, 1 << 16); },
+       [](EditedEditorRig& r) {
          const Rect& k = r.Bound(kSmoothWidth)->GetRECT();
          const int x = (k.left + k.right) / 2, y = (k.top + k.bottom) / 2;
          r.editor->MouseDown(x, y);
@@ -193,12 +188,12 @@ TEST_F(EditorPictures, AValueSetWithTheMouseIsDrawnAsItsRestoreIs) {
 
 // The analyser's grid stays inside the view, where each frame repaints it.
 TEST_F(EditorPictures, NothingIsLeftAboveTheAnalysersView) {
-  const auto lowerZoomClick = [](PictureRig& r) { r.editor->Click(15, 203); };
+  const auto lowerZoomClick = [](EditedEditorRig& r) { r.editor->Click(15, 203); };
   const Case cases[] = {
       // The range's top end then falls on a dB grid line at the view's top row.
       {"a click on the lower zoom fader", nullptr, lowerZoomClick},
       {"that click, then the grip dragged 2 px down and back", nullptr,
-       [&](PictureRig& r) {
+       [&](EditedEditorRig& r) {
          lowerZoomClick(r);
          r.Frames(1);
          r.editor->MouseDown(1020, 596);

@@ -3,7 +3,6 @@
 // blocks on other threads leave a consistent engine.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -73,7 +72,8 @@ TEST(ThreadedDispatchTest, EditorChangesHostAutomationAndBlocksTogether) {
     double* outs[2] = {ol.data(), orr.data()};
     // Until the editor is done, and at least once for each automation block.
     for (int n = 0; n < 2 || !stop.load(); ++n) {
-      plug->HostSetParam(AutomationParamIndex(1 + n % 2, kPropFrequency), (n % 100) / 100.0);
+      // From about 22 Hz to 740 Hz on the parameter's curve: inside what a filter takes at any rate.
+      plug->HostSetParam(AutomationParamIndex(1 + n % 2, kPropFrequency), 0.25 + (n % 100) / 400.0);
       plug->HostSetParam(kOutputGain, (n % 10) / 10.0);
       plug->HostProcess(ins, outs, 64);
     }
@@ -94,9 +94,8 @@ TEST(ThreadedDispatchTest, EditorChangesHostAutomationAndBlocksTogether) {
   for (int i = 0; i < 8; ++i) {
     const Filter& f = *plug->Engine().GetFilter(i);
     const int block = 1 + i % 2;
-    const double nyquistLimit = f.sampleRate * 0.5 - 1.0;
-    EXPECT_DOUBLE_EQ(f.frequency, std::clamp(value(block, kPropFrequency), kMinFilterFrequency, nyquistLimit)) << i;
-    EXPECT_DOUBLE_EQ(f.gain, block == 2 ? std::clamp(value(2, kPropGain), kMinGain, kMaxGain) : 6.0) << i;
+    EXPECT_DOUBLE_EQ(f.frequency, value(block, kPropFrequency)) << i;
+    EXPECT_DOUBLE_EQ(f.gain, block == 2 ? value(2, kPropGain) : 6.0) << i;
   }
 }
 

@@ -180,7 +180,7 @@ int PlaceFilterDescription(PluginHost& host, const std::string& description, std
   } else {
     held("q", wanted.quality, applied.quality, "");
   }
-  if (has("ripple") && applied.model != kChebyshev1 && applied.model != kChebyshev2) {
+  if (has("ripple") && !UsesRipple(applied.model)) {
     note(ChoiceText(host, "model", applied.model) + " has no ripple; ripple=" + Number(wanted.ripple) + " is not used");
   } else {
     held("ripple", wanted.ripple, applied.ripple, " dB");
@@ -190,14 +190,13 @@ int PlaceFilterDescription(PluginHost& host, const std::string& description, std
 
 std::string DescribeFilter(const PluginHost& host, const VmdFilterSettings& f) {
   std::string line = ChoiceText(host, "type", f.type) + " " + Number(f.frequency) + " Hz";
-  char text[64];
-  if (f.type == kLowCut || f.type == kHighCut) {
-    line += ", " + ChoiceText(host, "model", f.model) + ", order " + std::to_string(f.order);
-  }
   if (IsGainType(f.type)) {
+    char text[64];
     std::snprintf(text, sizeof text, ", %+.1f dB", f.gain);
     line += text;
   }
   if (IsQualityType(f.type)) line += ", Q " + Number(f.quality);
+  line += ", " + ChoiceText(host, "model", f.model) + ", order " + std::to_string(f.order);
+  if (UsesRipple(f.model)) line += ", ripple " + Number(f.ripple) + " dB";
   return line;
 }

@@ -24,5 +24,6 @@ bool ParseFilterDescription(const PluginHost& host, const std::string& descripti
 int PlaceFilterDescription(PluginHost& host, const std::string& description, std::vector<std::string>* notes,
                            std::string* error);
 
-// "BAND 1000 Hz, -9.0 dB, Q 2" (with the settings the type uses), in the plug-in's words.
+// "BAND 1000 Hz, -9.0 dB, Q 2, BUTTER, order 1": the settings that shape the sound, gain and Q where the type
+// uses them and the ripple where the model does, in the plug-in's words. Every report of a filter uses it.
 std::string DescribeFilter(const PluginHost& host, const VmdFilterSettings& settings);

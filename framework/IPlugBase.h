@@ -156,6 +156,8 @@ public:
   // Any thread. What the construction did about the factory presets missing from the preset folder; false when the
   // plug-in installs none (the base).
   virtual bool GetFactoryPresetInstall(VmdFactoryPresetInstall* /*report*/) const { return false; }
+  // Any thread, without a lock. The output limiter's present gain in dB (0 or negative); 0 for a plug-in without one.
+  virtual double GetProtectionGain() const { return 0.0; }
 
   // ---- Identity -----------------------------------------------------------------------------------
   const IPlugConfig& Config() const { return mConfig; }

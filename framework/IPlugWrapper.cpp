@@ -99,6 +99,9 @@ int32_t OpGetAudioDelay(VmdPlugin* plugin) {
 int32_t OpGetFactoryPresetInstall(VmdPlugin* plugin, VmdFactoryPresetInstall* report) {
   return report ? Guarded(0, [&] { return W(plugin)->Plug()->GetFactoryPresetInstall(report) ? 1 : 0; }) : 0;
 }
+double OpGetProtectionGain(VmdPlugin* plugin) {
+  return Guarded(0.0, [&] { return W(plugin)->Plug()->GetProtectionGain(); });
+}
 
 VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
   return Guarded(static_cast<VmdEditor*>(nullptr), [&]() -> VmdEditor* {
@@ -113,7 +116,7 @@ const VmdPluginOps kPluginOps = {
     OpSetParamNormalized, OpGetParamDisplay,   OpNormalizedToValue, OpValueToNormalized, OpSetSampleRate,
     OpSetMaxBlockSize,    OpSetProcessing,     OpProcess,           OpGetLatency,       OpGetState,
     OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,   OpAnalyserFrame,
-    OpSetProcessLevel,    OpAddFilter,         OpGetAudioDelay,     OpGetFactoryPresetInstall,
+    OpSetProcessLevel,    OpAddFilter,         OpGetAudioDelay,     OpGetFactoryPresetInstall, OpGetProtectionGain,
 };
 
 int KindOf(PlugParam::EParamType type) {

@@ -485,6 +485,10 @@ typedef struct VmdPluginOps {
   /* Any thread. What creating this instance did about the factory presets missing from the preset folder: fills
    * *report. 1 on success, 0 when the plug-in installs no factory presets. */
   int32_t (*getFactoryPresetInstall)(VmdPlugin* plugin, VmdFactoryPresetInstall* report);
+  /* Any thread. The gain protection's present gain in dB, as the editor's level meter reads it: 0, or negative while
+   * the protection lowers the output. Taken at the end of every processed block that is not bypassed; reading it
+   * costs one atomic load and never waits. */
+  double (*getProtectionGain)(VmdPlugin* plugin);
 } VmdPluginOps;
 
 struct VmdPlugin {

@@ -142,6 +142,7 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
     ProcessWithMidi(ops, plugin, &midi, inputs.data(), static_cast<int>(inputs.size()), output.pointers.data(),
                     mainChannels, n);
     host.AdvanceTransport(n);
+    report->protection.AfterBlock(host, n);
     if (!latencyKnown) {
       // The plug-in reports a latency set up before processing at the start of its first block.
       report->latency = ops.getLatency(plugin);

@@ -12,11 +12,12 @@ const char* const kFilterDescriptionHelp = R"(Filter (--filter KEY=VALUE,KEY=VAL
   gain     dB (shelves and BAND; default 0)
   q        quality (BAND, BAND PASS, NOTCH; default 2)
   model    BUTTER, CHEBY I, CHEBY II, BESSEL, LEGEND (default BUTTER)
-  order    1 to 20 (default 2)
-  ripple   dB (CHEBY I and CHEBY II; default 1)
+  order    1 to 20 (default 1)
+  ripple   dB (CHEBY I and CHEBY II; default 0.1, the least)
   channel  L/M, R/S, L+R/M+S (default L+R/M+S)
   enabled  on or off (default on)
   locked   on or off (default off)
+  A key left out takes what a filter placed in the editor (ADD) gets.
   Texts are the plug-in's own (see 'params': "Filter type 1" and its neighbours); numbers work too.
   Filters are added after the plug-in's own (a state's), in the order given.
 )";
@@ -93,12 +94,13 @@ std::string Number(double value) {
 
 bool ParseFilterDescription(const PluginHost& host, const std::string& description, VmdFilterSettings* settings,
                             std::vector<std::string>* given, std::string* error) {
+  // What the editor's ADD gives a new filter, so that the same description sounds the same from either.
   VmdFilterSettings s{};
   s.model = kButterworth;
   s.channel = kBothChannels;
-  s.order = 2;
+  s.order = 1;
   s.quality = 2.0;
-  s.ripple = 1.0;
+  s.ripple = kMinRipple;
   s.enabled = 1;
   given->clear();
   const auto fail = [&](const std::string& what) {
@@ -178,7 +180,7 @@ int PlaceFilterDescription(PluginHost& host, const std::string& description, std
   } else {
     held("q", wanted.quality, applied.quality, "");
   }
-  if (has("ripple") && applied.model != kChebyshev1 && applied.model != kChebyshev2) {
+  if (has("ripple") && !UsesRipple(applied.model)) {
     note(ChoiceText(host, "model", applied.model) + " has no ripple; ripple=" + Number(wanted.ripple) + " is not used");
   } else {
     held("ripple", wanted.ripple, applied.ripple, " dB");
@@ -188,14 +190,13 @@ int PlaceFilterDescription(PluginHost& host, const std::string& description, std
 
 std::string DescribeFilter(const PluginHost& host, const VmdFilterSettings& f) {
   std::string line = ChoiceText(host, "type", f.type) + " " + Number(f.frequency) + " Hz";
-  char text[64];
-  if (f.type == kLowCut || f.type == kHighCut) {
-    line += ", " + ChoiceText(host, "model", f.model) + ", order " + std::to_string(f.order);
-  }
   if (IsGainType(f.type)) {
+    char text[64];
     std::snprintf(text, sizeof text, ", %+.1f dB", f.gain);
     line += text;
   }
   if (IsQualityType(f.type)) line += ", Q " + Number(f.quality);
+  line += ", " + ChoiceText(host, "model", f.model) + ", order " + std::to_string(f.order);
+  if (UsesRipple(f.model)) line += ", ripple " + Number(f.ripple) + " dB";
   return line;
 }

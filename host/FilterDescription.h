@@ -11,9 +11,10 @@
 // The keys, for the help text.
 extern const char* const kFilterDescriptionHelp;
 
-// Reads `description` into `settings`; `given` gets the keys it names. A key the description leaves out takes the
-// value of a new filter: model BUTTER, order 2, both channels, gain 0, q 2, ripple 1 dB, enabled, not locked. False
-// with `error` for an unknown or repeated key, a value that is not one, or a description without type or freq.
+// Reads `description` into `settings`; `given` gets the keys it names. A key the description leaves out takes what
+// the editor's ADD gives a new filter: model BUTTER, order 1, both channels, gain 0, q 2, ripple 0.1 dB (the
+// least), enabled, not locked. False with `error` for an unknown or repeated key, a value that is not one, or a
+// description without type or freq.
 bool ParseFilterDescription(const PluginHost& host, const std::string& description, VmdFilterSettings* settings,
                             std::vector<std::string>* given, std::string* error);
 
@@ -23,5 +24,6 @@ bool ParseFilterDescription(const PluginHost& host, const std::string& descripti
 int PlaceFilterDescription(PluginHost& host, const std::string& description, std::vector<std::string>* notes,
                            std::string* error);
 
-// "BAND 1000 Hz, -9.0 dB, Q 2" (with the settings the type uses), in the plug-in's words.
+// "BAND 1000 Hz, -9.0 dB, Q 2, BUTTER, order 1": the settings that shape the sound, gain and Q where the type
+// uses them and the ripple where the model does, in the plug-in's words. Every report of a filter uses it.
 std::string DescribeFilter(const PluginHost& host, const VmdFilterSettings& settings);

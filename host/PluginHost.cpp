@@ -327,6 +327,11 @@ int PluginHost::AudioDelay() const {
   return mPlugin->ops->getAudioDelay(mPlugin);
 }
 
+double PluginHost::ProtectionGain() const {
+  if (!HasOp(offsetof(VmdPluginOps, getProtectionGain), sizeof mPlugin->ops->getProtectionGain)) return 0.0;
+  return mPlugin->ops->getProtectionGain(mPlugin);
+}
+
 bool PluginHost::SetProcessLevel(int level) {
   if (!HasOp(offsetof(VmdPluginOps, setProcessLevel), sizeof mPlugin->ops->setProcessLevel)) return false;
   mPlugin->ops->setProcessLevel(mPlugin, level);

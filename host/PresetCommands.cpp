@@ -394,10 +394,11 @@ std::string FilterText(const PluginHost& host, const StateFilterRecord& f) {
   settings.frequency = f.frequency;
   settings.gain = f.gain;
   settings.quality = f.quality;
+  settings.ripple = f.ripple;
   std::string text = DescribeFilter(host, settings);
   char more[160];
-  std::snprintf(more, sizeof more, ", %s, ripple %g dB%s%s, automation channel %d",
-                ValueText(host, host.FindParam("Filter channel 1"), f.channel).c_str(), f.ripple,
+  std::snprintf(more, sizeof more, ", %s%s%s, automation channel %d",
+                ValueText(host, host.FindParam("Filter channel 1"), f.channel).c_str(),
                 f.enabled ? "" : ", disabled", f.locked ? ", locked" : "", f.automationChannel);
   return text + more;
 }

@@ -20,6 +20,7 @@
 #include "host/Json.h"
 #include "host/MidiFile.h"
 #include "host/PluginHost.h"
+#include "host/ProtectionWatch.h"
 #include "host/TextFile.h"
 #include "platform/Utf8.h"
 #include "vocab/Params.h"
@@ -279,6 +280,7 @@ struct Instance {
   MidiSchedule schedule;
   AudioData in;
   AudioData out;
+  ProtectionWatch protection;
 };
 
 struct Session {
@@ -567,6 +569,7 @@ void Run(Session& session) {
       ProcessWithMidi(instance.host->Ops(), instance.host->Plugin(), &instance.schedule, inputs.data(), count,
                       outputs.data(), count, n);
       instance.host->AdvanceTransport(n);
+      instance.protection.AfterBlock(*instance.host, n);
     }
   }
   for (Instance& instance : session.instances) instance.host->StopTransport();
@@ -646,6 +649,9 @@ void PrintText(const Session& session, int frames) {
       std::printf("  MIDI: %zu message(s) from %s, %lld delivered\n", instance.messages.size(), instance.midi.c_str(),
                   static_cast<long long>(instance.schedule.Delivered()));
     }
+    if (instance.protection.Acted()) {
+      std::printf("  gain protection: %s\n", instance.protection.Text(session.rate).c_str());
+    }
     if (!instance.output.empty()) std::printf("  wrote %s\n", instance.output.c_str());
   }
 }
@@ -698,6 +704,13 @@ void PrintJson(const Session& session, int frames) {
       json.EndObject();
     }
     json.EndArray();
+    // Only where it acted: a run it left alone reads as before.
+    if (instance.protection.Acted()) {
+      json.Key("gainProtection").BeginObject();
+      json.Key("reductionDb").Number(instance.protection.deepestDb);
+      json.Key("seconds").Number(static_cast<double>(instance.protection.loweredFrames) / session.rate);
+      json.EndObject();
+    }
     json.EndObject();
   }
   json.EndArray();

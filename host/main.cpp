@@ -584,6 +584,10 @@ void PrintBounce(const BounceReport& report, double rate) {
   } else if (offset > 0 && ringOutEnd > report.tail) {
     std::printf("The ring-out of the input's end lies past the output's end; --tail %g keeps it\n", seconds);
   }
+  if (report.protection.Acted()) {
+    std::printf("Gain protection: %s (\"Gain protection on/off\" turns it off)\n",
+                report.protection.Text(rate).c_str());
+  }
 }
 
 int CommandProcess(const Options& options) {

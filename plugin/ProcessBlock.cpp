@@ -22,6 +22,8 @@ void CopyInput(const double* in, double* out, int frames) {
 
 int Varomindel::GetAudioDelay() const { return GetFilterModeInfo(GetParam(kFilterMode)->Int()).delay; }
 
+double Varomindel::GetProtectionGain() const { return mMeter ? mMeter->ProtectionGain() : 0.0; }
+
 void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   const FlushDenormals denormals;
   // Main: connected inputs whose output of the same index is connected; side chain: connected inputs

@@ -74,6 +74,8 @@ public:
   int ParamSourceFlags(int index) const override;
   // What InstallFactoryPresets did when the instance was made.
   bool GetFactoryPresetInstall(VmdFactoryPresetInstall* report) const override;
+  // What the level meter shows of the gain protection: its gain at the end of the last block not bypassed.
+  double GetProtectionGain() const override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();

@@ -61,3 +61,5 @@ constexpr double kMinRipple = 0.1, kMaxRipple = 60.0;
 inline bool IsGainType(int type) { return type >= kLowShelf && type <= kBand; }
 // BAND, BAND PASS and NOTCH carry a quality.
 inline bool IsQualityType(int type) { return type >= kBand && type <= kNotch; }
+// Only the Chebyshev models read the ripple; the others hold it at the least.
+inline bool UsesRipple(int model) { return model == kChebyshev1 || model == kChebyshev2; }

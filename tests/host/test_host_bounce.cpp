@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <random>
@@ -356,6 +357,62 @@ TEST_F(HostBounceTest, FiltersFromTheCommandLineWorkAndAreInTheState) {
   // The same filter through the state it was saved in.
   ASSERT_EQ(Host("process --state '" + Path("after.bin") + "' '" + Path("tone.wav") + "' '" + Path("again.wav") + "'").status, 0);
   EXPECT_EQ(Samples(Path("again.wav")), out);
+}
+
+// The gain protection lowers a bounce only with a word: by how much at most and for how long, figures the audio
+// bears out against the same bounce with the protection off. A bounce it leaves alone says nothing of it.
+TEST_F(HostBounceTest, ABounceTheGainProtectionLowersSaysByHowMuchAndForHowLong) {
+  constexpr int kRate = 44100;
+  // A 1 kHz sine, 1 s at -3 dBFS and 2 s at -20 dBFS: a +6 dB BAND at 1 kHz lifts the first second to +3 dBFS.
+  std::vector<double> sine(3 * kRate);
+  for (size_t i = 0; i < sine.size(); ++i) {
+    const double amplitude = std::pow(10.0, (i < kRate ? -3.0 : -20.0) / 20.0);
+    sine[i] = amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / kRate);
+  }
+  WriteWav(Path("sine.wav"), kRate, 1, sine);
+  const std::string band = "--filter type=BAND,freq=1000,gain=6 ";
+  const auto bounce = [&](const std::string& settings, const std::string& out, HostRun* run) {
+    *run = Host("process " + settings + "'" + Path("sine.wav") + "' '" + Path(out) + "'");
+    EXPECT_EQ(run->status, 0) << settings << "\n" << run->out;
+    return Samples(Path(out));
+  };
+  HostRun run;
+  const std::vector<double> free = bounce(band + "--set 'Gain protection on/off=off' ", "free.wav", &run);
+  EXPECT_FALSE(Has(run, "Gain protection")) << run.out;
+  bounce("--filter type=BAND,freq=1000,gain=-6 ", "cut.wav", &run);
+  EXPECT_FALSE(Has(run, "Gain protection")) << run.out;
+
+  const struct {
+    const char* settings;
+    double reduction;  // dB
+  } kLowered[] = {{"", 3.0}, {"--set 'Gain protection at=-3' ", 6.0}};
+  for (const auto& c : kLowered) {
+    SCOPED_TRACE(c.settings);
+    const std::vector<double> held = bounce(band + c.settings, "held.wav", &run);
+    ASSERT_EQ(held.size(), free.size());
+    char amount[64];
+    std::snprintf(amount, sizeof amount, "Gain protection: lowered the output by up to %.1f dB for ", c.reduction);
+    const size_t at = run.out.find(amount);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_TRUE(Has(run, "of the audio (\"Gain protection on/off\" turns it off)\n")) << run.out;
+    const double seconds = std::stod(run.out.substr(at + std::strlen(amount)));
+    // The output is lowered by that much in the loud second, and differs from the free one for that long, to a
+    // block of 512 frames.
+    double heldEnergy = 0.0, freeEnergy = 0.0;
+    for (size_t i = kRate / 2; i < kRate; ++i) {
+      heldEnergy += held[i] * held[i];
+      freeEnergy += free[i] * free[i];
+    }
+    EXPECT_NEAR(10.0 * std::log10(freeEnergy / heldEnergy), c.reduction, 0.05);
+    size_t first = held.size(), last = 0;
+    for (size_t i = 0; i < held.size(); ++i) {
+      if (held[i] == free[i]) continue;
+      first = std::min(first, i);
+      last = i;
+    }
+    ASSERT_LT(first, last);
+    EXPECT_NEAR(seconds, static_cast<double>(last + 1 - first) / kRate, 512.0 / kRate);
+  }
 }
 
 TEST_F(HostBounceTest, BadFiltersAreRefusedAndOddOnesReported) {

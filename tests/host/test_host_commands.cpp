@@ -218,7 +218,8 @@ TEST_F(HostCommandsTest, DemoOutputShowsItsFiltersAtWork) {
     const HostRun run = Host("demo --plugin '" + file + "' --out '" + Path("demo.wav") + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* filter :
-         {"LOW CUT 80 Hz, BUTTER, order 4", "BAND 1000 Hz, -9.0 dB, Q 2", "HIGH SHELF 8000 Hz, +4.0 dB"}) {
+         {"1  LOW CUT 80 Hz, BUTTER, order 4\n", "2  BAND 1000 Hz, -9.0 dB, Q 2, BUTTER, order 1\n",
+          "3  HIGH SHELF 8000 Hz, +4.0 dB, BUTTER, order 1\n"}) {
       EXPECT_NE(run.out.find(filter), std::string::npos) << file << ": " << filter << "\n" << run.out;
     }
     SF_INFO info;

@@ -84,6 +84,34 @@ TEST_F(HostPresetsTest, ShowGivesTheHeaderFiltersAndChangedParameters) {
   EXPECT_EQ(slot.out.find("State chunk"), std::string::npos);
 }
 
+// A filter's line names the model and order of every type, and the ripple only for the models that read it: two
+// filters that sound different never read the same.
+TEST_F(HostPresetsTest, AFiltersLineNamesEverySettingThatShapesItsSound) {
+  const struct {
+    const char* description;
+    const char* line;
+  } kFilters[] = {
+      {"type=BAND,freq=640,gain=-4,order=3,model=BESSEL,ripple=2", "BAND 640 Hz, -4.0 dB, Q 2, BESSEL, order 3"},
+      {"type=BAND,freq=300,gain=-3,q=1.5", "BAND 300 Hz, -3.0 dB, Q 1.5, BUTTER, order 1"},
+      {"type=LOW CUT,freq=100,model=CHEBY I", "LOW CUT 100 Hz, CHEBY I, order 1, ripple 0.1 dB"},
+      {"type=HIGH SHELF,freq=8000,gain=4,model=CHEBY II,ripple=40,order=4",
+       "HIGH SHELF 8000 Hz, +4.0 dB, CHEBY II, order 4, ripple 40 dB"},
+      {"type=NOTCH,freq=50,q=10,model=LEGEND", "NOTCH 50 Hz, Q 10, LEGEND, order 1"},
+      {"type=HIGH CUT,freq=12000,order=8", "HIGH CUT 12000 Hz, BUTTER, order 8"},
+  };
+  std::string filters;
+  for (const auto& f : kFilters) filters += std::string(" --filter '") + f.description + "'";
+  const HostRun saved = Host("save-state --out '" + Path("filters.bin") + "'" + filters);
+  ASSERT_EQ(saved.status, 0) << saved.out;
+  const HostRun text = Host("presets show '" + Path("filters.bin") + "'");
+  const HostRun json = Host("presets show --json '" + Path("filters.bin") + "'");
+  for (size_t i = 0; i < std::size(kFilters); ++i) {
+    const std::string line = std::string(kFilters[i].line) + ", L+R/M+S, automation channel 0";
+    ExpectAll(text, {"  " + std::to_string(i + 1) + "  " + line + "\n"});
+    ExpectAll(json, {"{\"text\":\"" + line + "\","});
+  }
+}
+
 TEST_F(HostPresetsTest, ShowRefusesFilesTheStoreDoesNotReadAndMarksCutChunks) {
   Instantiate();
   const std::vector<uint8_t> ffa = ReadFileBytes(Presets() / "FFA.pre");

@@ -139,6 +139,39 @@ TEST_F(HostSessionTest, InstancesOfOneFileShareChannelsAndOtherFilesDoNot) {
   EXPECT_NE(text.out.find("\"Channel send\" shows 6, which this instance does not own"), std::string::npos);
 }
 
+// An instance whose output the gain protection lowered says by how much and for how long; one it left alone says
+// nothing of it, in text and in JSON.
+TEST_F(HostSessionTest, AnInstanceTheGainProtectionLoweredSaysSo) {
+  // 0.5 s at -3 dBFS: the +6 dB BAND lifts it to +3 dBFS, and the protection brings it back to 0 dB.
+  WriteTone("loud.wav", 22050, std::pow(10.0, -3.0 / 20.0));
+  WriteText("session.json", R"({
+    "instances": [
+      {"name": "lifted", "input": "loud.wav", "filters": ["type=BAND,freq=1000,gain=6"]},
+      {"name": "lowered", "input": "loud.wav", "filters": ["type=BAND,freq=1000,gain=-6"]}
+    ]
+  })");
+  const HostRun text = Host("session '" + Path("session.json") + "'");
+  ASSERT_EQ(text.status, 0) << text.out;
+  const size_t line = text.out.find("  gain protection: lowered the output by up to 3.0 dB for ");
+  ASSERT_NE(line, std::string::npos) << text.out;
+  EXPECT_LT(line, text.out.find("lowered: ")) << text.out;
+  EXPECT_EQ(text.out.find("gain protection", line + 3), std::string::npos) << text.out;
+
+  const HostRun json = Host("session --json '" + Path("session.json") + "'");
+  ASSERT_EQ(json.status, 0) << json.out;
+  const std::string lifted = InstanceOf(json.out, "lifted");
+  const auto number = [&lifted](const std::string& key) {
+    const size_t at = lifted.find(key);
+    return at == std::string::npos ? -1.0 : std::strtod(lifted.c_str() + at + key.size(), nullptr);
+  };
+  EXPECT_NEAR(number("\"gainProtection\":{\"reductionDb\":"), 3.0, 0.05) << lifted;
+  // Lowered from the first blocks, once the output has faded in, to the end: the hold outlasts the file.
+  const double seconds = number(",\"seconds\":");
+  EXPECT_GT(seconds, 0.4) << lifted;
+  EXPECT_LE(seconds, 0.5) << lifted;
+  EXPECT_EQ(InstanceOf(json.out, "lowered").find("gainProtection"), std::string::npos) << json.out;
+}
+
 // What a session file says wrongly is wrong use (2), as on the command line; a file it names that cannot be read is a
 // failure (1).
 TEST_F(HostSessionTest, BadSessionFilesAreRefusedWithTheirPlace) {

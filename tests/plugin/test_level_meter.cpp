@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "ChannelSupport.h"
 #include "ProcessRig.h"
 #include "editorhost/HeadlessEditor.h"
+#include "framework/IPlugVST3.h"
 #include "framework/graphics/IGraphics.h"
 #include "gui/KQPopup.h"
 #include "gui/KQRmsMeterControl.h"
@@ -85,6 +89,37 @@ TEST(LevelMeterInPlugin, TheHandleMovesWithTheProtectionsReduction) {
   KQRmsMeterControl* meter = rig.plug->LevelMeter();
   const auto scale = meter->GetScale();
   EXPECT_EQ(meter->HandleRect().top, scale.Y(reduction, meter->GetRECT().bottom));
+}
+
+// A host reads the protection's present reduction through the entry table: what the meter's handle shows after
+// each block, and 0 again once hold and release have run out.
+TEST(LevelMeterInPlugin, AHostReadsTheReductionTheMeterShows) {
+  const std::unique_ptr<IPlugWrapper> wrapper(IPlugVST3::Make(nullptr, CreatePluginInstance));
+  VmdPlugin* plugin = wrapper->AsPlugin();
+  const VmdPluginOps& ops = *plugin->ops;
+  ASSERT_GE(ops.structSize, offsetof(VmdPluginOps, getProtectionGain) + sizeof ops.getProtectionGain);
+  constexpr int kRate = 48000, kBlock = 4800;
+  ops.setSampleRate(plugin, kRate);
+  ops.setMaxBlockSize(plugin, kBlock);
+  ASSERT_EQ(ops.setBusArrangement(plugin, 2, 0), 1);
+  ops.setProcessing(plugin, 1);
+  std::vector<double> in(kBlock), left(kBlock), right(kBlock);
+  const double* inputs[2] = {in.data(), in.data()};
+  double* outputs[2] = {left.data(), right.data()};
+  // `amplitude` for `blocks` blocks of a 1 kHz sine; the reading after the last.
+  const auto play = [&](double amplitude, int blocks) {
+    for (int i = 0; i < kBlock; ++i) in[i] = amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * i / kRate);
+    for (int b = 0; b < blocks; ++b) ops.process(plugin, nullptr, 0, inputs, outputs, kBlock);
+    return ops.getProtectionGain(plugin);
+  };
+  EXPECT_EQ(play(0.0, 2), 0.0);
+  // Peaks of 2.0 (+6 dBFS) over the 0 dB level: down by 6 dB within the 5 ms attack.
+  const double reading = play(2.0, 1);
+  EXPECT_NEAR(reading, -20.0 * std::log10(2.0), 0.01);
+  EXPECT_EQ(reading, static_cast<Varomindel*>(wrapper->Plug())->LevelMeter()->ProtectionGain());
+  // Held for 0.5 s after the last attack (within the loud block), then released over 0.5 s.
+  EXPECT_EQ(play(0.0, 4), reading);
+  EXPECT_EQ(play(0.0, 8), 0.0);
 }
 
 TEST(LevelMeterInPlugin, SitsBesideTheAnalyserAndFollowsSizeAndShowSwitch) {

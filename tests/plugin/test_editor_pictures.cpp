@@ -70,10 +70,11 @@ struct EditedEditorRig {
     const KQBitmapPickerControl* picker = First<KQBitmapPickerControl>();
     ASSERT_TRUE(picker && !picker->IsHidden());
     const Rect& p = picker->GetRECT();
-    constexpr int kCell = 64 + 5;
-    const int cellsRight = p.left + 5 + KQBitmapPickerControl::kColumns * kCell;
-    editor->Click(p.left + 5 + (type % KQBitmapPickerControl::kColumns) * kCell + 32,
-                  p.top + 5 + (type / KQBitmapPickerControl::kColumns) * kCell + 32);
+    constexpr int columns = KQBitmapPickerControl::kColumns;
+    // The picker is columns frames and 50 px wide, its cells a frame and a 5 px gap apart.
+    const int cell = (p.right - p.left - 50) / columns + 5;
+    const int cellsRight = p.left + 5 + columns * cell;
+    editor->Click(p.left + 5 + (type % columns) * cell + cell / 2, p.top + 5 + (type / columns) * cell + cell / 2);
     editor->Click((cellsRight + p.right - 5) / 2, p.bottom - 20);
     ASSERT_TRUE(picker->IsHidden());
   }

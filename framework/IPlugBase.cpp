@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <sstream>
 
-// The graphics object is reached through its core interface only; the core does not link the graphics library.
+// The whole class is needed only to turn an IGraphics pointer into the interface it derives from; every call goes
+// through IEditorGraphics, so the core does not link the graphics library.
 #include "framework/graphics/IGraphics.h"
 
 // ---- FrameworkMutex ---------------------------------------------------------------------------------

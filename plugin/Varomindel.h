@@ -185,7 +185,8 @@ public:
   Filter* SelectedFilter(int* number = nullptr);
   void SelectFilter(int number) override;
   void DeselectAllFilters() override;
-  // The selected filter's settings into "Current …" (without telling the host) and their controls.
+  // The selected filter's settings into "Current …" (without telling the host) and their controls; with the list
+  // empty, their defaults.
   void ShowSelectedFilter() override;
   void UpdateFilterControlStates(bool forceGrey) override;
   // Flips "Modified parameter" through the host, which hears that something changed.

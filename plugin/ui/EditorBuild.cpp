@@ -22,6 +22,7 @@
 #include "gui/KQTextControls.h"
 #include "gui/KQTextInput.h"
 #include "gui/KQValueControls.h"
+#include "plugin/PluginIdentity.h"
 #include "plugin/ui/EditorBuild.h"
 #include "plugin/ui/HoverWindowAdapters.h"
 #include "vocab/EditorTags.h"
@@ -667,7 +668,7 @@ void Varomindel::EditorBuilder::LogosAndVersion() {
                                                              mBitmaps[kSecondLogoBitmap], mLook));
   Report(mControls.secondLogo, kTagLogo);
   char version[26];
-  std::snprintf(version, sizeof version, "%s %s V%s", mPlug.ApiShortName(), mPlug.ArchName(), "1.6.0");
+  std::snprintf(version, sizeof version, "%s %s V%s", mPlug.ApiShortName(), mPlug.ArchName(), kPluginVersionText);
   mControls.versionText =
       Attach(mGraphics, new KQTextControl(&mPlug, Rect(x, y + 58, x + 128, y + 78), mLook, mControlText, version));
 }

@@ -69,7 +69,8 @@ void Varomindel::ApplyCurrentParam(int index) {
       break;
     case kCurrentType:
       if (Assign(f->type, whole)) commit(kPropType);
-      UpdateFilterControlStates(false);
+      // The row shows no gain or quality for a type without them: a type that has them shows the filter's again.
+      ShowSelectedFilter();
       break;
     case kCurrentModel:
       if (Assign(f->model, whole)) commit(kPropModel);

@@ -108,6 +108,11 @@ void Varomindel::ShowSelectedFilter() {
     ShowInFilterRow(kCurrentRipple, f->ripple);
     ShowInFilterRow(kCurrentFilterChannel, f->channel);
     ShowInFilterRow(kCurrentModel, f->model);
+  } else {
+    // With the list empty the greyed row shows what a fresh editor shows, not the last filter deleted.
+    for (int index = CurrentParams.first; index <= CurrentParams.last; ++index) {
+      ShowInFilterRow(index, GetParam(index)->GetDefault());
+    }
   }
   UpdateFilterControlStates(false);
 }

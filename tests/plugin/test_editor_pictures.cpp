@@ -63,6 +63,21 @@ struct EditedEditorRig {
     editor->Click(MidX(r), MidY(r), button);
   }
   void ClickMiddle(const IControl* c, int button = VMD_MOUSE_LEFT) { ClickMiddle(c->GetRECT(), button); }
+  // The selected filter's type chosen as a user does: the type selector opens the picker, a cell picks the type,
+  // the check mark closes it.
+  void ChooseType(int type) {
+    Click(Bound(kCurrentType), 2, 37);
+    const KQBitmapPickerControl* picker = First<KQBitmapPickerControl>();
+    ASSERT_TRUE(picker && !picker->IsHidden());
+    const Rect& p = picker->GetRECT();
+    constexpr int columns = KQBitmapPickerControl::kColumns;
+    // The picker is columns frames and 50 px wide, its cells a frame and a 5 px gap apart.
+    const int cell = (p.right - p.left - 50) / columns + 5;
+    const int cellsRight = p.left + 5 + columns * cell;
+    editor->Click(p.left + 5 + (type % columns) * cell + cell / 2, p.top + 5 + (type / columns) * cell + cell / 2);
+    editor->Click((cellsRight + p.right - 5) / 2, p.bottom - 20);
+    ASSERT_TRUE(picker->IsHidden());
+  }
 };
 
 class EditorPictures : public ::testing::Test {
@@ -161,6 +176,36 @@ TEST_F(EditorPictures, DrawingPastAControlsRectangleIsKeptUpToDate) {
          r.ClickMiddle(ControlByTag(r.gui(), kTagPreviousFilter));
          ASSERT_FALSE(r.Bound(kCurrentEnabled)->IsGrayed());
        }},
+  };
+  for (const Case& c : cases) ExpectSameAsRestored(c);
+}
+
+// The filter row shows the filter it edits, whatever the row showed before: greyed values of another type, or of
+// a filter since deleted.
+TEST_F(EditorPictures, TheFilterRowShowsWhatItsFilterHolds) {
+  const Case cases[] = {
+      // A LOW CUT shows no gain or quality; back to BAND with the filter selected again in between, the knobs show
+      // the filter's -9 dB and Q 2 again.
+      {"a type round trip through LOW CUT",
+       [](EditedEditorRig& r) {
+         r.rig.AddFilter(kBand, 1000.0, -9.0, 2.0);
+         r.rig.AddFilter(kBand, 200.0, 3.0, 2.0);
+         r.plug().SelectFilter(1);
+       },
+       [](EditedEditorRig& r) {
+         r.ChooseType(kLowCut);
+         r.Frames(1);
+         r.ClickMiddle(ControlByTag(r.gui(), kTagNextFilter));
+         r.ClickMiddle(ControlByTag(r.gui(), kTagPreviousFilter));
+         r.Frames(1);
+         r.ChooseType(kBand);
+       }},
+      {"the last filter deleted",
+       [](EditedEditorRig& r) {
+         r.rig.AddFilter(kBand, 3000.0, -7.0, 5.0, 4, kChebyshev1, kLeftMid);
+         r.plug().SelectFilter(1);
+       },
+       [](EditedEditorRig& r) { r.ClickMiddle(ControlByTag(r.gui(), kTagDeleteFilter)); }},
   };
   for (const Case& c : cases) ExpectSameAsRestored(c);
 }

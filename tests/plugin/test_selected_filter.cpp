@@ -82,6 +82,47 @@ TEST_F(FilterRowBench, TheRowShowsTheSelectedFilterWithoutGainOrQualityWhereTheT
   EXPECT_DOUBLE_EQ(Row(kCurrentFrequency)->GetValue(), plug->GetParam(kCurrentFrequency)->GetNormalized());
 }
 
+// A type without gain or quality shows 0 for them; once the filter is back at a type that has them, one wheel notch
+// on the knob steps from what the filter holds, as it does on a filter just selected.
+TEST_F(FilterRowBench, AWheelNotchAfterATypeRoundTripStepsFromWhatTheFilterHolds) {
+  const struct {
+    const char* label;
+    int via, knob;
+    double Filter::*field;
+  } cases[] = {
+      {"gain, through LOW CUT", kLowCut, kCurrentGain, &Filter::gain},
+      {"quality, through LOW CUT", kLowCut, kCurrentQuality, &Filter::quality},
+      {"gain, through NOTCH", kNotch, kCurrentGain, &Filter::gain},
+      {"quality, through HIGH SHELF", kHighShelf, kCurrentQuality, &Filter::quality},
+  };
+  const auto notch = [this](int knob) {
+    const IControl* c = Row(knob);
+    editor->Wheel(MidX(c), MidY(c), 120);
+  };
+  for (const auto& c : cases) {
+    Restart();
+    Filter& selected = AddFilter(kBand, 1000.0, -9.0);
+    plug->SelectFilter(1);
+    const double held = selected.*c.field;
+    notch(c.knob);
+    const double expected = selected.*c.field;
+    ASSERT_NE(expected, held) << c.label << ": the notch must change something";
+
+    Restart();
+    AddFilter(kBand, 200.0);
+    Filter& f = AddFilter(kBand, 1000.0, -9.0);
+    AddFilter(kHighCut, 5000.0);
+    plug->SelectFilter(2);
+    EditRow(kCurrentType, c.via);
+    plug->SelectFilter(1);
+    plug->SelectFilter(2);
+    EditRow(kCurrentType, kBand);
+    EXPECT_DOUBLE_EQ(Row(c.knob)->GetValue(), plug->GetParam(c.knob)->ToNormalized(f.*c.field)) << c.label;
+    notch(c.knob);
+    EXPECT_DOUBLE_EQ(f.*c.field, expected) << c.label;
+  }
+}
+
 TEST_F(FilterRowBench, RowEditsChangeTheSelectedFilterWithinItsLimits) {
   const struct {
     const char* label;

@@ -114,11 +114,25 @@ for folder in "${folders[@]}"; do
   if [ "${seen[$folder]:-0}" = 0 ]; then visit "$folder"; fi
 done
 
-# Every include of the tree, in both forms. A quoted path is taken beside the including file first; otherwise a path
-# is the tree's when its first component is a folder of the tree (<vector> and <gtest/gtest.h> are not). Build trees
-# (they hold CMakeCache.txt) and hidden folders hold no sources.
-mapfile -t sources < <(find . -type d \( -name '.?*' -o -exec test -e '{}/CMakeCache.txt' \; \) -prune -o -type f \
-  \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort)
+# Every include of the tree, in both forms, in every C or C++ file: headers and the files they pull in (.inl, .ipp)
+# too. A quoted path is taken beside the including file first; otherwise a path is the tree's when its first
+# component is a folder of the tree (<vector> and <gtest/gtest.h> are not). A path is judged by the file it names,
+# with any . and .. resolved. Build trees (they hold CMakeCache.txt) and hidden folders hold no sources; the build
+# trees are found in the same walk, as a test per folder would cost a process each.
+mapfile -t found < <(find . -name '.?*' -prune -o -type f \( -name CMakeCache.txt \
+  -o -name '*.[ch]' -o -name '*.[ch]pp' -o -name '*.[ch]xx' -o -name '*.cc' -o -name '*.hh' -o -name '*.inl' \
+  -o -name '*.ipp' -o -name '*.tpp' \) -print | sed 's|^\./||' | sort)
+builds=()
+for file in "${found[@]}"; do
+  if [[ $file == CMakeCache.txt || $file == */CMakeCache.txt ]]; then builds+=("${file%CMakeCache.txt}"); fi
+done
+sources=()
+for file in "${found[@]}"; do
+  for build in "${builds[@]}"; do
+    if [[ $file == "$build"* ]]; then continue 2; fi
+  done
+  sources+=("$file")
+done
 for file in "${sources[@]}"; do
   owner "$file"
   if [ -z "$REPLY" ]; then
@@ -138,9 +152,12 @@ while IFS=: read -r file line text; do
   beside=${file%/*}/$path
   if [ "$form" = '"' ] && [ -e "$beside" ]; then
     path=$beside
-    if [[ $path == *./* ]]; then path=$(realpath -m --relative-to=. "$path"); fi
   elif [[ $path != */* || $path == .* || ! -d ${path%%/*} ]]; then
     continue
+  fi
+  if [[ $path == *./* ]]; then
+    path=$(realpath -m --relative-to=. "$path")
+    [[ $path != ../* ]] || continue
   fi
   owner "$path"
   target=$REPLY

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-layers.sh against faults put into a copy of the tree, one at a time: an include a rule forbids must
 # fail the check with its file and line, a circle put into the rules must fail it with the folders of the circle,
-# and the copy without a fault passes. The tests run it (layers.faults); by hand:
+# and the copy without a fault passes, as does an include whose path passes through a forbidden folder but lands in
+# an allowed one. The tests run it (layers.faults); by hand:
 #   bash tests/scripts/test_check_layers.sh [SOURCE_ROOT]
 set -euo pipefail
 src=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
@@ -25,27 +26,48 @@ check() {
 
 check || fail "the tree as it is fails the check: $REPLY"
 
-# folder | the include a new file there holds on its line 2
+# the new file | the include it holds on its line 2
 includes=(
-  'dsp|#include <plugin/Varomindel.h>'
-  'dsp|#include "../plugin/Varomindel.h"'
-  'vocab|  #  include "host/Json.h"'
-  'plugin|#include "plugin/formats/AaxDescription.h"'
-  'bench|#include "tests/common/FileBytes.h"'
-  'bench|#include <tests/analyser/PictureRig.h>'
-  'testkit|#include "tests/common/FileBytes.h"'
-  'tests/dsp|#include "tests/analyser/PictureRig.h"'
-  'tests/plugin|#include "tests/analyser/PictureRig.h"'
-  'fuzz|#include "plugin/Varomindel.h"'
+  'dsp/LayerProbe.h|#include <plugin/Varomindel.h>'
+  'dsp/LayerProbe.h|#include "../plugin/Varomindel.h"'
+  'vocab/LayerProbe.h|  #  include "host/Json.h"'
+  'plugin/LayerProbe.h|#include "plugin/formats/AaxDescription.h"'
+  'bench/LayerProbe.h|#include "tests/common/FileBytes.h"'
+  'bench/LayerProbe.h|#include <tests/analyser/PictureRig.h>'
+  'testkit/LayerProbe.h|#include "tests/common/FileBytes.h"'
+  'tests/dsp/LayerProbe.h|#include "tests/analyser/PictureRig.h"'
+  'tests/plugin/LayerProbe.h|#include "tests/analyser/PictureRig.h"'
+  'fuzz/LayerProbe.h|#include "plugin/Varomindel.h"'
+  # Headers and the files they pull in, under every name they go by.
+  'dsp/LayerProbe.hh|#include "plugin/Varomindel.h"'
+  'dsp/LayerProbe.hpp|#include "plugin/Varomindel.h"'
+  'dsp/LayerProbe.inl|#include "plugin/Varomindel.h"'
+  'dsp/LayerProbe.ipp|#include "plugin/Varomindel.h"'
+  # A path is judged by where it lands, not by the folder it passes through.
+  'gui/LayerProbe.h|#include "gui/../plugin/Varomindel.h"'
+  'editor/LayerProbe.h|#include <gui/../plugin/Varomindel.h>'
+  'plugin/LayerProbe.h|#include "dsp/./../host/Json.h"'
 )
 for case in "${includes[@]}"; do
-  probe=${case%%|*}/LayerProbe.h
+  probe=${case%%|*}
   printf '#pragma once\n%s\n' "${case#*|}" > "$copy/$probe"
   status=0
   check || status=$?
   if [ "$status" != 1 ] || ! grep -qF "$probe:2: " <<< "$REPLY"; then
-    fail "${case#*|} in ${case%%|*}/: exit status $status, and not named as $probe:2: $REPLY"
+    fail "${case#*|} in $probe: exit status $status, and not named as $probe:2: $REPLY"
   fi
+  rm "$copy/$probe"
+done
+
+# Includes that pass on their way through a folder the including one may not reach, and land in one it may.
+passing=(
+  'dsp/LayerProbe.h|#include "gui/../vocab/FilterTypes.h"'
+  'dsp/LayerProbe.h|#include <plugin/../dsp/BiquadChain.h>'
+)
+for case in "${passing[@]}"; do
+  probe=${case%%|*}
+  printf '#pragma once\n%s\n' "${case#*|}" > "$copy/$probe"
+  check || fail "${case#*|} in $probe fails the check: $REPLY"
   rm "$copy/$probe"
 done
 

@@ -54,12 +54,16 @@ uint32_t GetLe32(const uint8_t* at) {
          static_cast<uint32_t>(at[3]) << 24;
 }
 
+// RIFF chunks start on even bytes: a data chunk of an odd size (24-bit mono, an odd number of frames) is followed by
+// a pad byte, which the RIFF size counts and the chunk's own size does not.
+uint64_t PadBytes(uint64_t chunkBytes) { return chunkBytes & 1; }
+
 std::vector<uint8_t> PlainWavHeader(const FormatInfo& format, int rate, int channels, int64_t frames) {
   std::vector<uint8_t> h(format.isFloat ? kFloatHeaderBytes : kPcmHeaderBytes);
   const uint64_t blockBytes = static_cast<uint64_t>(channels) * format.bytes;
   const uint64_t dataBytes = static_cast<uint64_t>(frames) * blockBytes;
   std::memcpy(&h[0], "RIFF", 4);
-  PutLe(&h[4], h.size() - 8 + dataBytes, 4);
+  PutLe(&h[4], h.size() - 8 + dataBytes + PadBytes(dataBytes), 4);
   std::memcpy(&h[8], "WAVEfmt ", 8);
   PutLe(&h[16], format.isFloat ? 18 : 16, 4);
   PutLe(&h[20], format.isFloat ? kWaveFormatIeeeFloat : kWaveFormatPcm, 2);
@@ -82,7 +86,8 @@ std::vector<uint8_t> PlainWavHeader(const FormatInfo& format, int rate, int chan
 }
 
 uint64_t WavFileBytes(int64_t headerBytes, int channels, const FormatInfo& format, int64_t frames) {
-  return static_cast<uint64_t>(headerBytes) + static_cast<uint64_t>(frames) * channels * format.bytes;
+  const uint64_t dataBytes = static_cast<uint64_t>(frames) * channels * format.bytes;
+  return static_cast<uint64_t>(headerBytes) + dataBytes + PadBytes(dataBytes);
 }
 
 // The integer code nearest to `sample` at full scale `scale` (2^(bits-1) steps, as libsndfile scales), std::round
@@ -316,8 +321,11 @@ bool AudioWriter::Finish(std::string* error) {
     if (sf_close(File(mSndfile)) != 0) mFile.Fail(sf_strerror(nullptr));
     mSndfile = nullptr;
   } else if (!mFile.Failed()) {
-    const std::vector<uint8_t> header = PlainWavHeader(InfoOf(mFormat), mRate, mChannels, mFrames);
-    if (::pwrite(mFile.Fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
+    const FormatInfo& info = InfoOf(mFormat);
+    const std::vector<uint8_t> pad(PadBytes(static_cast<uint64_t>(mFrames) * mChannels * info.bytes), 0);
+    const std::vector<uint8_t> header = PlainWavHeader(info, mRate, mChannels, mFrames);
+    if (mFile.Write(pad.data(), pad.size()) &&
+        ::pwrite(mFile.Fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
       mFile.Fail(std::strerror(errno));
     }
   }

@@ -1,16 +1,23 @@
 #include "host/AudioFile.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "host/FileSafety.h"
 #include "host/HostMessages.h"
@@ -54,12 +61,16 @@ uint32_t GetLe32(const uint8_t* at) {
          static_cast<uint32_t>(at[3]) << 24;
 }
 
+// RIFF chunks start on even bytes: a data chunk of an odd size (24-bit mono, an odd number of frames) is followed by
+// a pad byte, which the RIFF size counts and the chunk's own size does not.
+uint64_t PadBytes(uint64_t chunkBytes) { return chunkBytes & 1; }
+
 std::vector<uint8_t> PlainWavHeader(const FormatInfo& format, int rate, int channels, int64_t frames) {
   std::vector<uint8_t> h(format.isFloat ? kFloatHeaderBytes : kPcmHeaderBytes);
   const uint64_t blockBytes = static_cast<uint64_t>(channels) * format.bytes;
   const uint64_t dataBytes = static_cast<uint64_t>(frames) * blockBytes;
   std::memcpy(&h[0], "RIFF", 4);
-  PutLe(&h[4], h.size() - 8 + dataBytes, 4);
+  PutLe(&h[4], h.size() - 8 + dataBytes + PadBytes(dataBytes), 4);
   std::memcpy(&h[8], "WAVEfmt ", 8);
   PutLe(&h[16], format.isFloat ? 18 : 16, 4);
   PutLe(&h[20], format.isFloat ? kWaveFormatIeeeFloat : kWaveFormatPcm, 2);
@@ -82,7 +93,8 @@ std::vector<uint8_t> PlainWavHeader(const FormatInfo& format, int rate, int chan
 }
 
 uint64_t WavFileBytes(int64_t headerBytes, int channels, const FormatInfo& format, int64_t frames) {
-  return static_cast<uint64_t>(headerBytes) + static_cast<uint64_t>(frames) * channels * format.bytes;
+  const uint64_t dataBytes = static_cast<uint64_t>(frames) * channels * format.bytes;
+  return static_cast<uint64_t>(headerBytes) + dataBytes + PadBytes(dataBytes);
 }
 
 // The integer code nearest to `sample` at full scale `scale` (2^(bits-1) steps, as libsndfile scales), std::round
@@ -136,7 +148,101 @@ void Interleave(const double* const* channels, int frames, int count, double* in
   }
 }
 
+// libsndfile's own texts, without the "Error : " some of them start with.
+std::string LibraryText(const char* text) {
+  std::string_view view(text);
+  if (view.rfind("Error : ", 0) == 0) view.remove_prefix(8);
+  return std::string(view);
+}
+
+// A decoder's line as a reason: "[src/libmpg123/parse.c:do_readahead():1140] warning: Cannot read next header" and
+// "Note: Skipped 182 bytes in input." without the place in its source and the label.
+std::string DecoderReason(std::string_view line) {
+  if (!line.empty() && line.front() == '[') {
+    if (const size_t close = line.find("] "); close != std::string_view::npos) line.remove_prefix(close + 2);
+  }
+  for (const std::string_view label : {"error: ", "warning: ", "Note: "}) {
+    if (line.rfind(label, 0) == 0) line.remove_prefix(label.size());
+  }
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+  return std::string(line);
+}
+
 }  // namespace
+
+// libmpg123, one of libsndfile's decoders, prints what it finds wrong in a file straight to standard error, and
+// libsndfile has no switch to quiet it. While a call into libsndfile runs, descriptor 2 is a file of this reader's
+// own instead: the host's own lines found there (another thread may write one) are passed on, and the first other
+// line is the decoder's. Every signal that can wait is blocked on this thread meanwhile, so that a handler does not
+// run with standard error away; one that arrives on another thread ends the program as it would anyway.
+class DecoderLines {
+public:
+  // `input` is the file libsndfile reads: should it be descriptor 2 (standard error closed at the start), it is left
+  // in place and nothing is caught.
+  explicit DecoderLines(int input)
+      : mFile(input == STDERR_FILENO ? -1 : ::memfd_create("varomindel-decoder-lines", MFD_CLOEXEC)) {}
+  ~DecoderLines() {
+    if (mFile >= 0) ::close(mFile);
+  }
+  DecoderLines(const DecoderLines&) = delete;
+  DecoderLines& operator=(const DecoderLines&) = delete;
+
+  // From here on calls run as they are (a file whose decoder prints nothing: the detour costs system calls).
+  void Stop() {
+    if (mFile >= 0) ::close(mFile);
+    mFile = -1;
+  }
+
+  // Runs `call` with standard error caught; the decoder's first line, as a reason, or empty.
+  template <typename Call>
+  std::string Around(Call call) {
+    const int saved = mFile >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+    if (saved < 0) {
+      // Nowhere to catch it, or no standard error to keep it from.
+      call();
+      return {};
+    }
+    sigset_t all, old;
+    sigfillset(&all);
+    // A fault's signal cannot wait: blocked, it would end the program without its handler.
+    for (const int fault : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP}) sigdelset(&all, fault);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    std::fflush(stderr);
+    ::dup2(mFile, STDERR_FILENO);
+    call();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(saved);
+    return Collect();
+  }
+
+private:
+  std::string Collect() {
+    const off_t size = ::lseek(mFile, 0, SEEK_CUR);
+    if (size <= 0) return {};
+    std::string text(static_cast<size_t>(size), '\0');
+    const ssize_t got = ::pread(mFile, text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    if (::ftruncate(mFile, 0) != 0 || ::lseek(mFile, 0, SEEK_SET) != 0) Stop();
+    std::string reason;
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      const std::string_view line(text.data() + start, end - start);
+      // The prefix of every message the host prints (HostMessages.h).
+      if (line.rfind("varomindel-host: ", 0) == 0) {
+        const std::string whole = std::string(line) + "\n";
+        std::fputs(whole.c_str(), stderr);
+      } else if (reason.empty()) {
+        reason = DecoderReason(line);
+      }
+      start = end + 1;
+    }
+    return reason;
+  }
+
+  int mFile;
+};
 
 bool ParseSampleFormat(const std::string& text, SampleFormat* format) {
   for (const FormatInfo& info : kFormats) {
@@ -164,9 +270,10 @@ bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error
   audio->channels.assign(reader->Channels(), std::vector<double>(static_cast<size_t>(frames)));
   std::vector<double*> pointers;
   for (auto& channel : audio->channels) pointers.push_back(channel.data());
-  const int got = frames > 0 ? reader->Read(pointers.data(), frames) : 0;
-  for (auto& channel : audio->channels) channel.resize(static_cast<size_t>(got));
-  return true;
+  if (frames > 0) reader->Read(pointers.data(), frames);
+  if (reader->Failure().empty()) return true;
+  *error = reader->Failure();
+  return false;
 }
 
 bool WriteAudioFile(FileReplacement& file, const AudioData& audio, SampleFormat format, std::string* error) {
@@ -177,20 +284,27 @@ bool WriteAudioFile(FileReplacement& file, const AudioData& audio, SampleFormat 
 
 // ---- Reader -----------------------------------------------------------------------------------------------
 
+AudioReader::AudioReader() = default;
+
 std::unique_ptr<AudioReader> AudioReader::Open(const std::string& path, std::string* error) {
   const int fd = OpenRegularFile(path, error);
   if (fd < 0) return nullptr;
   uint64_t declared = 0, present = 0;
   const bool cut = WavDataBytes(fd, &declared, &present) && declared > present;
+  std::unique_ptr<AudioReader> reader(new AudioReader());
+  reader->mPath = path;
+  reader->mLines = std::make_unique<DecoderLines>(fd);
   SF_INFO info{};
+  SNDFILE* file = nullptr;
   // libsndfile closes the descriptor with the file, also when the open fails.
-  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+  const std::string said = reader->mLines->Around([&] { file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE); });
   if (!file) {
-    *error = "cannot read " + path + ": " + sf_strerror(nullptr);
+    // The decoder's own reason where it gave one: libsndfile then tells only that the file is none it can open.
+    *error = "cannot decode " + path + ": " + (said.empty() ? LibraryText(sf_strerror(nullptr)) : said);
     return nullptr;
   }
+  reader->mFile = file;
   if (info.channels <= 0 || info.frames < 0 || info.frames == SF_COUNT_MAX || info.samplerate <= 0) {
-    sf_close(file);
     *error = path + ": unsupported length, rate or channel count";
     return nullptr;
   }
@@ -198,26 +312,49 @@ std::unique_ptr<AudioReader> AudioReader::Open(const std::string& path, std::str
     Warn(path + ": the header promises " + std::to_string(declared) + " bytes of audio, the file holds " +
          std::to_string(present) + "; reading the " + std::to_string(info.frames) + " frames there are");
   }
-  std::unique_ptr<AudioReader> reader(new AudioReader());
-  reader->mFile = file;
+  // Of libsndfile's decoders only libmpg123 prints.
+  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) reader->mLines->Stop();
   reader->mChannels = info.channels;
   reader->mRate = info.samplerate;
   reader->mFrames = info.frames;
+  reader->ReportDecoder(said);
   return reader;
 }
 
 AudioReader::~AudioReader() {
-  if (mFile) sf_close(File(mFile));
+  if (mFile) mLines->Around([this] { sf_close(File(mFile)); });
 }
 
 int AudioReader::Read(double* const* channels, int frames) {
-  if (frames <= 0) return 0;
+  if (frames <= 0 || !mFailure.empty()) return 0;
   const size_t size = static_cast<size_t>(frames) * mChannels;
   if (mInterleaved.size() < size) mInterleaved.resize(size);
-  const sf_count_t got = sf_readf_double(File(mFile), mInterleaved.data(), frames);
-  if (got <= 0) return 0;
+  sf_count_t got = 0;
+  const std::string said =
+      mLines->Around([&] { got = sf_readf_double(File(mFile), mInterleaved.data(), frames); });
+  got = std::max<sf_count_t>(got, 0);
+  // Silence in place of what the file holds would pass for its audio.
+  if (got < std::clamp<int64_t>(mFrames - mPos, 0, frames)) {
+    const int code = sf_error(File(mFile));
+    const std::string why = code != SF_ERR_NO_ERROR ? LibraryText(sf_strerror(File(mFile)))
+                            : !said.empty()          ? said
+                                                     : "the file ends there, before the length its header gives";
+    char where[96];
+    std::snprintf(where, sizeof where, " at %.3f s (frame %lld of %lld): ", static_cast<double>(mPos + got) / mRate,
+                  static_cast<long long>(mPos + got), static_cast<long long>(mFrames));
+    mFailure = "cannot read " + mPath + where + why;
+  } else {
+    ReportDecoder(said);
+  }
+  mPos += got;
   Deinterleave(mInterleaved.data(), static_cast<int>(got), mChannels, channels);
   return static_cast<int>(got);
+}
+
+void AudioReader::ReportDecoder(const std::string& said) {
+  if (said.empty() || mDecoderReported) return;
+  mDecoderReported = true;
+  Warn(mPath + ": the decoder reports: " + said);
 }
 
 // ---- Writer -----------------------------------------------------------------------------------------------
@@ -316,8 +453,11 @@ bool AudioWriter::Finish(std::string* error) {
     if (sf_close(File(mSndfile)) != 0) mFile.Fail(sf_strerror(nullptr));
     mSndfile = nullptr;
   } else if (!mFile.Failed()) {
-    const std::vector<uint8_t> header = PlainWavHeader(InfoOf(mFormat), mRate, mChannels, mFrames);
-    if (::pwrite(mFile.Fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
+    const FormatInfo& info = InfoOf(mFormat);
+    const std::vector<uint8_t> pad(PadBytes(static_cast<uint64_t>(mFrames) * mChannels * info.bytes), 0);
+    const std::vector<uint8_t> header = PlainWavHeader(info, mRate, mChannels, mFrames);
+    if (mFile.Write(pad.data(), pad.size()) &&
+        ::pwrite(mFile.Fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
       mFile.Fail(std::strerror(errno));
     }
   }

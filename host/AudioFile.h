@@ -31,11 +31,15 @@ bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error
 // The whole of `audio` into `file` through an AudioWriter.
 bool WriteAudioFile(FileReplacement& file, const AudioData& audio, SampleFormat format, std::string* error);
 
-// Reads a file a block at a time.
+class DecoderLines;
+
+// Reads a file a block at a time. What a decoder prints on standard error by itself stays off it: the first such
+// line becomes the reason of a failure, or one warning when reading goes on.
 class AudioReader {
 public:
-  // Null with `error` set when the file cannot be read or its length is unknown. A WAV file whose data ends before
-  // its header says is read as far as it goes, with a warning on standard error.
+  // Null with `error` set when the file is missing or no regular file ("cannot read"), cannot be decoded ("cannot
+  // decode", with the reason), or its length is unknown. A WAV file whose data ends before its header says is read
+  // as far as it goes, with a warning on standard error.
   static std::unique_ptr<AudioReader> Open(const std::string& path, std::string* error);
   ~AudioReader();
   AudioReader(const AudioReader&) = delete;
@@ -44,16 +48,26 @@ public:
   int Channels() const { return mChannels; }
   int SampleRate() const { return mRate; }
   int64_t Frames() const { return mFrames; }
-  // Up to `frames` frames into channels[0 .. Channels()-1]; the count read, 0 at the end. Every buffer is sized by
-  // the first call of a size.
+  // Up to `frames` frames into channels[0 .. Channels()-1]; the count read, 0 at the end. Fewer than the file still
+  // holds by Frames() means that reading failed: Failure() says where and why, and every later call returns 0.
+  // Every buffer is sized by the first call of a size.
   int Read(double* const* channels, int frames);
+  // "cannot read PATH at 2.415 s (frame 106496 of 220500): why"; empty while every read gave what the file holds.
+  const std::string& Failure() const { return mFailure; }
 
 private:
-  AudioReader() = default;
+  AudioReader();
+  // One warning with the decoder's first line, when it gave one and reading goes on.
+  void ReportDecoder(const std::string& said);
   void* mFile = nullptr;  // SNDFILE
+  std::string mPath;
   int mChannels = 0;
   int mRate = 0;
   int64_t mFrames = 0;
+  int64_t mPos = 0;  // frames read so far
+  std::string mFailure;
+  bool mDecoderReported = false;  // a decoder's line was warned about
+  std::unique_ptr<DecoderLines> mLines;
   std::vector<double> mInterleaved;
 };
 

@@ -122,6 +122,14 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
       const int offset = static_cast<int>(from - pos), count = static_cast<int>(to - from);
       main.Read(in.At(offset).data(), count);
       if (side) side->Read(sideFile.At(offset).data(), count);
+      // What a source failed to give would go on as silence.
+      for (const AudioSource* source : {&main, side}) {
+        if (source && !source->Failure().empty()) {
+          *error = source->Failure();
+          host.StopTransport();
+          return false;
+        }
+      }
     }
     for (int ch = 0; ch < sideChainChannels; ++ch) {
       double* dest = sideChain.pointers[ch];

@@ -25,6 +25,8 @@ public:
   virtual int64_t Frames() const = 0;
   // Up to `frames` frames into channels[0 .. Channels()-1]; the count read, 0 at the end.
   virtual int Read(double* const* channels, int frames) = 0;
+  // Why a read gave fewer frames than the source holds; empty while none did.
+  virtual std::string Failure() const { return {}; }
 };
 
 // Where it goes.
@@ -40,6 +42,7 @@ public:
   int Channels() const override { return mReader->Channels(); }
   int64_t Frames() const override { return mReader->Frames(); }
   int Read(double* const* channels, int frames) override { return mReader->Read(channels, frames); }
+  std::string Failure() const override { return mReader->Failure(); }
 
 private:
   std::unique_ptr<AudioReader> mReader;
@@ -105,6 +108,7 @@ int64_t PreRollFrames(const PluginHost& host, double rate);
 
 // Runs `main` (and the side chain, fitted to `sideChainChannels`: a mono file feeds each, more channels into one are
 // averaged, shorter ones are followed by silence) through the set-up instance at `rate` into `out`, which gets as
-// many frames as `main` has and the tail. False with `error` set when the output cannot be written.
+// many frames as `main` has and the tail. False with `error` set when a source fails before its end or the output
+// cannot be written.
 bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSource& main, AudioSource* side,
             int sideChainChannels, AudioSink& out, BounceReport* report, std::string* error);

@@ -188,17 +188,25 @@ private:
         case 'r': *out += '\r'; break;
         case 't': *out += '\t'; break;
         case 'u': {
-          if (mPos + 4 > mText.size()) return Fail("short \\u escape");
+          const size_t escape = mPos - 2;
           unsigned code = 0;
-          for (int i = 0; i < 4; ++i) {
-            const char h = mText[mPos++];
-            code <<= 4;
-            if (h >= '0' && h <= '9') code |= static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f') code |= static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') code |= static_cast<unsigned>(h - 'A' + 10);
-            else return Fail("bad \\u escape");
+          if (!Hex4(&code)) return false;
+          // A character past the basic plane comes as a pair of escapes, the high half first.
+          if (code >= 0xD800 && code <= 0xDBFF && mText.compare(mPos, 2, "\\u") == 0) {
+            mPos += 2;
+            unsigned low = 0;
+            if (!Hex4(&low)) return false;
+            if (low >= 0xDC00 && low <= 0xDFFF) code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
           }
-          // Basic plane only; names and paths here need no more.
+          if (code >= 0xD800 && code <= 0xDFFF) {
+            mPos = escape;
+            return Fail("\\u escape of half a UTF-16 pair without its other half");
+          }
+          // A file name would end there, and a name or text read by C code too.
+          if (code == 0) {
+            mPos = escape;
+            return Fail("\\u0000: no text here can hold a NUL character");
+          }
           Utf8Append(*out, code);
           break;
         }
@@ -206,6 +214,20 @@ private:
       }
     }
     return Fail("unterminated string");
+  }
+
+  // The four hex digits of an escaped UTF-16 code unit.
+  bool Hex4(unsigned* code) {
+    if (mPos + 4 > mText.size()) return Fail("short \\u escape");
+    for (int i = 0; i < 4; ++i) {
+      const char h = mText[mPos++];
+      *code <<= 4;
+      if (h >= '0' && h <= '9') *code |= static_cast<unsigned>(h - '0');
+      else if (h >= 'a' && h <= 'f') *code |= static_cast<unsigned>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') *code |= static_cast<unsigned>(h - 'A' + 10);
+      else return Fail("bad \\u escape");
+    }
+    return true;
   }
 
   bool Array(JsonValue* value, int depth) {
@@ -290,9 +312,11 @@ struct Session {
   std::vector<Instance> instances;
 };
 
+// A relative name joined to the session file's folder as text: the system resolves it from there as it would on
+// the command line (tidying "lnk/../x" to "x" would skip where the link leads).
 std::string Resolve(const fs::path& base, const std::string& name) {
   const fs::path path(name);
-  return path.is_absolute() ? path.string() : (base / path).lexically_normal().string();
+  return path.is_absolute() ? path.string() : (base / path).string();
 }
 
 // An object of parameter changes: each value a number or a display text.

@@ -644,7 +644,8 @@ int CommandProcess(const Options& options) {
   if (sideReader) side = std::make_unique<FileSource>(std::move(sideReader));
   FileSink sink(*writer);
   BounceReport report;
-  // A bounce fails only when its output cannot be written; the writer knows why, and leaves the target as it was.
+  // A bounce fails when an input ends before its length or its output cannot be written (the writer knows why);
+  // the targets are left as they were.
   const bool bounced = Bounce(*host, rate, bounce, main, side.get(), layout.sideChainChannels, sink, &report, &error);
   if (!writer->Finish(&error) || !bounced) return Fail(error);
   int64_t stateSize = 0;

@@ -224,6 +224,8 @@ struct WaveLayout {
   std::vector<std::string> chunks;
   uint32_t fmtSize = 0;
   uint16_t formatTag = 0;
+  uint32_t riffSize = 0;
+  size_t end = 0;  // where the last chunk and its pad byte end
 };
 
 WaveLayout ReadWaveLayout(const std::vector<uint8_t>& bytes) {
@@ -233,7 +235,9 @@ WaveLayout ReadWaveLayout(const std::vector<uint8_t>& bytes) {
     for (int i = count - 1; i >= 0; --i) v = v << 8 | bytes[at + i];
     return v;
   };
-  for (size_t pos = 12; pos + 8 <= bytes.size();) {
+  layout.riffSize = le(4, 4);
+  size_t pos = 12;
+  while (pos + 8 <= bytes.size()) {
     const std::string id(bytes.begin() + pos, bytes.begin() + pos + 4);
     const uint32_t size = le(pos + 4, 4);
     layout.chunks.push_back(id);
@@ -243,6 +247,7 @@ WaveLayout ReadWaveLayout(const std::vector<uint8_t>& bytes) {
     }
     pos += 8 + size + (size & 1);
   }
+  layout.end = pos;
   return layout;
 }
 
@@ -251,7 +256,8 @@ WaveLayout ReadWaveLayout(const std::vector<uint8_t>& bytes) {
 TEST_F(HostBounceTest, EachFormatHasTheHeaderReadersExpect) {
   // 1.5 with the gain protection off reaches the output as it is; an integer file holds it at full scale.
   std::vector<double> samples = {0.25, -0.5, 1.5, -1.5};
-  samples.resize(4800, 0.125);
+  // An odd number of frames: a 24-bit mono data chunk of an odd size takes a pad byte.
+  samples.resize(4801, 0.125);
   const struct {
     const char* format;
     int sndfile;
@@ -287,10 +293,14 @@ TEST_F(HostBounceTest, EachFormatHasTheHeaderReadersExpect) {
         EXPECT_NEAR(out[i], expected, 2 * c.tolerance) << i;
       }
       // No chunk that carries the time of writing (the same audio is the same file), and none a reader skips.
-      const WaveLayout layout = ReadWaveLayout(ReadBytes(Path("out.wav")));
+      const std::vector<uint8_t> bytes = ReadBytes(Path("out.wav"));
+      const WaveLayout layout = ReadWaveLayout(bytes);
       EXPECT_EQ(layout.chunks, c.chunks);
       EXPECT_EQ(layout.fmtSize, c.fmtSize);
       EXPECT_EQ(layout.formatTag, c.formatTag);
+      // Every chunk starts on an even byte, and the RIFF size counts the rest of the file, pad bytes too.
+      EXPECT_EQ(layout.end, bytes.size());
+      EXPECT_EQ(layout.riffSize + size_t{8}, bytes.size());
     }
   }
 }

@@ -1,7 +1,8 @@
 // The files the host program reads and writes, run as a user runs it: no command writes over one of its own
 // inputs or one output over another, outputs are files and are replaced only once all of them are complete (a
-// failure or a signal leaves every old file and nothing else), only regular files are read, and a WAV file cut short
-// is read as far as it goes.
+// failure or a signal leaves every old file and nothing else), only regular files are read, a WAV file cut short
+// is read as far as it goes, and an input that cannot be decoded, or read to the end its header gives, ends the
+// command.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +44,27 @@ protected:
     std::vector<double> samples;
     for (int i = 0; i < 22050; ++i) samples.insert(samples.end(), 2, 0.25 * std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0));
     WriteWav(Path("in.wav"), 44100, 2, samples);
+  }
+
+  // A second of a mono sine with a little noise, so that a compressed file is not small, in `format`.
+  void WriteSecond(const std::string& name, int format) const {
+    std::vector<double> samples(44100);
+    uint32_t noise = 1;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      samples[i] = 0.4 * std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) / 44100.0) +
+                   0.05 * (static_cast<double>(noise) / 4294967296.0 - 0.5);
+    }
+    WriteWav(Path(name), 44100, 1, samples, format);
+  }
+
+  // The first line of a run that is no message of the host's (a decoder's, which prints by itself); empty for none.
+  static std::string ForeignLine(const HostRun& run) {
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("varomindel-host: ", 0) != 0) return line;
+    }
+    return "";
   }
 
   // The names in the scratch folder, the plug-in's data folder aside.
@@ -364,6 +387,99 @@ TEST_F(HostFilesTest, AWavFileCutShortIsReadAsFarAsItGoesWithAWarning) {
         << run.out;
     SF_INFO info;
     EXPECT_EQ(ReadWav(Path("out.wav"), &info).size(), static_cast<size_t>(c.frames));
+  }
+}
+
+// An input that stops before the length its header gives (damaged in the middle, cut short, or with a header that
+// promises more) ends every command that reads it, naming the file and where reading stopped, with every target as
+// it was: reading on in silence would hand out a file that only sounds whole.
+TEST_F(HostFilesTest, AnInputThatStopsBeforeItsEndEndsTheCommandAndLeavesTheTargets) {
+  constexpr int kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  WriteSecond("whole.flac", kFlac);
+  const std::vector<uint8_t> flac = ReadBytes(Path("whole.flac"));
+  std::vector<uint8_t> bytes = flac;
+  for (size_t i = 0; i < 4000; ++i) bytes[bytes.size() / 3 + i] = static_cast<uint8_t>(i * 37 + 11);
+  WriteBytes(Path("garbage.flac"), bytes);
+  WriteBytes(Path("cut.flac"), std::vector<uint8_t>(flac.begin(), flac.begin() + flac.size() * 6 / 10));
+  // Twice the frames in the stream information: its 36-bit sample count ends the block's 18th byte, after "fLaC"
+  // and the block's head.
+  bytes = flac;
+  uint64_t field = 0;
+  for (int i = 0; i < 5; ++i) field = field << 8 | bytes[8 + 13 + i];
+  ASSERT_EQ(field & 0xFFFFFFFFFull, 44100u);
+  field += 44100;
+  for (int i = 4; i >= 0; --i, field >>= 8) bytes[8 + 13 + i] = static_cast<uint8_t>(field);
+  WriteBytes(Path("long.flac"), bytes);
+  // The MP3 decoder skips a damaged frame and finds the next one: the file decodes shorter than it is.
+  WriteSecond("whole.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+  bytes = ReadBytes(Path("whole.mp3"));
+  for (size_t i = 0; i < 200; ++i) bytes[bytes.size() / 2 + i] = static_cast<uint8_t>(i * 37 + 11);
+  WriteBytes(Path("broken.mp3"), bytes);
+  WriteWav(Path("main.wav"), 44100, 2, std::vector<double>(2 * 44100, 0.0));
+  WriteText("session.json", R"({"instances": [{"input": "garbage.flac", "output": "out.wav"}]})");
+  WriteText("out.wav", "old");
+  WriteText("out.png", "old");
+  const struct {
+    const char* command;
+    const char* message;
+  } kCases[] = {
+      {"$H process garbage.flac out.wav", "cannot read garbage.flac at "},
+      {"$H process --save-state state.bin garbage.flac out.wav", "cannot read garbage.flac at "},
+      {"$H process --sidechain garbage.flac main.wav out.wav", "cannot read garbage.flac at "},
+      {"$H analyse garbage.flac", "cannot read garbage.flac at "},
+      {"$H session session.json", "cannot read garbage.flac at "},
+      {"$H render-editor --in garbage.flac --out out.png", "cannot read garbage.flac at "},
+      // The bound only keeps a fault that opens a window from hanging the test.
+      {"timeout 60 $H run garbage.flac", "cannot read garbage.flac at "},
+      {"$H process cut.flac out.wav", "cannot read cut.flac at "},
+      {"$H process long.flac out.wav",
+       "cannot read long.flac at 1.000 s (frame 44100 of 88200): the file ends there, before the length its header "
+       "gives"},
+      {"$H process broken.mp3 out.wav", "cannot read broken.mp3 at "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const std::map<std::string, std::string> before = Entries();
+    const HostRun run = InScratch(c.command);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Has(run, c.message)) << run.out;
+    EXPECT_FALSE(Has(run, "Processed")) << run.out;
+    EXPECT_EQ(ForeignLine(run), "");
+    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+  }
+  // The same files whole go through.
+  EXPECT_EQ(InScratch("$H process whole.flac out.wav").status, 0);
+  EXPECT_EQ(InScratch("$H process whole.mp3 out.wav").status, 0);
+}
+
+// A file that is there but is no audio libsndfile can decode says so, with the reason; the MP3 decoder's own lines
+// (it prints them itself) stay off the terminal, and libsndfile's "File does not exist" for a file it could not
+// decode is not passed on.
+TEST_F(HostFilesTest, AFileThatCannotBeDecodedSaysWhyAndTheDecodersOwnLinesStayOff) {
+  WriteText("text.wav", "no audio here\n");
+  WriteText("empty.wav", "");
+  WriteSecond("whole.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+  // Part of the first frame.
+  std::vector<uint8_t> bytes = ReadBytes(Path("whole.mp3"));
+  bytes.resize(300);
+  WriteBytes(Path("song.wav"), bytes);
+  const struct {
+    const char* command;
+    const char* message;
+  } kCases[] = {
+      {"$H process missing.wav out.wav", "cannot read missing.wav: No such file or directory\n"},
+      {"$H process text.wav out.wav", "cannot decode text.wav: Format not recognised.\n"},
+      {"$H process empty.wav out.wav", "cannot decode empty.wav: Format not recognised.\n"},
+      {"$H process song.wav out.wav", "cannot decode song.wav: "},
+      {"$H analyse song.wav", "cannot decode song.wav: "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const HostRun run = InScratch(c.command);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Has(run, c.message)) << run.out;
+    EXPECT_FALSE(Has(run, "does not exist")) << run.out;
+    EXPECT_EQ(ForeignLine(run), "");
   }
 }
 

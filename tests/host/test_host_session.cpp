@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -193,6 +194,11 @@ TEST_F(HostSessionTest, BadSessionFilesAreRefusedWithTheirPlace) {
       {"{\"instances\": [{\"filters\": \"type=BAND\"}]}", "instances[0].filters: wants an array of filter texts", 2},
       {"{\"instances\": [{\"filters\": [\"type=NOPE,freq=1\"]}]}", "type \"NOPE\" is none of", 2},
       {"[1, 2", "line 1, column 6: unterminated array", 2},
+      // A name is UTF-8: half of a UTF-16 pair makes no character, and a NUL would end a file name early.
+      {R"({"instances": [{"output": "a\ud83c.wav"}]})", "column 29: \\u escape of half a UTF-16 pair", 2},
+      {R"({"instances": [{"output": "a\udfb5.wav"}]})", "column 29: \\u escape of half a UTF-16 pair", 2},
+      {R"({"instances": [{"output": "a\ud83c\u0041.wav"}]})", "column 29: \\u escape of half a UTF-16 pair", 2},
+      {R"({"instances": [{"output": "a\u0000b.wav"}]})", "column 29: \\u0000: no text here can hold a NUL", 2},
   };
   for (const auto& c : kCases) {
     WriteText("bad.json", c.text);
@@ -202,6 +208,36 @@ TEST_F(HostSessionTest, BadSessionFilesAreRefusedWithTheirPlace) {
   }
   EXPECT_EQ(Host("session").status, 2);
   EXPECT_EQ(Host("session '" + Path("nothing-here.json") + "'").status, 1);
+}
+
+// A session names the files the command line would: a relative name is joined to the session file's folder and
+// the system resolves it, so "lnk/.." is the folder above where the link leads, not the link's own folder. A
+// character past the basic plane, escaped as a UTF-16 pair, is that character.
+TEST_F(HostSessionTest, RelativeNamesAreResolvedFromTheSessionsFolderAsTheSystemDoes) {
+  namespace fs = std::filesystem;
+  fs::remove_all(Path("sessions"));
+  fs::create_directories(Path("sessions/deep/inner"));
+  fs::create_symlink("deep/inner", Path("sessions/lnk"));
+  WriteTone("sessions/deep/tone.wav", 4410, 0.5);
+  ASSERT_EQ(Host("save-state --set Gain=-6 --out '" + Path("sessions/deep/state.bin") + "'").status, 0);
+  WriteText("sessions/deep/midi.txt", "0 0xB0 7 100\n");
+  fs::create_symlink(kPluginDir + "/Varomindel-vst3.so", Path("sessions/deep/plugin.so"));
+  // What tidying the names as text would write over.
+  WriteText("sessions/out.wav", "old");
+  WriteText("sessions/session.json", R"({"instances": [{
+    "name": "\ud83c\udfb5", "plugin": "lnk/../plugin.so", "state": "lnk/../state.bin", "input": "lnk/../tone.wav",
+    "midi": "lnk/../midi.txt", "output": "lnk/../out-\ud83c\udfb5.wav"}]})");
+  const HostRun run = Host("session '" + Path("sessions/session.json") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(Has(run, "\xF0\x9F\x8E\xB5: " + Path("sessions/lnk/../plugin.so"))) << run.out;
+  EXPECT_TRUE(Has(run, "1 message(s) from " + Path("sessions/lnk/../midi.txt"))) << run.out;
+  SF_INFO info{};
+  SNDFILE* out = sf_open(Path("sessions/deep/out-\xF0\x9F\x8E\xB5.wav").c_str(), SFM_READ, &info);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(info.frames, 4410);
+  sf_close(out);
+  std::ifstream old(Path("sessions/out.wav"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>()), "old");
 }
 
 // What the plug-in held or refused of an instance's changes is reported as --set reports it, and a send channel

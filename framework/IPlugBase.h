@@ -21,6 +21,7 @@ struct VmdChannelInfo;
 struct VmdAnalyserFrame;
 struct VmdFilterSettings;
 struct VmdFactoryPresetInstall;
+struct VmdProtectionReport;
 
 // What the plug-in is; fixed for the object's life.
 struct IPlugConfig {
@@ -156,8 +157,9 @@ public:
   // Any thread. What the construction did about the factory presets missing from the preset folder; false when the
   // plug-in installs none (the base).
   virtual bool GetFactoryPresetInstall(VmdFactoryPresetInstall* /*report*/) const { return false; }
-  // Any thread, without a lock. The output limiter's present gain in dB (0 or negative); 0 for a plug-in without one.
-  virtual double GetProtectionGain() const { return 0.0; }
+  // Any thread, without a lock. What the output limiter has done since the instance was made; false for a plug-in
+  // without one (the base).
+  virtual bool GetProtectionReport(VmdProtectionReport* /*report*/) const { return false; }
 
   // ---- Identity -----------------------------------------------------------------------------------
   const IPlugConfig& Config() const { return mConfig; }

@@ -99,8 +99,8 @@ int32_t OpGetAudioDelay(VmdPlugin* plugin) {
 int32_t OpGetFactoryPresetInstall(VmdPlugin* plugin, VmdFactoryPresetInstall* report) {
   return report ? Guarded(0, [&] { return W(plugin)->Plug()->GetFactoryPresetInstall(report) ? 1 : 0; }) : 0;
 }
-double OpGetProtectionGain(VmdPlugin* plugin) {
-  return Guarded(0.0, [&] { return W(plugin)->Plug()->GetProtectionGain(); });
+int32_t OpGetProtectionReport(VmdPlugin* plugin, VmdProtectionReport* report) {
+  return report ? Guarded(0, [&] { return W(plugin)->Plug()->GetProtectionReport(report) ? 1 : 0; }) : 0;
 }
 
 VmdEditor* OpOpenEditor(VmdPlugin* plugin, const VmdEditorHost* host) {
@@ -116,7 +116,7 @@ const VmdPluginOps kPluginOps = {
     OpSetParamNormalized, OpGetParamDisplay,   OpNormalizedToValue, OpValueToNormalized, OpSetSampleRate,
     OpSetMaxBlockSize,    OpSetProcessing,     OpProcess,           OpGetLatency,       OpGetState,
     OpSetState,           OpOpenEditor,        OpEditParam,         OpGetChannelInfo,   OpAnalyserFrame,
-    OpSetProcessLevel,    OpAddFilter,         OpGetAudioDelay,     OpGetFactoryPresetInstall, OpGetProtectionGain,
+    OpSetProcessLevel,    OpAddFilter,         OpGetAudioDelay,     OpGetFactoryPresetInstall, OpGetProtectionReport,
 };
 
 int KindOf(PlugParam::EParamType type) {

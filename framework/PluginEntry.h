@@ -395,6 +395,12 @@ typedef struct VmdFactoryPresetInstall {
   char reason[128];      /* the system's reason it could not ("No space left on device"); "" when unknown */
 } VmdFactoryPresetInstall;
 
+/* What the plug-in's gain protection has done since the instance was made. */
+typedef struct VmdProtectionReport {
+  double lowestGain;      /* the lowest gain it applied, dB: 0, or negative once it lowered the output */
+  int64_t loweredFrames;  /* frames it lowered the output */
+} VmdProtectionReport;
+
 typedef struct VmdPluginOps {
   uint32_t structSize;  /* sizeof(VmdPluginOps) of the plug-in: later operations are appended */
   /* Host's main thread, once the editor is closed and processing has stopped. */
@@ -485,10 +491,10 @@ typedef struct VmdPluginOps {
   /* Any thread. What creating this instance did about the factory presets missing from the preset folder: fills
    * *report. 1 on success, 0 when the plug-in installs no factory presets. */
   int32_t (*getFactoryPresetInstall)(VmdPlugin* plugin, VmdFactoryPresetInstall* report);
-  /* Any thread. The gain protection's present gain in dB, as the editor's level meter reads it: 0, or negative while
-   * the protection lowers the output. Taken at the end of every processed block that is not bypassed; reading it
-   * costs one atomic load and never waits. */
-  double (*getProtectionGain)(VmdPlugin* plugin);
+  /* Any thread. Fills *report with what the gain protection has done up to the end of the last processed block
+   * (counted frame by frame, whatever the block size; bypassed blocks count nothing); never waits. 1 on success, 0
+   * when the plug-in has no gain protection. */
+  int32_t (*getProtectionReport)(VmdPlugin* plugin, VmdProtectionReport* report);
 } VmdPluginOps;
 
 struct VmdPlugin {

@@ -82,8 +82,6 @@ class KQRmsMeterControl : public IControl {
   int RmsBlocks() const { return mRmsBlocks; }
   int PeakBlocks() const { return mPeakBlocks.load(std::memory_order_relaxed); }
   bool Bypassed() const { return mBypassed.load(std::memory_order_relaxed) != 0; }
-  // The gain protection's present gain in dB, as the handle takes it (any thread).
-  double ProtectionGain() const { return mProtectionGain.load(std::memory_order_relaxed); }
   bool Dragging() const { return mDragging != 0; }
   bool HoverOnHandle() const { return mHoverHandle != 0; }
 
@@ -104,6 +102,7 @@ class KQRmsMeterControl : public IControl {
   void DrawHoldReadOut(IGraphics* g, double hold, Rect r);
   // "Gain" in dB plus the protection's present gain.
   double HandleDb() const;
+  double ProtectionGain() const { return mProtectionGain.load(std::memory_order_relaxed); }
 
   const GuiLook* mLook;
   uint8_t mHoverHandle = 0;

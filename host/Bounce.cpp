@@ -150,7 +150,6 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
     ProcessWithMidi(ops, plugin, &midi, inputs.data(), static_cast<int>(inputs.size()), output.pointers.data(),
                     mainChannels, n);
     host.AdvanceTransport(n);
-    report->protection.AfterBlock(host, n);
     if (!latencyKnown) {
       // The plug-in reports a latency set up before processing at the start of its first block.
       report->latency = ops.getLatency(plugin);
@@ -174,5 +173,6 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
   host.StopTransport();
   report->frames = written;
   report->midiDelivered = midi.Delivered();
+  report->protection = ProtectionReport::Of(host);
   return true;
 }

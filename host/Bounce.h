@@ -15,7 +15,7 @@
 #include "host/AudioFile.h"
 #include "host/MidiFile.h"
 #include "host/PluginHost.h"
-#include "host/ProtectionWatch.h"
+#include "host/ProtectionReport.h"
 
 // Where the audio comes from, a block at a time.
 class AudioSource {
@@ -99,7 +99,7 @@ struct BounceReport {
   // Samples by which the written output follows the input: what the compensation left of the delay.
   int64_t Offset() const { return delay - (compensated ? latency : 0); }
   int64_t midiDelivered = 0;  // messages handed to the plug-in
-  ProtectionWatch protection;  // what the gain protection did, pre-roll and compensation included
+  ProtectionReport protection;  // what the gain protection did, pre-roll and compensation included
 };
 
 // Frames of pre-roll the instance needs at `rate`: its filter engine's "Transition time" and "Transition hold", and

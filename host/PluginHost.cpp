@@ -327,9 +327,9 @@ int PluginHost::AudioDelay() const {
   return mPlugin->ops->getAudioDelay(mPlugin);
 }
 
-double PluginHost::ProtectionGain() const {
-  if (!HasOp(offsetof(VmdPluginOps, getProtectionGain), sizeof mPlugin->ops->getProtectionGain)) return 0.0;
-  return mPlugin->ops->getProtectionGain(mPlugin);
+bool PluginHost::ProtectionReport(VmdProtectionReport* report) const {
+  if (!HasOp(offsetof(VmdPluginOps, getProtectionReport), sizeof mPlugin->ops->getProtectionReport)) return false;
+  return mPlugin->ops->getProtectionReport(mPlugin, report) != 0;
 }
 
 bool PluginHost::SetProcessLevel(int level) {

@@ -63,9 +63,9 @@ public:
   // Samples by which the output follows the input in the present settings, reported as latency or not; a plug-in
   // file without the call is taken at its reported latency.
   int AudioDelay() const;
-  // The gain protection's present gain in dB as the editor's meter reads it (0, or negative while it lowers the
-  // output); 0 for a plug-in file without the call. Any thread, never waits.
-  double ProtectionGain() const;
+  // What the gain protection has done since the instance was made; false for a plug-in file without the call. Any
+  // thread, never waits.
+  bool ProtectionReport(VmdProtectionReport* report) const;
   // VMD_PROCESS_REALTIME or VMD_PROCESS_OFFLINE; false when the plug-in file has no such call.
   bool SetProcessLevel(int level);
   // Places a filter in the plug-in's own list (settings then hold what it applied): the filter's number from 1,

@@ -20,7 +20,7 @@
 #include "host/Json.h"
 #include "host/MidiFile.h"
 #include "host/PluginHost.h"
-#include "host/ProtectionWatch.h"
+#include "host/ProtectionReport.h"
 #include "host/TextFile.h"
 #include "platform/Utf8.h"
 #include "vocab/Params.h"
@@ -302,7 +302,7 @@ struct Instance {
   MidiSchedule schedule;
   AudioData in;
   AudioData out;
-  ProtectionWatch protection;
+  ProtectionReport protection;
 };
 
 struct Session {
@@ -593,10 +593,12 @@ void Run(Session& session) {
       ProcessWithMidi(instance.host->Ops(), instance.host->Plugin(), &instance.schedule, inputs.data(), count,
                       outputs.data(), count, n);
       instance.host->AdvanceTransport(n);
-      instance.protection.AfterBlock(*instance.host, n);
     }
   }
-  for (Instance& instance : session.instances) instance.host->StopTransport();
+  for (Instance& instance : session.instances) {
+    instance.host->StopTransport();
+    instance.protection = ProtectionReport::Of(*instance.host);
+  }
 }
 
 int ChannelParamValue(const PluginHost& host, int index) {

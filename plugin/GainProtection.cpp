@@ -45,6 +45,10 @@ void GainProtection::Process(int frames, double* left, double* right) {
       }
     }
     gain += step;
+    if (gain < 0.0) {
+      ++loweredFrames;
+      lowest = std::fmin(lowest, gain);
+    }
     // Idle never reads the counter; left running it would overflow after 2^31 samples.
     if (state != kIdle) ++counter;
     if (gain != 0.0) {

@@ -22,6 +22,11 @@ struct GainProtection {
   double step = 0.0;           // dB per sample
   int32_t state = kIdle;
 
+  // What it did since the instance was made, for a host's report: the lowest gain it applied (dB) and the frames
+  // it lowered. The limiting never reads them.
+  double lowest = 0.0;
+  int64_t loweredFrames = 0;
+
   // Limits the frames in place (right null for mono): detection, gain ramp, then the state change, per frame.
   void Process(int frames, double* left, double* right);
 

@@ -22,7 +22,11 @@ void CopyInput(const double* in, double* out, int frames) {
 
 int Varomindel::GetAudioDelay() const { return GetFilterModeInfo(GetParam(kFilterMode)->Int()).delay; }
 
-double Varomindel::GetProtectionGain() const { return mMeter ? mMeter->ProtectionGain() : 0.0; }
+bool Varomindel::GetProtectionReport(VmdProtectionReport* report) const {
+  report->lowestGain = mProtectionLowest.load(std::memory_order_relaxed);
+  report->loweredFrames = mProtectionLowered.load(std::memory_order_relaxed);
+  return true;
+}
 
 void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   const FlushDenormals denormals;
@@ -74,6 +78,8 @@ void Varomindel::ProcessBlock(double** inputs, double** outputs, int nFrames) {
 
   mGainProtection->Process(nFrames, left, right);
   if (mMeter) mMeter->SetProtectionGain(mGainProtection->gain);
+  mProtectionLowest.store(mGainProtection->lowest, std::memory_order_relaxed);
+  mProtectionLowered.store(mGainProtection->loweredFrames, std::memory_order_relaxed);
   if (mMeterShown && !mFreeze && !FreezeAllFlag::IsSet()) {
     for (int i = 0; i < nFrames; ++i) FeedMeter(left[i], rightOrLeft[i]);
   }

@@ -74,8 +74,8 @@ public:
   int ParamSourceFlags(int index) const override;
   // What InstallFactoryPresets did when the instance was made.
   bool GetFactoryPresetInstall(VmdFactoryPresetInstall* report) const override;
-  // What the level meter shows of the gain protection: its gain at the end of the last block not bypassed.
-  double GetProtectionGain() const override;
+  // What the gain protection did up to the end of the last block not bypassed.
+  bool GetProtectionReport(VmdProtectionReport* report) const override;
 
   // Gives every one of the parameters its declaration; once, from the constructor.
   void DeclareParams();
@@ -304,6 +304,9 @@ private:
   bool mFreeze = false;
   bool mMeterShown = true;
   std::unique_ptr<GainProtection> mGainProtection;
+  // Its report as of the last block, for a host reading from another thread.
+  std::atomic<double> mProtectionLowest{0.0};
+  std::atomic<int64_t> mProtectionLowered{0};
   VmdFactoryPresetInstall mFactoryInstall{};  // written once, by the constructor
   KQRmsMeterControl* mMeter = nullptr;
   KQPopup* mPopup = nullptr;

@@ -395,7 +395,7 @@ TEST_F(HostBounceTest, ABounceTheGainProtectionLowersSaysByHowMuchAndForHowLong)
   const struct {
     const char* settings;
     double reduction;  // dB
-  } kLowered[] = {{"", 3.0}, {"--set 'Gain protection at=-3' ", 6.0}};
+  } kLowered[] = {{"", 3.0}, {"--set 'Gain protection at=-3' ", 6.0}, {"--block 100000 ", 3.0}};
   for (const auto& c : kLowered) {
     SCOPED_TRACE(c.settings);
     const std::vector<double> held = bounce(band + c.settings, "held.wav", &run);
@@ -406,8 +406,8 @@ TEST_F(HostBounceTest, ABounceTheGainProtectionLowersSaysByHowMuchAndForHowLong)
     ASSERT_NE(at, std::string::npos) << run.out;
     EXPECT_TRUE(Has(run, "of the audio (\"Gain protection on/off\" turns it off)\n")) << run.out;
     const double seconds = std::stod(run.out.substr(at + std::strlen(amount)));
-    // The output is lowered by that much in the loud second, and differs from the free one for that long, to a
-    // block of 512 frames.
+    // The output is lowered by that much in the loud second, and differs from the free one for that long, to the
+    // printed hundredth of a second.
     double heldEnergy = 0.0, freeEnergy = 0.0;
     for (size_t i = kRate / 2; i < kRate; ++i) {
       heldEnergy += held[i] * held[i];
@@ -421,7 +421,7 @@ TEST_F(HostBounceTest, ABounceTheGainProtectionLowersSaysByHowMuchAndForHowLong)
       last = i;
     }
     ASSERT_LT(first, last);
-    EXPECT_NEAR(seconds, static_cast<double>(last + 1 - first) / kRate, 512.0 / kRate);
+    EXPECT_NEAR(seconds, static_cast<double>(last + 1 - first) / kRate, 0.005 + 1.0 / kRate);
   }
 }
 

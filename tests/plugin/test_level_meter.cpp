@@ -91,35 +91,55 @@ TEST(LevelMeterInPlugin, TheHandleMovesWithTheProtectionsReduction) {
   EXPECT_EQ(meter->HandleRect().top, scale.Y(reduction, meter->GetRECT().bottom));
 }
 
-// A host reads the protection's present reduction through the entry table: what the meter's handle shows after
-// each block, and 0 again once hold and release have run out.
-TEST(LevelMeterInPlugin, AHostReadsTheReductionTheMeterShows) {
-  const std::unique_ptr<IPlugWrapper> wrapper(IPlugVST3::Make(nullptr, CreatePluginInstance));
-  VmdPlugin* plugin = wrapper->AsPlugin();
-  const VmdPluginOps& ops = *plugin->ops;
-  ASSERT_GE(ops.structSize, offsetof(VmdPluginOps, getProtectionGain) + sizeof ops.getProtectionGain);
-  constexpr int kRate = 48000, kBlock = 4800;
-  ops.setSampleRate(plugin, kRate);
-  ops.setMaxBlockSize(plugin, kBlock);
-  ASSERT_EQ(ops.setBusArrangement(plugin, 2, 0), 1);
-  ops.setProcessing(plugin, 1);
-  std::vector<double> in(kBlock), left(kBlock), right(kBlock);
-  const double* inputs[2] = {in.data(), in.data()};
-  double* outputs[2] = {left.data(), right.data()};
-  // `amplitude` for `blocks` blocks of a 1 kHz sine; the reading after the last.
-  const auto play = [&](double amplitude, int blocks) {
-    for (int i = 0; i < kBlock; ++i) in[i] = amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * i / kRate);
-    for (int b = 0; b < blocks; ++b) ops.process(plugin, nullptr, 0, inputs, outputs, kBlock);
-    return ops.getProtectionGain(plugin);
+// A host reads what the protection did through the entry table: the deepest reduction and the frames it lowered,
+// counted frame by frame whatever the block size.
+TEST(LevelMeterInPlugin, AHostReadsWhatTheProtectionDidWhateverTheBlockSize) {
+  constexpr int kRate = 48000, kFrames = 2 * kRate;
+  // Quiet, then 0.1 s of peaks at 2.0 (+6 dB over the 0 dB level) once the fade-in from construction is over, then
+  // quiet: no sample is 0, so every frame the protection lowered differs from the same run with it off.
+  std::vector<double> in(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    const double amplitude = i >= kRate / 5 && i < 3 * kRate / 10 ? 2.0 : 0.1;
+    in[i] = amplitude * (0.6 + 0.4 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / kRate));
+  }
+  struct Run {
+    std::vector<double> out;
+    VmdProtectionReport report{};
   };
-  EXPECT_EQ(play(0.0, 2), 0.0);
-  // Peaks of 2.0 (+6 dBFS) over the 0 dB level: down by 6 dB within the 5 ms attack.
-  const double reading = play(2.0, 1);
-  EXPECT_NEAR(reading, -20.0 * std::log10(2.0), 0.01);
-  EXPECT_EQ(reading, static_cast<Varomindel*>(wrapper->Plug())->LevelMeter()->ProtectionGain());
-  // Held for 0.5 s after the last attack (within the loud block), then released over 0.5 s.
-  EXPECT_EQ(play(0.0, 4), reading);
-  EXPECT_EQ(play(0.0, 8), 0.0);
+  const auto run = [&](int block, bool protect) {
+    const std::unique_ptr<IPlugWrapper> wrapper(IPlugVST3::Make(nullptr, CreatePluginInstance));
+    VmdPlugin* plugin = wrapper->AsPlugin();
+    const VmdPluginOps& ops = *plugin->ops;
+    EXPECT_GE(ops.structSize, offsetof(VmdPluginOps, getProtectionReport) + sizeof ops.getProtectionReport);
+    ops.setSampleRate(plugin, kRate);
+    ops.setMaxBlockSize(plugin, block);
+    EXPECT_EQ(ops.setBusArrangement(plugin, 2, 0), 1);
+    ops.setParamNormalized(plugin, kGainProtectionOn, protect ? 1.0 : 0.0);
+    ops.setProcessing(plugin, 1);
+    Run r;
+    r.out.resize(kFrames);
+    std::vector<double> right(static_cast<size_t>(block));
+    for (int pos = 0; pos < kFrames; pos += block) {
+      const int n = std::min(block, kFrames - pos);
+      const double* inputs[2] = {in.data() + pos, in.data() + pos};
+      double* outputs[2] = {r.out.data() + pos, right.data()};
+      ops.process(plugin, nullptr, 0, inputs, outputs, n);
+    }
+    EXPECT_EQ(ops.getProtectionReport(plugin, &r.report), 1);
+    return r;
+  };
+  const Run free = run(480, false);
+  EXPECT_EQ(free.report.loweredFrames, 0);
+  EXPECT_EQ(free.report.lowestGain, 0.0);
+  for (const int block : {64, 480, 4800, kFrames}) {
+    SCOPED_TRACE(block);
+    const Run held = run(block, true);
+    int64_t lowered = 0;
+    for (int i = 0; i < kFrames; ++i) lowered += held.out[i] != free.out[i];
+    EXPECT_GT(lowered, kRate / 2);
+    EXPECT_EQ(held.report.loweredFrames, lowered);
+    EXPECT_NEAR(held.report.lowestGain, -20.0 * std::log10(2.0), 0.01);
+  }
 }
 
 TEST(LevelMeterInPlugin, SitsBesideTheAnalyserAndFollowsSizeAndShowSwitch) {

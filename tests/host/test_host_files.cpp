@@ -312,9 +312,11 @@ TEST_F(HostFilesTest, AnOutputThatFailsLeavesEveryOutputOfItsCommandAsItWas) {
 }
 
 // Every signal that ends the program and can be caught (Ctrl-C, a kill, a hang-up, a closed pipe, a timer, a limit)
-// ends it during a bounce as the signal does, and takes the temporary file with it; the target stays as it was.
+// ends it during a bounce as the signal does, and takes the temporary files with it, and the second names that
+// keep the old files of a command with two outputs: the targets stay as they were.
 TEST_F(HostFilesTest, ASignalDuringABounceLeavesTheTargetAsItWasAndNoTemporaryFile) {
   WriteText("out.wav", "old");
+  WriteText("st.bin", "old");
   // The real-time signals are handled as one range: its ends stand for it.
   std::vector<int> signals = EndingSignals();
   signals.erase(std::remove_if(signals.begin(), signals.end(),
@@ -324,7 +326,7 @@ TEST_F(HostFilesTest, ASignalDuringABounceLeavesTheTargetAsItWasAndNoTemporaryFi
     SCOPED_TRACE(strsignal(signal));
     const std::map<std::string, std::string> before = Entries();
     // An hour of silence after the input: the bounce is still running long after its output has begun.
-    const pid_t pid = Spawn({"process", "--tail", "3600", "in.wav", "out.wav"});
+    const pid_t pid = Spawn({"process", "--tail", "3600", "--save-state", "st.bin", "in.wav", "out.wav"});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WhileRunning(pid, ".out.wav.tmp", 65536)) << "the bounce ended before it could be interrupted";
     ASSERT_EQ(::kill(pid, signal), 0);
@@ -334,6 +336,7 @@ TEST_F(HostFilesTest, ASignalDuringABounceLeavesTheTargetAsItWasAndNoTemporaryFi
     EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
     // What a fault left would be taken for the next run's file.
     RemoveFiles(".out.wav.");
+    RemoveFiles(".st.bin.");
   }
 }
 
@@ -371,88 +374,6 @@ TEST_F(HostFilesTest, ATemporaryNameAnEarlierRunLeftIsPassedOver) {
     if (name.rfind(".out.wav.tmp", 0) == 0) {
       EXPECT_EQ(ReadBytes(Path(name)).size(), 6u) << name;
     }
-  }
-}
-
-// The temporary file's name is made from the target's, cut where the target's name is long: every name the folder
-// takes can be written.
-TEST_F(HostFilesTest, NamesAsLongAsTheFolderTakesAreWritten) {
-  std::string accented;
-  for (int i = 0; i < 125; ++i) accented += "\u00e9";
-  const std::string kNames[] = {std::string(246, 'a') + ".wav", std::string(251, 'b') + ".wav", accented + ".wav"};
-  for (const std::string& name : kNames) {
-    for (const std::string command : {"process in.wav ", "save-state --out "}) {
-      SCOPED_TRACE(std::to_string(name.size()) + " bytes, " + command);
-      const HostRun run = InScratch("$H " + command + name);
-      EXPECT_EQ(run.status, 0) << run.out;
-      EXPECT_EQ(Names(), (std::set<std::string>{"in.wav", name}));
-      fs::remove(Path(name));
-    }
-  }
-}
-
-// The sizes in a WAV file's header count 32 bits: an output longer than 4 GiB is refused before the bounce, in every
-// format, instead of a file whose header is wrapped (integer) or a failure after the bounce (float).
-TEST_F(HostFilesTest, AnOutputPastTheFourGibibytesOfAWavFileIsRefusedBeforeTheBounce) {
-  WriteWav(Path("fast.wav"), 384000, 2, std::vector<double>(2000, 0.0));
-  // So long that its frame count would be negative as a 32-bit number.
-  WriteText("long.json", R"({"rate": 1536000, "seconds": 2000, "instances": [{"output": "out.wav"}]})");
-  WriteText("out.wav", "old");
-  for (const char* command : {"$H process --format s16 --tail 3600 fast.wav out.wav",
-                              "$H process --format s24 --tail 1900 fast.wav out.wav",
-                              "$H process --format f32 --tail 1500 fast.wav out.wav",
-                              "$H process --format f64 --tail 700 fast.wav out.wav", "$H session long.json"}) {
-    SCOPED_TRACE(command);
-    const std::map<std::string, std::string> before = Entries();
-    // The limit (8 MiB) only ends a run that does not refuse soon, instead of gigabytes later.
-    const HostRun run = InScratch(std::string("trap '' XFSZ; ulimit -f 16384; ") + command);
-    EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_TRUE(Has(run, "more than the 4 GiB a WAV file can hold")) << run.out;
-    EXPECT_FALSE(Has(run, "Processed")) << run.out;
-    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
-  }
-}
-
-// A FIFO in a file's place would block the open for ever: it is refused at once, as a device or a folder is.
-TEST_F(HostFilesTest, OnlyRegularFilesAreRead) {
-  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
-  fs::create_directories(Path("folder"));
-  for (const char* command : {"$H process --state fifo in.wav out.wav", "$H process fifo out.wav",
-                              "$H process --sidechain fifo in.wav out.wav", "$H process --midi fifo in.wav out.wav",
-                              "$H process --state /dev/zero in.wav out.wav", "$H process folder out.wav",
-                              "$H info --plugin fifo", "$H analyse fifo", "$H session fifo",
-                              "$H render-editor --events fifo --out out.png", "$H render-editor --in fifo --out out.png"}) {
-    SCOPED_TRACE(command);
-    // The bound only keeps a fault from hanging the test; a refusal is immediate.
-    const HostRun run = InScratch(std::string("timeout 300 ") + command);
-    EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_TRUE(Has(run, "not a regular file")) << run.out;
-  }
-}
-
-TEST_F(HostFilesTest, AWavFileCutShortIsReadAsFarAsItGoesWithAWarning) {
-  std::vector<double> mono(4800, 0.125);
-  WriteWav(Path("whole.wav"), 48000, 1, mono, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  std::vector<uint8_t> bytes = ReadBytes(Path("whole.wav"));
-  const size_t header = bytes.size() - 2 * mono.size();
-  bytes.resize(header + 2 * 1000);
-  WriteBytes(Path("cut.wav"), bytes);
-  const struct {
-    const char* file;
-    int frames;
-    bool warned;
-  } kCases[] = {{"whole.wav", 4800, false}, {"cut.wav", 1000, true}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.file);
-    const HostRun run = Host("process '" + Path(c.file) + "' '" + Path("out.wav") + "'");
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(Has(run, "warning: " + Path(c.file) +
-                                ": the header promises 9600 bytes of audio, the file holds 2000; reading the 1000 "
-                                "frames there are"),
-              c.warned)
-        << run.out;
-    SF_INFO info;
-    EXPECT_EQ(ReadWav(Path("out.wav"), &info).size(), static_cast<size_t>(c.frames));
   }
 }
 
@@ -666,7 +587,11 @@ TEST_F(HostFilesTest, TemporaryFilesThatCannotBeRemovedAreNamed) {
     if (c.signal) ::kill(pid, SIGCONT);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(lock(false));
-    EXPECT_EQ(c.signal ? WIFSIGNALED(status) && WTERMSIG(status) == c.signal : WIFEXITED(status) && WEXITSTATUS(status) == 1, true) << status;
+    if (c.signal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    }
     EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
     EXPECT_NE(Log().find("locked/.out.wav.tmp"), std::string::npos) << Log();
     EXPECT_NE(Log().find("could not be removed"), std::string::npos) << Log();
@@ -714,6 +639,88 @@ TEST(CommandOutputsDeathTest, ASecondSetInOneRunEndsTheProgram) {
         CommandOutputs second;
       },
       "a second CommandOutputs in one run");
+}
+
+// The temporary file's name is made from the target's, cut where the target's name is long: every name the folder
+// takes can be written.
+TEST_F(HostFilesTest, NamesAsLongAsTheFolderTakesAreWritten) {
+  std::string accented;
+  for (int i = 0; i < 125; ++i) accented += "\u00e9";
+  const std::string kNames[] = {std::string(246, 'a') + ".wav", std::string(251, 'b') + ".wav", accented + ".wav"};
+  for (const std::string& name : kNames) {
+    for (const std::string command : {"process in.wav ", "save-state --out "}) {
+      SCOPED_TRACE(std::to_string(name.size()) + " bytes, " + command);
+      const HostRun run = InScratch("$H " + command + name);
+      EXPECT_EQ(run.status, 0) << run.out;
+      EXPECT_EQ(Names(), (std::set<std::string>{"in.wav", name}));
+      fs::remove(Path(name));
+    }
+  }
+}
+
+// The sizes in a WAV file's header count 32 bits: an output longer than 4 GiB is refused before the bounce, in every
+// format, instead of a file whose header is wrapped (integer) or a failure after the bounce (float).
+TEST_F(HostFilesTest, AnOutputPastTheFourGibibytesOfAWavFileIsRefusedBeforeTheBounce) {
+  WriteWav(Path("fast.wav"), 384000, 2, std::vector<double>(2000, 0.0));
+  // So long that its frame count would be negative as a 32-bit number.
+  WriteText("long.json", R"({"rate": 1536000, "seconds": 2000, "instances": [{"output": "out.wav"}]})");
+  WriteText("out.wav", "old");
+  for (const char* command : {"$H process --format s16 --tail 3600 fast.wav out.wav",
+                              "$H process --format s24 --tail 1900 fast.wav out.wav",
+                              "$H process --format f32 --tail 1500 fast.wav out.wav",
+                              "$H process --format f64 --tail 700 fast.wav out.wav", "$H session long.json"}) {
+    SCOPED_TRACE(command);
+    const std::map<std::string, std::string> before = Entries();
+    // The limit (8 MiB) only ends a run that does not refuse soon, instead of gigabytes later.
+    const HostRun run = InScratch(std::string("trap '' XFSZ; ulimit -f 16384; ") + command);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Has(run, "more than the 4 GiB a WAV file can hold")) << run.out;
+    EXPECT_FALSE(Has(run, "Processed")) << run.out;
+    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+  }
+}
+
+// A FIFO in a file's place would block the open for ever: it is refused at once, as a device or a folder is.
+TEST_F(HostFilesTest, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_directories(Path("folder"));
+  for (const char* command : {"$H process --state fifo in.wav out.wav", "$H process fifo out.wav",
+                              "$H process --sidechain fifo in.wav out.wav", "$H process --midi fifo in.wav out.wav",
+                              "$H process --state /dev/zero in.wav out.wav", "$H process folder out.wav",
+                              "$H info --plugin fifo", "$H analyse fifo", "$H session fifo",
+                              "$H render-editor --events fifo --out out.png", "$H render-editor --in fifo --out out.png"}) {
+    SCOPED_TRACE(command);
+    // The bound only keeps a fault from hanging the test; a refusal is immediate.
+    const HostRun run = InScratch(std::string("timeout 300 ") + command);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Has(run, "not a regular file")) << run.out;
+  }
+}
+
+TEST_F(HostFilesTest, AWavFileCutShortIsReadAsFarAsItGoesWithAWarning) {
+  std::vector<double> mono(4800, 0.125);
+  WriteWav(Path("whole.wav"), 48000, 1, mono, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  std::vector<uint8_t> bytes = ReadBytes(Path("whole.wav"));
+  const size_t header = bytes.size() - 2 * mono.size();
+  bytes.resize(header + 2 * 1000);
+  WriteBytes(Path("cut.wav"), bytes);
+  const struct {
+    const char* file;
+    int frames;
+    bool warned;
+  } kCases[] = {{"whole.wav", 4800, false}, {"cut.wav", 1000, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const HostRun run = Host("process '" + Path(c.file) + "' '" + Path("out.wav") + "'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Has(run, "warning: " + Path(c.file) +
+                                ": the header promises 9600 bytes of audio, the file holds 2000; reading the 1000 "
+                                "frames there are"),
+              c.warned)
+        << run.out;
+    SF_INFO info;
+    EXPECT_EQ(ReadWav(Path("out.wav"), &info).size(), static_cast<size_t>(c.frames));
+  }
 }
 
 }  // namespace

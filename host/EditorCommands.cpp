@@ -106,6 +106,7 @@ EditorOptions ParseEditorOptions(int argc, char** argv) {
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
       if (render || !o.input.empty()) UsageError(o.command + " takes " + (render ? "no file name" : "one file name") +
                                                  " without an option");
+      RequireFileName(arg, "IN");
       o.input = arg;
       continue;
     }
@@ -118,6 +119,7 @@ EditorOptions ParseEditorOptions(int argc, char** argv) {
     if (!known) UsageError("'" + arg + "' does not go with " + o.command);
     if (i + 1 >= argc) UsageError(arg + " needs a value");
     const std::string value = argv[++i];
+    RequireFileNameOf(arg, value);
     if (IsInstanceOption(arg)) TakeInstanceOption(arg, value, &o.instance);
     if (layoutOption) {
       const long v = LayoutOptionValue(*layoutOption, value);
@@ -335,8 +337,8 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   inputs.insert(inputs.end(), {{"the events file", o.events}, {"the input", o.in}});
   CommandOutputs outputs;
   FileReplacement* pictureFile = outputs.Add("the picture", o.out);
-  FileReplacement* controlsFile = outputs.Add("the controls", o.controls);
-  FileReplacement* stateFile = outputs.Add("the state afterwards", o.saveState);
+  FileReplacement* controlsFile = outputs.AddIfNamed("the controls", o.controls);
+  FileReplacement* stateFile = outputs.AddIfNamed("the state afterwards", o.saveState);
   if (!outputs.Open(inputs, &error)) return Fail(error);
   std::vector<EditorEvent> events;
   if (!o.events.empty() && !ReadEditorEvents(o.events, &events, &error)) return Fail(error);

@@ -4,11 +4,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 // Prints the message with a pointer to --help and exits with status 2.
 [[noreturn]] inline void UsageError(const std::string& message) {
   std::fprintf(stderr, "varomindel-host: %s\nTry 'varomindel-host --help'.\n", message.c_str());
   std::exit(2);
+}
+
+// An empty name where the user names a file names none: wrong use. `what` is the option or the place ("OUT").
+inline void RequireFileName(const std::string& name, const std::string& what) {
+  if (name.empty()) UsageError("an empty file name for " + what + ": name a file");
+}
+
+// The same for an option's value, when the option names a file.
+inline void RequireFileNameOf(std::string_view option, const std::string& value) {
+  constexpr std::string_view kFileOptions[] = {"--plugin", "--state", "--sidechain", "--midi", "--out",
+                                               "--save-state", "--events", "--controls", "--in"};
+  for (const std::string_view fileOption : kFileOptions) {
+    if (option == fileOption) RequireFileName(value, std::string(option));
+  }
 }
 
 // Prints the message; returns the exit status 1 for the command to return.

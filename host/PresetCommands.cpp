@@ -50,10 +50,12 @@ PresetOptions ParsePresetOptions(int argc, char** argv, const std::string& defau
     if (show && arg == "--plugin") {
       if (i + 1 >= argc) UsageError(arg + " needs a value");
       o.plugin = argv[++i];
+      RequireFileName(o.plugin, arg);
       continue;
     }
     if (arg.size() >= 2 && arg.compare(0, 2, "--") == 0) UsageError("'" + arg + "' does not go with presets " + o.sub);
     if (!show || !o.file.empty()) UsageError(std::string("presets ") + (show ? "show takes one file name" : "list takes no file name"));
+    RequireFileName(arg, "FILE");
     o.file = arg;
   }
   if (show && o.file.empty()) UsageError("presets show wants FILE");

@@ -760,7 +760,7 @@ int RunSession(const std::string& path, bool json, const std::string& midi, cons
   std::vector<std::pair<std::string, std::string>> inputs = {{"the session file", path}};
   for (Instance& instance : session.instances) {
     const std::string of = " of instance " + instance.name;
-    instance.outputFile = outputs.Add("the output" + of, instance.output);
+    instance.outputFile = outputs.AddIfNamed("the output" + of, instance.output);
     // Every instance has its plug-in file resolved by now: no default.
     const auto setUp = InstanceInputs(instance.setup, "", of);
     inputs.insert(inputs.end(), {{"the input" + of, instance.input}, {"the MIDI file" + of, instance.midi}});

@@ -256,6 +256,7 @@ Options Parse(int argc, char** argv) {
     }
     if (i + 1 >= argc) UsageError(arg + " needs a value");
     const std::string value = argv[++i];
+    RequireFileNameOf(arg, value);
     if (IsInstanceOption(arg)) TakeInstanceOption(arg, value, &options.instance);
     if (arg == "--sidechain") options.sidechain = value;
     if (arg == "--midi") options.midi = value;
@@ -295,6 +296,8 @@ Options Parse(int argc, char** argv) {
                                   : wanted == 1 ? (options.command == "analyse" ? " wants IN" : " wants FILE")
                                                 : " takes no file names without an option"));
   }
+  const char* const names[] = {options.command == "session" ? "FILE" : "IN", "OUT"};
+  for (size_t i = 0; i < wanted; ++i) RequireFileName(options.positional[i], names[i]);
   if (options.command == "save-state" && options.out.empty()) UsageError("save-state needs --out FILE");
   return options;
 }
@@ -598,7 +601,7 @@ int CommandProcess(const Options& options) {
   inputs.insert(inputs.end(), {{"the input", inPath}, {"the side chain", options.sidechain}, {"the MIDI file", options.midi}});
   CommandOutputs outputs;
   FileReplacement* outFile = outputs.Add("the output", outPath);
-  FileReplacement* stateFile = outputs.Add("the state afterwards", options.saveState);
+  FileReplacement* stateFile = outputs.AddIfNamed("the state afterwards", options.saveState);
   if (!outputs.Open(inputs, &error)) return Fail(error);
   auto reader = AudioReader::Open(inPath, &error);
   if (!reader) return Fail(error);
@@ -796,6 +799,7 @@ int CommandAnalyse(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   if (argc >= 2 && IsEditorCommand(argv[1])) return RunEditorCommand(argc, argv, DefaultPluginPath());
   if (argc >= 2 && IsPresetCommand(argv[1])) return RunPresetCommand(argc, argv, DefaultPluginPath());
   const Options options = Parse(argc, argv);

@@ -8,11 +8,13 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "HostProgram.h"
+#include "host/FileSafety.h"
 
 namespace {
 
@@ -93,6 +96,84 @@ protected:
     }
     entries.erase("appdata");
     return entries;
+  }
+
+  // Whether a file whose name begins with `prefix` is in the scratch folder (or `folder` in it), with at least
+  // `bytes` bytes.
+  bool HasFile(const std::string& prefix, uintmax_t bytes = 0, const std::string& folder = "") const {
+    for (const auto& entry : fs::directory_iterator(mScratch / folder)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0 && entry.file_size() >= bytes) return true;
+    }
+    return false;
+  }
+
+  // Removes every file of the scratch folder whose name begins with `prefix`.
+  void RemoveFiles(const std::string& prefix) const {
+    for (const auto& entry : fs::directory_iterator(mScratch)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) fs::remove(entry.path());
+    }
+  }
+
+  // The host program with `args` (file names relative to the scratch folder), running while the caller goes on,
+  // with what it prints in Log(), or into `output` when that is given (a descriptor the child takes as its standard
+  // output and error). Each signal that ends a program takes its default action in it, whatever this process
+  // ignores (a background job ignores SIGINT), and a signal's core is not written.
+  pid_t Spawn(const std::vector<std::string>& args, int output = -1) const {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : EndingSignals()) sigaddset(&signals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, LogPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, mScratch.c_str());
+    std::vector<std::string> all = {VAROMINDEL_HOST_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, VAROMINDEL_HOST_BIN, &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+  }
+
+  // Waits until a file whose name begins with `prefix` has `bytes` bytes, while `pid` runs: false when it ended.
+  bool WhileRunning(pid_t pid, const std::string& prefix, uintmax_t bytes = 0, const std::string& folder = "") const {
+    int status = 0;
+    while (!HasFile(prefix, bytes, folder)) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  std::string LogPath() const { return mScratch.string() + ".log"; }
+  std::string Log() const {
+    const std::vector<uint8_t> bytes = ReadBytes(LogPath());
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  // Every signal whose default action ends a program and that a program can catch, but those of a programming
+  // fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which the host leaves alone.
+  static std::vector<int> EndingSignals() {
+    std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT,
+                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+    return signals;
   }
 
   // The names whose entry was added, removed or changed since `before`.
@@ -253,59 +334,334 @@ TEST_F(HostFilesTest, AnOutputThatFailsLeavesEveryOutputOfItsCommandAsItWas) {
   }
 }
 
-// Ctrl-C, a kill or a hang-up during a bounce ends the program as the signal does, and takes the temporary file
-// with it; the target stays as it was.
+// Every signal that ends the program and can be caught (Ctrl-C, a kill, a hang-up, a closed pipe, a timer, a limit)
+// ends it during a bounce as the signal does, and takes the temporary files with it, and the second names that
+// keep the old files of a command with two outputs: the targets stay as they were.
 TEST_F(HostFilesTest, ASignalDuringABounceLeavesTheTargetAsItWasAndNoTemporaryFile) {
   WriteText("out.wav", "old");
-  const auto temporaryBytes = [this]() -> uintmax_t {
-    for (const auto& entry : fs::directory_iterator(mScratch)) {
-      if (entry.path().filename().string().rfind(".out.wav.tmp", 0) == 0) return entry.file_size();
-    }
-    return 0;
-  };
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  WriteText("st.bin", "old");
+  // The real-time signals are handled as one range: its ends stand for it.
+  std::vector<int> signals = EndingSignals();
+  signals.erase(std::remove_if(signals.begin(), signals.end(),
+                               [](int signal) { return signal > SIGRTMIN && signal < SIGRTMAX; }),
+                signals.end());
+  for (const int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     const std::map<std::string, std::string> before = Entries();
-    // The child takes each signal's default action whatever this process ignores (a background job ignores
-    // SIGINT), and prints nothing here.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     // An hour of silence after the input: the bounce is still running long after its output has begun.
-    const std::string in = Path("in.wav"), out = Path("out.wav");
-    const char* argv[] = {VAROMINDEL_HOST_BIN, "process", "--tail", "3600", in.c_str(), out.c_str(), nullptr};
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, VAROMINDEL_HOST_BIN, &actions, &attributes, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ASSERT_EQ(spawned, 0);
-    int status = 0;
-    bool ended = false;
-    while (!ended && temporaryBytes() < 65536) {
-      ended = ::waitpid(pid, &status, WNOHANG) == pid;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(ended) << "the bounce ended before it could be interrupted";
+    const pid_t pid = Spawn({"process", "--tail", "3600", "--save-state", "st.bin", "in.wav", "out.wav"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WhileRunning(pid, ".out.wav.tmp", 65536)) << "the bounce ended before it could be interrupted";
     ASSERT_EQ(::kill(pid, signal), 0);
+    int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
     // What a fault left would be taken for the next run's file.
-    for (const std::string& name : Names()) {
-      if (name != "in.wav" && name != "out.wav") fs::remove(Path(name));
+    RemoveFiles(".out.wav.");
+    RemoveFiles(".st.bin.");
+  }
+}
+
+// A warning written into a pipe whose reader is gone ends the program by SIGPIPE, which takes the temporary file
+// with it; closed standard streams are no files the program writes into, so its output is as with them open.
+TEST_F(HostFilesTest, AClosedStandardStreamLeavesNothingBehindAndNothingInTheOutput) {
+  const std::map<std::string, std::string> before = Entries();
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  ::close(pipe[0]);
+  const pid_t pid = Spawn({"process", "--set", "Gain=99", "in.wav", "out.wav"}, pipe[1]);
+  ::close(pipe[1]);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+  EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+
+  ASSERT_EQ(InScratch("$H process --set Gain=99 in.wav open.wav").status, 0);
+  const HostRun closed = InScratch("$H process --set Gain=99 in.wav closed.wav >&- 2>&-");
+  EXPECT_EQ(closed.status, 0);
+  EXPECT_EQ(ReadBytes(Path("closed.wav")), ReadBytes(Path("open.wav")));
+  EXPECT_EQ(Names(), (std::set<std::string>{"in.wav", "open.wav", "closed.wav"}));
+}
+
+// A run ended by SIGKILL leaves its temporary file; a later run that gets the same process number takes another name.
+TEST_F(HostFilesTest, ATemporaryNameAnEarlierRunLeftIsPassedOver) {
+  const HostRun run = InScratch("echo stale >.out.wav.tmp$$-0 && echo stale >.out.wav.tmp$$-1 && "
+                                "exec $H process in.wav out.wav");
+  EXPECT_EQ(run.status, 0) << run.out;
+  SF_INFO info;
+  EXPECT_EQ(ReadWav(Path("out.wav"), &info).size(), 44100u);
+  EXPECT_EQ(Names().size(), 4u);
+  for (const std::string& name : Names()) {
+    if (name.rfind(".out.wav.tmp", 0) == 0) {
+      EXPECT_EQ(ReadBytes(Path(name)).size(), 6u) << name;
     }
   }
+}
+
+// An empty name names no file, wherever a file is named: wrong use, with nothing touched (before, the output's empty
+// name crashed the program, and an empty optional one wrote nothing and said nothing).
+TEST_F(HostFilesTest, AnEmptyFileNameIsWrongUseAndTouchesNothing) {
+  WriteText("st.bin", "old");
+  WriteText("empty.json", R"({"instances": [{"input": "in.wav", "output": ""}]})");
+  const struct {
+    const char* command;
+    const char* message;
+  } kCases[] = {
+      {"$H process in.wav ''", "an empty file name for OUT"},
+      {"$H process --save-state st.bin in.wav ''", "an empty file name for OUT"},
+      {"$H process '' o.wav", "an empty file name for IN"},
+      {"$H process --save-state '' in.wav o.wav", "an empty file name for --save-state"},
+      {"$H process --sidechain '' in.wav o.wav", "an empty file name for --sidechain"},
+      {"$H process --midi '' in.wav o.wav", "an empty file name for --midi"},
+      {"$H process --plugin '' in.wav o.wav", "an empty file name for --plugin"},
+      {"$H process --state '' in.wav o.wav", "an empty file name for --state"},
+      {"$H save-state --out ''", "an empty file name for --out"},
+      {"$H demo --out ''", "an empty file name for --out"},
+      {"$H render-editor --out ''", "an empty file name for --out"},
+      {"$H render-editor --out o.png --controls ''", "an empty file name for --controls"},
+      {"$H render-editor --out o.png --save-state ''", "an empty file name for --save-state"},
+      {"$H render-editor --out o.png --events ''", "an empty file name for --events"},
+      {"$H render-editor --out o.png --in ''", "an empty file name for --in"},
+      {"$H analyse ''", "an empty file name for IN"},
+      {"$H session ''", "an empty file name for FILE"},
+      {"$H session --midi '' empty.json", "an empty file name for --midi"},
+      {"$H session empty.json", "output: wants a non-empty text"},
+      {"$H presets show ''", "an empty file name for FILE"},
+      {"$H presets show --plugin '' st.bin", "an empty file name for --plugin"},
+      // The bound only keeps a fault that opens the window from holding the test.
+      {"timeout 60 $H run ''", "an empty file name for IN"},
+      {"timeout 60 $H run --midi ''", "an empty file name for --midi"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const std::map<std::string, std::string> before = Entries();
+    const HostRun run = InScratch(c.command);
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(Has(run, c.message)) << run.out;
+    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+  }
+}
+
+// A command's targets are replaced all or none: when a rename fails after others succeeded (here its temporary
+// file is taken away while the command is stopped before its renames; as root also an append-only target, which
+// no rename may replace), the targets renamed before it get their old files back, or none there was. What cannot
+// be put back (its old file's second name taken away too) is named as new.
+TEST_F(HostFilesTest, ATargetThatCannotBeReplacedLeavesEveryTargetOfItsCommandAsItWas) {
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    bool oldOut, oldState;
+    std::vector<std::string> takenAway;  // files whose names begin so, taken away while the command is stopped
+    bool appendOnlyState;
+    const char* message;
+    std::set<std::string> changed;
+  } kCases[] = {
+      {"both there", true, true, {".st.bin.tmp"}, false,
+       "cannot write st.bin: No such file or directory; what was there is left as it was", {}},
+      {"neither there", false, false, {".st.bin.tmp"}, false, "what was there is left as it was", {}},
+      {"only the state there", false, true, {".st.bin.tmp"}, false, "what was there is left as it was", {}},
+      {"append-only state", true, true, {}, true,
+       "cannot write st.bin: Operation not permitted; what was there is left as it was", {}},
+      {"the old output's second name taken away", true, true, {".out.wav.old", ".st.bin.tmp"}, false,
+       "cannot write st.bin: No such file or directory; out.wav is new all the same: its old file could not be put "
+       "back (No such file or directory); every other target is left as it was",
+       {"out.wav"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("out.wav"));
+    fs::remove(Path("st.bin"));
+    if (c.oldOut) WriteText("out.wav", "old out.wav");
+    if (c.oldState) WriteText("st.bin", "old st.bin");
+    if (c.appendOnlyState && (!root || InScratch("chattr +a st.bin").status != 0)) {
+      std::printf("skipped: an append-only file needs root and a file system with the attribute\n");
+      continue;
+    }
+    const std::map<std::string, std::string> before = Entries();
+    const pid_t pid = Spawn({"process", "--tail", "30", "--save-state", "st.bin", "in.wav", "out.wav"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WhileRunning(pid, ".st.bin.tmp")) << Log();
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_TRUE(HasFile(".out.wav.tmp")) << "the command was stopped too late";
+    for (const std::string& prefix : c.takenAway) RemoveFiles(prefix);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (c.appendOnlyState) InScratch("chattr -a st.bin");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+    EXPECT_EQ(ChangedSince(before), c.changed);
+  }
+}
+
+// A file its user could not write in place is not replaced either (before, the rename replaced it, and the user
+// who may not write it then owned it), nor another user's in a sticky folder such as /tmp; an output folder that
+// cannot be written is named as what cannot be. As root the cases run as the user nobody, who owns the files
+// called its own; as another user only those that need no second user run.
+TEST_F(HostFilesTest, AFileItsUserMayNotWriteIsNotReplaced) {
+  const bool root = ::geteuid() == 0;
+  std::string as;
+  if (root) {
+    fs::create_directories(Path("../nobody-appdata"));
+    ASSERT_EQ(::chown(Path("../nobody-appdata").c_str(), 65534, 65534), 0);
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups env VAROMINDEL_APPDATA=\"$PWD/../nobody-appdata\" ";
+    if (InScratch(as + "$H --help >/dev/null").status != 0) {
+      GTEST_SKIP() << "the user nobody cannot run the host program from the scratch folder";
+    }
+  }
+  const auto own = [&](const std::string& name) {
+    if (root) {
+      ASSERT_EQ(::chown(Path(name).c_str(), 65534, 65534), 0);
+    }
+  };
+  for (const char* folder : {"open", "sticky", "closed"}) fs::create_directories(Path(folder));
+  fs::permissions(Path("open"), fs::perms(0777));
+  fs::permissions(Path("sticky"), fs::perms(01777));
+  fs::permissions(Path("closed"), fs::perms(root ? 0755 : 0555));
+  WriteText("open/own-read-only.wav", "old");
+  own("open/own-read-only.wav");
+  fs::permissions(Path("open/own-read-only.wav"), fs::perms(0444));
+  WriteText("open/others.wav", "old");
+  WriteText("sticky/others.bin", "old");
+  fs::permissions(Path("sticky/others.bin"), fs::perms(0666));
+  WriteText("sticky/own.wav", "old");
+  own("sticky/own.wav");
+  const bool immutable = root && InScratch("touch open/immutable.bin && chattr +i open/immutable.bin").status == 0;
+  const struct {
+    const char* command;
+    bool needsSecondUser;
+    int status;
+    const char* message;
+  } kCases[] = {
+      {"process in.wav open/own-read-only.wav", false, 1,
+       "cannot write open/own-read-only.wav: the file is not writable (Permission denied)"},
+      {"process in.wav open/others.wav", true, 1, "cannot write open/others.wav: the file is not writable"},
+      {"save-state --out sticky/others.bin", true, 1,
+       "cannot write sticky/others.bin: it belongs to another user, in a sticky folder"},
+      {"process --save-state sticky/others.bin in.wav sticky/own.wav", true, 1,
+       "cannot write sticky/others.bin: it belongs to another user"},
+      {"process in.wav closed/new.wav", false, 1, "cannot write closed/new.wav: its folder closed: Permission denied"},
+      {"render-editor --out open/o.png --controls closed/c.json", false, 1, "its folder closed: Permission denied"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    if (c.needsSecondUser && !root) continue;
+    const std::map<std::string, std::string> before = Entries();
+    const HostRun run = InScratch(as + "$H " + c.command);
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_TRUE(Has(run, c.message)) << run.out;
+    for (const char* folder : {"", "open", "sticky", "closed"}) {
+      for (const auto& entry : fs::directory_iterator(mScratch / folder)) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+      }
+    }
+    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+    for (const char* file : {"open/own-read-only.wav", "open/others.wav", "sticky/others.bin", "sticky/own.wav"}) {
+      EXPECT_EQ(ReadBytes(Path(file)), std::vector<uint8_t>({'o', 'l', 'd'})) << file;
+    }
+  }
+  // One's own file in a sticky folder is one's to replace; so is, for root, any file that is not immutable.
+  EXPECT_EQ(InScratch(as + "$H process in.wav sticky/own.wav").status, 0);
+  if (immutable) {
+    const HostRun run = InScratch("$H save-state --out open/immutable.bin");
+    InScratch("chattr -i open/immutable.bin");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Has(run, "cannot write open/immutable.bin: the file is not writable (Operation not permitted)"))
+        << run.out;
+  } else if (root) {
+    std::printf("skipped: an immutable file needs a file system with the attribute\n");
+  }
+  EXPECT_EQ(InScratch("$H process in.wav open/own-read-only.wav").status, root ? 0 : 1);
+  fs::permissions(Path("closed"), fs::perms(0755));
+}
+
+// Temporary files that cannot be removed (their folder made immutable, or unwritable, during the run) are named,
+// whether a signal ends the program or its renames fail.
+TEST_F(HostFilesTest, TemporaryFilesThatCannotBeRemovedAreNamed) {
+  const bool root = ::geteuid() == 0;
+  fs::create_directories(Path("locked"));
+  const auto lock = [&](bool locked) {
+    if (root) return InScratch(std::string("chattr ") + (locked ? "+i" : "-i") + " locked").status == 0;
+    fs::permissions(Path("locked"), fs::perms(locked ? 0555 : 0755));
+    return true;
+  };
+  if (!lock(true) || !lock(false)) GTEST_SKIP() << "an immutable folder needs a file system with the attribute";
+  const struct {
+    int signal;  // 0: the command runs to its end
+    const char* message;
+  } kCases[] = {
+      {SIGTERM, "the temporary file locked/.out.wav.tmp"},
+      {0, "cannot write locked/out.wav: "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.signal);
+    const pid_t pid = Spawn({"process", "--tail", c.signal ? "3600" : "30", "in.wav", "locked/out.wav"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WhileRunning(pid, ".out.wav.tmp", 0, "locked")) << Log();
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(lock(true));
+    ASSERT_EQ(::kill(pid, c.signal ? c.signal : SIGCONT), 0);
+    if (c.signal) ::kill(pid, SIGCONT);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(lock(false));
+    if (c.signal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    }
+    EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+    EXPECT_NE(Log().find("locked/.out.wav.tmp"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("could not be removed"), std::string::npos) << Log();
+    EXPECT_TRUE(HasFile(".out.wav.tmp", 0, "locked"));
+    fs::remove_all(Path("locked"));
+    fs::create_directories(Path("locked"));
+  }
+}
+
+// The preset folder's factory bank is the plug-in's own, and every command that writes a file runs an instance,
+// which installs the factory presets it finds missing: an output there is wrong use, as two outputs on one file are
+// (before, the instance put back a deleted preset, and the output replaced it for good).
+TEST_F(HostFilesTest, AFactoryPresetFileIsNoOutput) {
+  ASSERT_EQ(Host("info").status, 0);
+  const fs::path presets = mScratch / "appdata" / "TolvaAudio" / "Varomindel" / "Presets";
+  ASSERT_TRUE(fs::remove(presets / "FAA.pre"));
+  const std::string folder = presets.string();
+  fs::create_directory_symlink(presets, Path("presets"));
+  WriteText("session.json", R"({"instances": [{"output": ")" + folder + R"(/FAA.pre"}]})");
+  const auto presetFiles = [&presets] {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::directory_iterator(presets)) files[entry.path().filename()] = ReadBytes(entry.path());
+    return files;
+  };
+  const auto installed = presetFiles();
+  for (const std::string& command : std::vector<std::string>{
+           "process in.wav '" + folder + "/FAA.pre'", "process --save-state '" + folder + "/FAA.pre' in.wav o.wav",
+        "save-state --out '" + folder + "/FB.slo'", "render-editor --out o.png --controls presets/FZZ.pre",
+        "demo --out presets/FAA.pre", "session session.json"}) {
+    SCOPED_TRACE(command);
+    const std::map<std::string, std::string> before = Entries();
+    const HostRun run = InScratch("$H " + command);
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(Has(run, "is a factory preset file of the preset folder")) << run.out;
+    EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+    EXPECT_EQ(presetFiles(), installed);
+  }
+}
+
+// The signal handler knows the files of one set of outputs: a second set in one run would go unseen.
+TEST(CommandOutputsDeathTest, ASecondSetInOneRunEndsTheProgram) {
+  EXPECT_DEATH(
+      {
+        CommandOutputs first;
+        CommandOutputs second;
+      },
+      "a second CommandOutputs in one run");
 }
 
 // The temporary file's name is made from the target's, cut where the target's name is long: every name the folder

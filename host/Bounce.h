@@ -109,7 +109,7 @@ int64_t PreRollFrames(const PluginHost& host, double rate);
 
 // Runs `main` (and the side chain, fitted to `sideChainChannels`: a mono file feeds each, more channels into one are
 // averaged, shorter ones are followed by silence) through the set-up instance at `rate` into `out`, which gets as
-// many frames as `main` turns out to have and the tail. False with `error` set when a source fails before its end or the output
-// cannot be written.
+// many frames as `main` turns out to have and the tail. False with `error` set when a source fails before its end or
+// the output cannot be written.
 bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSource& main, AudioSource* side,
             int sideChainChannels, AudioSink& out, BounceReport* report, std::string* error);

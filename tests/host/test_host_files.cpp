@@ -1,8 +1,8 @@
 // The files the host program reads and writes, run as a user runs it: no command writes over one of its own
 // inputs or one output over another, outputs are files and are replaced only once all of them are complete (a
 // failure or a signal leaves every old file and nothing else), only regular files are read, a WAV file cut short
-// is read as far as it goes, and an input that cannot be decoded, or read to the end its header gives, ends the
-// command.
+// is read as far as it goes, an input that cannot be decoded, or read to the end its header gives, ends the
+// command, and an MP3 whose length is only estimated is as long as its stream.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <set>
@@ -455,6 +456,11 @@ TEST_F(HostFilesTest, AnInputThatStopsBeforeItsEndEndsTheCommandAndLeavesTheTarg
   bytes = ReadBytes(Path("tagged.mp3"));
   bytes.resize(bytes.size() - 50);
   WriteBytes(Path("cut.mp3"), bytes);
+  // The same after an ID3v2 tag of 20 bytes of padding.
+  const uint8_t kId3[] = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 20};
+  bytes.insert(bytes.begin(), 20, 0);
+  bytes.insert(bytes.begin(), std::begin(kId3), std::end(kId3));
+  WriteBytes(Path("cut-id3.mp3"), bytes);
   // A stream whose length is only estimated, damaged: the decoder's end, after its complaint, is no end either.
   ASSERT_NO_FATAL_FAILURE(CutFirstFrame("tagged.mp3", "untagged.mp3"));
   bytes = ReadBytes(Path("untagged.mp3"));
@@ -482,6 +488,7 @@ TEST_F(HostFilesTest, AnInputThatStopsBeforeItsEndEndsTheCommandAndLeavesTheTarg
        "gives"},
       {"$H process broken.mp3 out.wav", "cannot read broken.mp3 at "},
       {"$H process cut.mp3 out.wav", "cannot read cut.mp3 at "},
+      {"$H process cut-id3.mp3 out.wav", "cannot read cut-id3.mp3 at "},
       {"$H process broken-untagged.mp3 out.wav", "cannot read broken-untagged.mp3 at "},
       {"$H analyse broken-untagged.mp3", "cannot read broken-untagged.mp3 at "},
   };

@@ -129,6 +129,35 @@ bool WavDataBytes(int fd, uint64_t* declared, uint64_t* present) {
   return false;
 }
 
+// Whether an MPEG stream's first frame counts the stream's frames (a Xing or Info tag, as the decoder reads it):
+// without one its length is an estimate from the file's size and the first frame's bit rate.
+bool MpegFramesCounted(int fd) {
+  uint64_t pos = 0;
+  uint8_t head[10];
+  // ID3v2 tags before the first frame: "ID3", version, flags, a size of 7-bit bytes, and a footer when flagged.
+  while (::pread(fd, head, sizeof head, static_cast<off_t>(pos)) == sizeof head && std::memcmp(head, "ID3", 3) == 0) {
+    uint64_t bytes = 0;
+    for (int i = 6; i < 10; ++i) bytes = bytes << 7 | (head[i] & 0x7F);
+    pos += sizeof head + bytes + ((head[5] & 0x10) ? 10 : 0);
+  }
+  // The frame head, side information and the tag's name, flags and frame count.
+  uint8_t frame[4 + 32 + 12];
+  if (::pread(fd, frame, sizeof frame, static_cast<off_t>(pos)) != sizeof frame) return false;
+  const bool sync = frame[0] == 0xFF && (frame[1] & 0xE0) == 0xE0;
+  const bool layer3 = ((frame[1] >> 1) & 3) == 1;
+  if (!sync || !layer3) return false;
+  const bool mpeg1 = ((frame[1] >> 3) & 3) == 3, mono = (frame[3] >> 6) == 3;
+  const int tag = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+  // The decoder takes the tag only where the side information before it is empty (a checksum aside).
+  if (std::any_of(frame + 6, frame + tag, [](uint8_t b) { return b != 0; })) return false;
+  if (std::memcmp(frame + tag, "Xing", 4) != 0 && std::memcmp(frame + tag, "Info", 4) != 0) return false;
+  const auto be32 = [&](int at) {
+    return static_cast<uint32_t>(frame[at]) << 24 | static_cast<uint32_t>(frame[at + 1]) << 16 |
+           static_cast<uint32_t>(frame[at + 2]) << 8 | frame[at + 3];
+  };
+  return (be32(tag + 4) & 1) != 0 && be32(tag + 8) > 0;
+}
+
 const FormatInfo& InfoOf(SampleFormat format) {
   for (const FormatInfo& info : kFormats) {
     if (info.format == format) return info;
@@ -271,6 +300,8 @@ bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error
   std::vector<double*> pointers;
   for (auto& channel : audio->channels) pointers.push_back(channel.data());
   if (frames > 0) reader->Read(pointers.data(), frames);
+  // An estimated length may have been more than the stream holds.
+  for (auto& channel : audio->channels) channel.resize(static_cast<size_t>(reader->Frames()));
   if (reader->Failure().empty()) return true;
   *error = reader->Failure();
   return false;
@@ -312,8 +343,11 @@ std::unique_ptr<AudioReader> AudioReader::Open(const std::string& path, std::str
     Warn(path + ": the header promises " + std::to_string(declared) + " bytes of audio, the file holds " +
          std::to_string(present) + "; reading the " + std::to_string(info.frames) + " frames there are");
   }
+  const bool mpeg = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
   // Of libsndfile's decoders only libmpg123 prints.
-  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) reader->mLines->Stop();
+  if (!mpeg) reader->mLines->Stop();
+  // libsndfile still holds the descriptor; reading it at an offset leaves its position alone.
+  reader->mEstimated = mpeg && !MpegFramesCounted(fd);
   reader->mChannels = info.channels;
   reader->mRate = info.samplerate;
   reader->mFrames = info.frames;
@@ -333,9 +367,15 @@ int AudioReader::Read(double* const* channels, int frames) {
   const std::string said =
       mLines->Around([&] { got = sf_readf_double(File(mFile), mInterleaved.data(), frames); });
   got = std::max<sf_count_t>(got, 0);
-  // Silence in place of what the file holds would pass for its audio.
-  if (got < std::clamp<int64_t>(mFrames - mPos, 0, frames)) {
-    const int code = sf_error(File(mFile));
+  const bool shortRead = got < std::clamp<int64_t>(mFrames - mPos, 0, frames);
+  const int code = sf_error(File(mFile));
+  if (shortRead && mEstimated && code == SF_ERR_NO_ERROR && said.empty() && !mDecoderReported) {
+    // A clean end before an estimated length is the stream's own (the decoder's delay and padding, for one).
+    Note(mPath + " holds " + std::to_string(mPos + got) + " frames, fewer than the " + std::to_string(mFrames) +
+         " estimated from its size and bit rate");
+    mFrames = mPos + got;
+  } else if (shortRead) {
+    // Silence in place of what the file holds would pass for its audio.
     const std::string why = code != SF_ERR_NO_ERROR ? LibraryText(sf_strerror(File(mFile)))
                             : !said.empty()          ? said
                                                      : "the file ends there, before the length its header gives";

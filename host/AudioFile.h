@@ -39,7 +39,8 @@ class AudioReader {
 public:
   // Null with `error` set when the file is missing or no regular file ("cannot read"), cannot be decoded ("cannot
   // decode", with the reason), or its length is unknown. A WAV file whose data ends before its header says is read
-  // as far as it goes, with a warning on standard error.
+  // as far as it goes, with a warning on standard error. The length of an MPEG stream without a frame count in its
+  // first frame is an estimate: should the stream end before it, cleanly, that is its length (with a note).
   static std::unique_ptr<AudioReader> Open(const std::string& path, std::string* error);
   ~AudioReader();
   AudioReader(const AudioReader&) = delete;
@@ -47,9 +48,11 @@ public:
 
   int Channels() const { return mChannels; }
   int SampleRate() const { return mRate; }
+  // The length, an estimate's replaced by the frames read once the stream has ended before it.
   int64_t Frames() const { return mFrames; }
   // Up to `frames` frames into channels[0 .. Channels()-1]; the count read, 0 at the end. Fewer than the file still
-  // holds by Frames() means that reading failed: Failure() says where and why, and every later call returns 0.
+  // holds by Frames() means that reading failed: Failure() says where and why, and every later call returns 0;
+  // without a Failure() the stream ended before its estimated length, which Frames() now gives.
   // Every buffer is sized by the first call of a size.
   int Read(double* const* channels, int frames);
   // "cannot read PATH at 2.415 s (frame 106496 of 220500): why"; empty while every read gave what the file holds.
@@ -65,6 +68,7 @@ private:
   int mRate = 0;
   int64_t mFrames = 0;
   int64_t mPos = 0;  // frames read so far
+  bool mEstimated = false;  // mFrames is an estimate
   std::string mFailure;
   bool mDecoderReported = false;  // a decoder's line was warned about
   std::unique_ptr<DecoderLines> mLines;

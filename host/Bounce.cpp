@@ -88,8 +88,8 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
   const int block = std::max(1, options.block);
   const int mainChannels = main.Channels();
   const int sideFileChannels = side ? side->Channels() : 0;
-  const int64_t inputLength = main.Frames();
-  const int64_t length = inputLength + std::max<int64_t>(0, options.tail);
+  int64_t inputLength = main.Frames();
+  int64_t length = inputLength + std::max<int64_t>(0, options.tail);
   *report = BounceReport{};
   report->tail = length - inputLength;
   report->preRoll = options.raw ? 0 : PreRollFrames(host, rate);
@@ -120,7 +120,7 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
     const int64_t from = std::max(pos, inputStart), to = std::min(pos + n, inputStart + inputLength);
     if (to > from) {
       const int offset = static_cast<int>(from - pos), count = static_cast<int>(to - from);
-      main.Read(in.At(offset).data(), count);
+      const int got = main.Read(in.At(offset).data(), count);
       if (side) side->Read(sideFile.At(offset).data(), count);
       // What a source failed to give would go on as silence.
       for (const AudioSource* source : {&main, side}) {
@@ -129,6 +129,11 @@ bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSo
           host.StopTransport();
           return false;
         }
+      }
+      // The input ended before its estimated length: the output follows it, tail and all.
+      if (got < count) {
+        inputLength = from - inputStart + got;
+        length = inputLength + report->tail;
       }
     }
     for (int ch = 0; ch < sideChainChannels; ++ch) {

@@ -23,7 +23,8 @@ public:
   virtual ~AudioSource() = default;
   virtual int Channels() const = 0;
   virtual int64_t Frames() const = 0;
-  // Up to `frames` frames into channels[0 .. Channels()-1]; the count read, 0 at the end.
+  // Up to `frames` frames into channels[0 .. Channels()-1]; the count read, 0 at the end. Fewer than Frames() still
+  // holds, without a Failure(), means that the source ended there: Frames() was an estimate, and now tells.
   virtual int Read(double* const* channels, int frames) = 0;
   // Why a read gave fewer frames than the source holds; empty while none did.
   virtual std::string Failure() const { return {}; }
@@ -108,7 +109,7 @@ int64_t PreRollFrames(const PluginHost& host, double rate);
 
 // Runs `main` (and the side chain, fitted to `sideChainChannels`: a mono file feeds each, more channels into one are
 // averaged, shorter ones are followed by silence) through the set-up instance at `rate` into `out`, which gets as
-// many frames as `main` has and the tail. False with `error` set when a source fails before its end or the output
-// cannot be written.
+// many frames as `main` turns out to have and the tail. False with `error` set when a source fails before its end or
+// the output cannot be written.
 bool Bounce(PluginHost& host, double rate, const BounceOptions& options, AudioSource& main, AudioSource* side,
             int sideChainChannels, AudioSink& out, BounceReport* report, std::string* error);

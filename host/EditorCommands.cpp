@@ -365,7 +365,6 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   if (o.scroll >= 0 && !ScrollMainPanel(editor, *host, o.scroll, &error)) return FailWith(2, error);
   if (reader) {
     const double rate = layout.rate;
-    const int64_t length = reader->Frames();
     FileSource source(std::move(reader));
     EditorFrameSink sink(editor, rate);
     BounceOptions bounce;
@@ -373,7 +372,7 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
     BounceReport report;
     if (!Bounce(*host, rate, bounce, source, nullptr, 0, sink, &report, &error)) return Fail(error);
     std::printf("Ran %s through the plug-in (%lld frames at %g Hz, %lld editor frames)\n", o.in.c_str(),
-                static_cast<long long>(length), rate, static_cast<long long>(sink.Frames()));
+                static_cast<long long>(source.Frames()), rate, static_cast<long long>(sink.Frames()));
   }
   SilenceBetweenFrames silence(*host, layout.rate, layout.mainChannels, layout.block);
   EditorEventPlayer player(editor, [&silence](double ms) { silence.Run(ms); });

@@ -1,6 +1,6 @@
 #pragma once
-// How every command of the host program reports: a failure (exit status 1), wrong use (exit status 2) and a
-// warning that does not stop it.
+// How every command of the host program reports: a failure (exit status 1), wrong use (exit status 2), and a
+// warning or a note that does not stop it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,6 +35,9 @@ inline int Fail(const std::string& message) {
 inline void Warn(const std::string& message) {
   std::fprintf(stderr, "varomindel-host: warning: %s\n", message.c_str());
 }
+
+// Something the user may want to know that is not wrong.
+inline void Note(const std::string& message) { std::fprintf(stderr, "varomindel-host: note: %s\n", message.c_str()); }
 
 // A status from a step that tells wrong use (2) from failure (1): reported and exited as UsageError for 2, returned
 // as Fail for any other.

@@ -1,8 +1,8 @@
 // The files the host program reads and writes, run as a user runs it: no command writes over one of its own
 // inputs or one output over another, outputs are files and are replaced only once all of them are complete (a
 // failure or a signal leaves every old file and nothing else), only regular files are read, a WAV file cut short
-// is read as far as it goes, and an input that cannot be decoded, or read to the end its header gives, ends the
-// command.
+// is read as far as it goes, an input that cannot be decoded, or read to the end its header gives, ends the
+// command, and an MP3 whose length is only estimated is as long as its stream.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <set>
@@ -49,8 +51,8 @@ protected:
     WriteWav(Path("in.wav"), 44100, 2, samples);
   }
 
-  // A second of a mono sine with a little noise, so that a compressed file is not small, in `format`.
-  void WriteSecond(const std::string& name, int format) const {
+  // A second of a mono sine with a little noise, so that a compressed file is not small.
+  static std::vector<double> Second() {
     std::vector<double> samples(44100);
     uint32_t noise = 1;
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -58,7 +60,40 @@ protected:
       samples[i] = 0.4 * std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) / 44100.0) +
                    0.05 * (static_cast<double>(noise) / 4294967296.0 - 0.5);
     }
-    WriteWav(Path(name), 44100, 1, samples, format);
+    return samples;
+  }
+
+  // Second() in `format`.
+  void WriteSecond(const std::string& name, int format) const { WriteWav(Path(name), 44100, 1, Second(), format); }
+
+  // Second() as an MP3 at a constant bit rate; false when libsndfile here cannot write MP3.
+  bool WriteConstantMp3(const std::string& name) const {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* file = sf_open(Path(name).c_str(), SFM_WRITE, &info);
+    if (!file) return false;
+    int mode = SF_BITRATE_MODE_CONSTANT;
+    sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    const std::vector<double> samples = Second();
+    sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return true;
+  }
+
+  // `tagged` without its first frame, an MPEG-1 layer III frame at 44.1 kHz holding the Info tag that counts the
+  // stream's frames, as `untagged`: libsndfile then estimates the length from the file's size and the next frame.
+  void CutFirstFrame(const std::string& tagged, const std::string& untagged) const {
+    const std::vector<uint8_t> bytes = ReadBytes(Path(tagged));
+    ASSERT_GT(bytes.size(), 4u);
+    ASSERT_TRUE(bytes[0] == 0xFF && (bytes[1] & 0xFE) == 0xFA) << "no MPEG-1 layer III frame first";
+    constexpr int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    ASSERT_TRUE(bytes[2] >> 4 < 15 && (bytes[2] >> 2 & 3) == 0) << "not 44.1 kHz at a listed bit rate";
+    const size_t frameBytes = 144 * 1000 * kKbps[bytes[2] >> 4] / 44100 + (bytes[2] >> 1 & 1);
+    ASSERT_LT(frameBytes, bytes.size());
+    ASSERT_NE(std::string(bytes.begin(), bytes.begin() + frameBytes).find("Info"), std::string::npos);
+    WriteBytes(Path(untagged), std::vector<uint8_t>(bytes.begin() + frameBytes, bytes.end()));
   }
 
   // The first line of a run that is no message of the host's (a decoder's, which prints by itself); empty for none.
@@ -771,6 +806,22 @@ TEST_F(HostFilesTest, AnInputThatStopsBeforeItsEndEndsTheCommandAndLeavesTheTarg
   bytes = ReadBytes(Path("whole.mp3"));
   for (size_t i = 0; i < 200; ++i) bytes[bytes.size() / 2 + i] = static_cast<uint8_t>(i * 37 + 11);
   WriteBytes(Path("broken.mp3"), bytes);
+  // A stream whose length is counted, cut in its last frame: by less than the 1% at which the decoder warns of the
+  // count. Its length is exact, so the decoder's end before it is no end.
+  ASSERT_TRUE(WriteConstantMp3("tagged.mp3"));
+  bytes = ReadBytes(Path("tagged.mp3"));
+  bytes.resize(bytes.size() - 50);
+  WriteBytes(Path("cut.mp3"), bytes);
+  // The same after an ID3v2 tag of 20 bytes of padding.
+  const uint8_t kId3[] = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 20};
+  bytes.insert(bytes.begin(), 20, 0);
+  bytes.insert(bytes.begin(), std::begin(kId3), std::end(kId3));
+  WriteBytes(Path("cut-id3.mp3"), bytes);
+  // A stream whose length is only estimated, damaged: the decoder's end, after its complaint, is no end either.
+  ASSERT_NO_FATAL_FAILURE(CutFirstFrame("tagged.mp3", "untagged.mp3"));
+  bytes = ReadBytes(Path("untagged.mp3"));
+  for (size_t i = 0; i < 200; ++i) bytes[bytes.size() / 2 + i] = static_cast<uint8_t>(i * 37 + 11);
+  WriteBytes(Path("broken-untagged.mp3"), bytes);
   WriteWav(Path("main.wav"), 44100, 2, std::vector<double>(2 * 44100, 0.0));
   WriteText("session.json", R"({"instances": [{"input": "garbage.flac", "output": "out.wav"}]})");
   WriteText("out.wav", "old");
@@ -792,6 +843,10 @@ TEST_F(HostFilesTest, AnInputThatStopsBeforeItsEndEndsTheCommandAndLeavesTheTarg
        "cannot read long.flac at 1.000 s (frame 44100 of 88200): the file ends there, before the length its header "
        "gives"},
       {"$H process broken.mp3 out.wav", "cannot read broken.mp3 at "},
+      {"$H process cut.mp3 out.wav", "cannot read cut.mp3 at "},
+      {"$H process cut-id3.mp3 out.wav", "cannot read cut-id3.mp3 at "},
+      {"$H process broken-untagged.mp3 out.wav", "cannot read broken-untagged.mp3 at "},
+      {"$H analyse broken-untagged.mp3", "cannot read broken-untagged.mp3 at "},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.command);
@@ -806,6 +861,75 @@ TEST_F(HostFilesTest, AnInputThatStopsBeforeItsEndEndsTheCommandAndLeavesTheTarg
   // The same files whole go through.
   EXPECT_EQ(InScratch("$H process whole.flac out.wav").status, 0);
   EXPECT_EQ(InScratch("$H process whole.mp3 out.wav").status, 0);
+  EXPECT_EQ(InScratch("$H process tagged.mp3 out.wav").status, 0);
+}
+
+// An MP3 stream whose first frame does not count its frames has a length libsndfile estimates from the file's size
+// and that frame's bit rate, and a constant-rate one decodes to a little less (the encoder's delay and padding are
+// not cut). Where it ends cleanly is its end: every command reads it as that long, with a note, and a bounce lines up
+// with it as with the same audio in a WAV file.
+TEST_F(HostFilesTest, AnMp3WhoseLengthIsEstimatedIsAsLongAsItsStream) {
+  if (!WriteConstantMp3("tagged.mp3")) GTEST_SKIP() << "libsndfile here writes no MP3: " << sf_strerror(nullptr);
+  ASSERT_NO_FATAL_FAILURE(CutFirstFrame("tagged.mp3", "untagged.mp3"));
+
+  // What libsndfile decodes, against the length it gives, and the same audio as a WAV file.
+  SF_INFO info{};
+  SNDFILE* file = sf_open(Path("untagged.mp3").c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  std::vector<double> decoded(static_cast<size_t>(info.frames));
+  decoded.resize(static_cast<size_t>(sf_readf_double(file, decoded.data(), info.frames)));
+  sf_close(file);
+  const long long frames = static_cast<long long>(decoded.size());
+  ASSERT_LT(frames, info.frames) << "the estimate is not longer than the stream";
+  WriteWav(Path("decoded.wav"), 44100, 1, decoded, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  WriteWav(Path("long.wav"), 44100, 2, std::vector<double>(2 * 88200, 0.1));
+  WriteText("session.json", R"({"instances": [{"input": "untagged.mp3", "output": "out.wav"}]})");
+  const std::string note = "note: untagged.mp3 holds " + std::to_string(frames) + " frames, fewer than the " +
+                           std::to_string(info.frames) + " estimated from its size and bit rate";
+
+  const struct {
+    const char* options;
+    long long tail;  // frames after the input
+  } kBounces[] = {
+      {"", 0},
+      {"--set 'Filter mode=ZERO PHASE LOW' --tail 0.1", 4410},
+      {"--raw --block 333", 0},
+  };
+  for (const auto& c : kBounces) {
+    SCOPED_TRACE(c.options);
+    const std::string process = std::string("$H process --format f64 ") + c.options + " ";
+    const HostRun run = InScratch(process + "untagged.mp3 out.wav");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run, note)) << run.out;
+    EXPECT_TRUE(Has(run, "Processed " + std::to_string(frames + c.tail) + " frames")) << run.out;
+    ASSERT_EQ(InScratch(process + "decoded.wav wav-out.wav").status, 0);
+    const std::vector<double> out = ReadWav(Path("out.wav"), &info);
+    EXPECT_EQ(static_cast<long long>(out.size()), frames + c.tail);
+    EXPECT_TRUE(out == ReadWav(Path("wav-out.wav"), &info)) << "the bounce differs from the WAV file's";
+  }
+
+  const auto seconds = [](long long count) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(count) / 44100.0);
+    return std::string(text);
+  };
+  const struct {
+    const char* command;
+    std::string says;
+  } kReaders[] = {
+      // The side chain ends before the main input does.
+      {"$H process --sidechain untagged.mp3 long.wav out.wav", "Processed 88200 frames"},
+      {"$H analyse untagged.mp3", "1 channel(s) at 44100 Hz, " + seconds(frames)},
+      {"$H session session.json", std::to_string(frames) + " frames in blocks"},
+      {"$H render-editor --in untagged.mp3 --out out.png", "(" + std::to_string(frames) + " frames at 44100 Hz"},
+  };
+  for (const auto& c : kReaders) {
+    SCOPED_TRACE(c.command);
+    const HostRun run = InScratch(c.command);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run, note)) << run.out;
+    EXPECT_TRUE(Has(run, c.says)) << run.out;
+  }
 }
 
 // A file that is there but is no audio libsndfile can decode says so, with the reason; the MP3 decoder's own lines

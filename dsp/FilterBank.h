@@ -36,7 +36,8 @@ public:
   const FirConvolver& Fir() const { return *fir_; }
 
   // Makes the copies match the user list (rate truncated to whole hertz; the soloed copy designs its inverse).
-  // Never allocates up to kMaxFilters. Rebuild follows before the bank processes again.
+  // Never allocates up to kMaxFilters, nor writes memory the constructor has not written (a page the system would
+  // first map then). Rebuild follows before the bank processes again.
   void CopyFilters(const std::vector<std::unique_ptr<Filter>>& user);
   // Designs every copy and clears the running state. A copy that already holds the design of its settings keeps
   // it, and one whose settings design exactly what one of donor's copies holds takes that design: an edit of one

@@ -18,6 +18,7 @@
 // Suggested run:
 //   taskset -c 3 bench_engine --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -327,6 +328,133 @@ void BM_RebuildOneEdited(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RebuildOneEdited)->Unit(benchmark::kMicrosecond);
+
+// The block that takes a change in ZERO LATENCY mode, where the copy and the redesign run on the audio thread: 100
+// order-20 filters of every model and type at 44.1 kHz, stereo blocks of 64 frames (1.45 ms of audio). Each figure
+// is the median thread CPU time of one block, all variants interleaved (SideBySide.h):
+//   edit        a block that takes one frequency edit (a LEGEND BAND) in a settled engine;
+//   fade        a block inside a crossfade, nothing taken: both banks run, the floor under "edit";
+//   switch      a block that takes a change in which no filter changed (the copy and the switch without a design);
+//   plain       a settled block with nothing to take;
+//   design      the edited filter's design alone;
+//   first_edit  the same edit taken by a fresh engine, the first copy into its second bank;
+//   shifted     the list loaded again with every filter one place earlier (the first one moved to the end);
+//   reload      a state load of another set, every filter with new settings and a new identifier: a full
+//               redesign, and no copy of the other bank holds a design to take over.
+// "edit_excess_us" is what the edit block costs beyond the fade and the design (the copy and the bookkeeping), and
+// "edit_per_fade_and_design" the edit block over the two together.
+namespace edit_block {
+
+constexpr int kFrames = 64;
+constexpr double kEditRate = 44100.0;
+constexpr int kEdited = 29;  // a LEGEND BAND
+
+struct Entry {
+  int model, type;
+  double hz, gain;
+  FilterId id;
+};
+
+std::vector<Entry> FullSet() {
+  std::vector<Entry> set;
+  for (int i = 0; i < kMaxFilters; ++i) {
+    Entry e{i % kNumFilterModels, i % kNumFilterTypes, 40.0 * std::pow(400.0, (i + 0.5) / kMaxFilters),
+            static_cast<double>(i % 7 - 3), {}};
+    e.id.bytes[0] = static_cast<uint8_t>(i + 1);
+    set.push_back(e);
+  }
+  return set;
+}
+
+// As a state load does: every filter removed, the list added again in order.
+void Load(AudioProcessor& engine, const std::vector<Entry>& set, int first, double detune) {
+  while (engine.FilterCount() > 0) engine.RemoveFilter(engine.FilterCount() - 1);
+  for (size_t k = 0; k < set.size(); ++k) {
+    const Entry& e = set[(k + first) % set.size()];
+    engine.AddFilter(true, kMaxFilterOrder, e.model, e.type, kBothChannels, e.hz + detune, 2.0, e.gain, 1.0, false, 0,
+                     &e.id);
+  }
+}
+
+struct Rig {
+  std::vector<Entry> set = FullSet();
+  std::unique_ptr<AudioProcessor> engine;
+  std::vector<double> l = std::vector<double>(kFrames), r = std::vector<double>(kFrames);
+  double* bufs[2] = {l.data(), r.data()};
+
+  // A new engine on memory the system hands out afresh, as in a new process: the old one's pages are given back.
+  void Fresh() {
+    engine.reset();
+    malloc_trim(0);
+    engine = std::make_unique<AudioProcessor>();
+    engine->SetSampleRate(kEditRate);
+    engine->SetTransitionTime(5);
+    engine->SetTransitionHold(0);
+    Load(*engine, set, 0, 0.0);
+    Settle();
+  }
+  void Block(int frames = kFrames) {
+    std::fill(l.begin(), l.end(), 0.25);
+    std::fill(r.begin(), r.end(), -0.25);
+    engine->ProcessBlock(frames, 2, bufs);
+  }
+  // Past the crossfade of the last change (5 ms), with nothing left to take.
+  void Settle() {
+    for (int i = 0; i < 8; ++i) Block();
+  }
+  void Nudge() {
+    Filter* f = engine->GetFilter(kEdited);
+    f->frequency += 0.01;
+    f->dirty = 1;
+  }
+};
+
+void BM_EditBlock(benchmark::State& state) {
+  Rig edit, fade, same, plain, first, shifted, reload;
+  for (Rig* rig : {&edit, &fade, &same, &plain, &first, &shifted, &reload}) rig->Fresh();
+  Filter alone = *edit.engine->GetFilter(kEdited);
+  int shift = 0;
+  double detune = 0.0;
+  // One block of rig, timed, after the rig has settled and prepare (untimed) has made the change it takes.
+  const auto block = [](const char* name, Rig& rig, std::function<void()> prepare) {
+    return SideBySide::Variant{name, [&rig] { rig.Block(); }, "", [&rig, prepare] {
+                                 rig.Settle();
+                                 prepare();
+                               }};
+  };
+  SideBySide runs({
+      block("edit", edit, [&] { edit.Nudge(); }),
+      block("fade", fade,
+            [&] {
+              fade.engine->MarkListChanged();
+              fade.Block(1);
+            }),
+      block("switch", same, [&] { same.engine->MarkListChanged(); }),
+      block("plain", plain, [] {}),
+      {"design", [&] { alone.Design(); }, "", [&] { alone.frequency += 0.01; }},
+      block("first_edit", first,
+            [&] {
+              first.Fresh();
+              first.Nudge();
+            }),
+      block("shifted", shifted, [&] { Load(*shifted.engine, shifted.set, ++shift, 0.0); }),
+      block("reload", reload,
+            [&] {
+              detune += 0.001;
+              for (Entry& e : reload.set) ++e.id.bytes[1];
+              Load(*reload.engine, reload.set, 0, detune);
+            }),
+  });
+  runs.Run(state);
+  runs.SetTimes(state, "us", 1e6);
+  const double floor = runs.Median(1) + runs.Median(4);
+  state.counters["edit_excess_us"] = 1e6 * (runs.Median(0) - floor);
+  state.counters["edit_per_fade_and_design"] = runs.Median(0) / floor;
+}
+
+}  // namespace edit_block
+
+BENCHMARK(edit_block::BM_EditBlock)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 

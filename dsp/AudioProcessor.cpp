@@ -85,18 +85,8 @@ bool AudioProcessor::ProcessBlock(int frames, int channels, double** buffers) {
   int i = 0;
   while (i < frames) {
     // Frames that fall inside the crossfade, up to the scratch size.
-    int n = 0;
-    double p = pos_;
-    const int limit = std::min(frames - i, kScratch);
-    while (n < limit) {
-      const double q = p + increment_;
-      if (!(q > 0.0 && q < 1.0)) break;
-      p = q;
-      weights_[n++] = q;
-    }
+    const int n = FadeWeights(std::min(frames - i, kScratch));
     if (n > 0) {
-      pos_ = p;
-      position_.store(p);
       Crossfade(n, left + i, right ? right + i : nullptr);
       i += n;
       continue;
@@ -123,6 +113,16 @@ bool AudioProcessor::ProcessBlock(int frames, int channels, double** buffers) {
     // lock is held around it), so after a detection without a switch the rest of the block runs as well.
     const bool change = check && PrepareChange();
     if (check && !change) run = rest;
+    if (change && !Inactive().FirMode()) {
+      // No convolution history to hand over at the switch, so the outgoing bank runs this run and the first
+      // frames of the fade in one pass: each pass through a long chain pays once for filling its pipeline.
+      Switch();
+      switched = true;
+      const int n = FadeWeights(std::min(frames - i - run, kScratch));
+      FadeOut(run, n, left + i, right ? right + i : nullptr);
+      i += run + n;
+      continue;
+    }
     active.ProcessBlock(run, left + i, right ? right + i : nullptr);
     i += run;
     if (change) {
@@ -133,14 +133,47 @@ bool AudioProcessor::ProcessBlock(int frames, int channels, double** buffers) {
   return switched;
 }
 
+int AudioProcessor::FadeWeights(int limit) {
+  int n = 0;
+  double p = pos_;
+  while (n < limit) {
+    const double q = p + increment_;
+    if (!(q > 0.0 && q < 1.0)) break;
+    p = q;
+    weights_[n++] = q;
+  }
+  pos_ = p;
+  position_.store(p);
+  return n;
+}
+
+void AudioProcessor::Mix(int frames, const double* a, const double* b, double* out) const {
+  for (int k = 0; k < frames; ++k) out[k] = (1.0 - weights_[k]) * b[k] + weights_[k] * a[k];
+}
+
 void AudioProcessor::Crossfade(int frames, double* left, double* right) {
   std::copy(left, left + frames, scratchL_);
   if (right) std::copy(right, right + frames, scratchR_);
   bankA_.ProcessBlock(frames, scratchL_, right ? scratchR_ : nullptr);
   bankB_.ProcessBlock(frames, left, right);
-  for (int k = 0; k < frames; ++k) left[k] = (1.0 - weights_[k]) * left[k] + weights_[k] * scratchL_[k];
-  if (right)
-    for (int k = 0; k < frames; ++k) right[k] = (1.0 - weights_[k]) * right[k] + weights_[k] * scratchR_[k];
+  Mix(frames, scratchL_, left, left);
+  if (right) Mix(frames, scratchR_, right, right);
+}
+
+void AudioProcessor::FadeOut(int run, int fade, double* left, double* right) {
+  // The position has moved into the fade, but the bank that ran before the switch is the one that fades out.
+  FilterBank& outgoing = increment_ < 0.0 ? bankA_ : bankB_;
+  FilterBank& incoming = increment_ < 0.0 ? bankB_ : bankA_;
+  double* fadeL = left + run;
+  double* fadeR = right ? right + run : nullptr;
+  std::copy(fadeL, fadeL + fade, scratchL_);
+  if (right) std::copy(fadeR, fadeR + fade, scratchR_);
+  outgoing.ProcessBlock(run + fade, left, right);
+  incoming.ProcessBlock(fade, scratchL_, right ? scratchR_ : nullptr);
+  // Bank A's output and bank B's, whichever buffer holds which.
+  const bool aInPlace = &outgoing == &bankA_;
+  Mix(fade, aInPlace ? fadeL : scratchL_, aInPlace ? scratchL_ : fadeL, fadeL);
+  if (right) Mix(fade, aInPlace ? fadeR : scratchR_, aInPlace ? scratchR_ : fadeR, fadeR);
 }
 
 // True when a bank is ready to switch to. Touches only the inactive bank.

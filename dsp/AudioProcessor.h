@@ -100,7 +100,15 @@ private:
   // thread or waits for the worker, which real-time processing must never do.
   void CompletePendingBuild();
   void Switch();
+  // Weights of the frames ahead that lie inside the crossfade, at most limit of them; the position moves past them.
+  int FadeWeights(int limit);
+  // out = (1 - weight) x b + weight x a per frame, a being bank A's output and b bank B's.
+  void Mix(int frames, const double* a, const double* b, double* out) const;
+  // Both banks over frames whose weights FadeWeights gave.
   void Crossfade(int frames, double* left, double* right);
+  // Right after a switch: the outgoing bank over run frames and the fade frames after them in one pass, the incoming
+  // bank over the fade frames, then the mix.
+  void FadeOut(int run, int fade, double* left, double* right);
   FilterBank& Active() { return pos_ >= 1.0 ? bankA_ : bankB_; }
   FilterBank& Inactive() { return pos_ >= 1.0 ? bankB_ : bankA_; }
 
@@ -142,9 +150,10 @@ private:
 
   // Scratch for the crossfade's second bank and the per-frame weights.
   static constexpr int kScratch = 512;
-  double scratchL_[kScratch];
-  double scratchR_[kScratch];
-  double weights_[kScratch];
+  // Written here once, so that their pages are mapped before the audio thread first writes them.
+  double scratchL_[kScratch] = {};
+  double scratchR_[kScratch] = {};
+  double weights_[kScratch] = {};
 };
 
 // Holds the bank the drawing side reads for as long as it lives.

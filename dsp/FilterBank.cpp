@@ -15,6 +15,15 @@ using biquad_chain::v2d;
 constexpr int kChunk = 512;  // frames per pass over the stage chain
 constexpr int kMaxSlots = kMaxFilters * kMaxStages;
 
+// Room for count elements, every page of it written once here: the system maps a page on its first write, and
+// that first write must not fall on the audio thread (the first change copied into a bank would otherwise pay
+// for a page fault every few kilobytes, hundreds in one block).
+template <class T>
+void Prefault(std::vector<T>& v, size_t count) {
+  v.resize(count);
+  v.clear();
+}
+
 }  // namespace
 
 // The running order of the recursive path: per lane, the stages of the copies that take part, in order. The
@@ -30,6 +39,7 @@ struct FilterBank::Chain {
   struct Part {
     int32_t filter;
     bool lane[2];
+    int32_t stages;
   };
 
   int slots = 0;
@@ -40,21 +50,22 @@ struct FilterBank::Chain {
   std::vector<Part> parts;
   std::vector<v2d> w1, w2;  // the states gathered for one pass
   double padState[2][2] = {};
+  bool redesigned[kMaxFilters] = {};  // by the last rebuild: the copy's stages are new
   alignas(16) v2d buf[kChunk];
 
   Chain() {
-    coefs.reserve(kMaxSlots);
-    offsets.reserve(kMaxSlots);
-    states.reserve(kMaxSlots);
-    firsts.reserve(2 * kMaxFilters);
-    parts.reserve(kMaxFilters);
+    Prefault(coefs, kMaxSlots);
+    Prefault(offsets, kMaxSlots);
+    Prefault(states, kMaxSlots);
+    Prefault(firsts, 2 * kMaxFilters);
+    Prefault(parts, kMaxFilters);
     w1.resize(kMaxSlots);
     w2.resize(kMaxSlots);
   }
 };
 
 FilterBank::FilterBank() : chain_(std::make_unique<Chain>()), fir_(std::make_unique<FirConvolver>()) {
-  filters_.reserve(kMaxFilters);
+  Prefault(filters_, kMaxFilters);
   SetChainPath(simd::Chosen());
 }
 
@@ -82,14 +93,17 @@ void FilterBank::CopyFilters(const std::vector<std::unique_ptr<Filter>>& user) {
 }
 
 void FilterBank::Rebuild(const FilterBank* donor) {
+  int shift = 0;
   for (size_t i = 0; i < filters_.size(); ++i) {
     Filter& c = filters_[i];
-    if (c.HasSameDesign(c))
+    const bool kept = c.HasSameDesign(c);
+    if (kept)
       c.ClearState();
-    else if (donor && i < donor->filters_.size() && c.HasSameDesign(donor->filters_[i]))
-      c.TakeDesign(donor->filters_[i]);
+    else if (const Filter* d = donor ? donor->FindDesign(c, static_cast<int>(i), shift) : nullptr)
+      c.TakeDesign(*d);
     else
       c.Design();
+    chain_->redesigned[i] = !kept;
   }
   PrepareChain();
   if (firMode_) {
@@ -97,6 +111,24 @@ void FilterBank::Rebuild(const FilterBank* donor) {
     fir_->Clear();
   }
   changedForDrawing_.store(true);
+}
+
+const Filter* FilterBank::FindDesign(const Filter& c, int position, int& shift) const {
+  const int n = static_cast<int>(filters_.size());
+  const auto holds = [&](int j) { return j >= 0 && j < n && c.HasSameDesign(filters_[j]); };
+  const auto same = [&](int j) { return j >= 0 && j < n && filters_[j].identifier == c.identifier; };
+  int j = position + shift;
+  if (!holds(j)) j = position;
+  if (!holds(j)) {
+    // Where the filter itself is, its settings have changed (a state load that changes every filter ends here).
+    if (!c.identifier.IsZero() && (same(position + shift) || same(position))) return nullptr;
+    // Else it may have moved; a scan costs a fraction of the design it may save.
+    for (j = 0; j < n && !holds(j); ++j) {
+    }
+    if (j == n) return nullptr;
+  }
+  shift = j - position;
+  return &filters_[j];
 }
 
 void FilterBank::BuildFirKernel() {
@@ -112,8 +144,54 @@ bool FilterBank::TakesPart(const Filter& f, int position, int channel) const {
   return (soloIndex_ <= 0 || soloIndex_ == position) && f.enabled && f.ActsOn(channel);
 }
 
+bool FilterBank::ChainLayoutHolds() const {
+  const Chain& ch = *chain_;
+  size_t k = 0;
+  for (size_t i = 0; i < filters_.size(); ++i) {
+    const Filter& f = filters_[i];
+    const int pos = static_cast<int>(i) + 1;
+    const bool in0 = TakesPart(f, pos, 0), in1 = TakesPart(f, pos, 1);
+    if (!in0 && !in1) continue;
+    if (k == ch.parts.size()) return false;
+    const Chain::Part& part = ch.parts[k++];
+    if (part.filter != static_cast<int32_t>(i) || part.lane[0] != in0 || part.lane[1] != in1 ||
+        part.stages != f.stageCount)
+      return false;
+  }
+  return k == ch.parts.size();
+}
+
+void FilterBank::WriteSlots(int32_t filter, int lane, int slot) {
+  Chain& ch = *chain_;
+  Filter& f = filters_[filter];
+  for (int s = 0; s < f.stageCount; ++s, ++slot) {
+    const BiquadStage& st = f.stages[s];
+    SlotCoefs& c = ch.coefs[slot];
+    c.a1[lane] = st.a1;
+    c.a2[lane] = st.a2;
+    c.b0[lane] = st.b0;
+    c.b1[lane] = st.b1;
+    c.b2[lane] = st.b2;
+    ch.states[slot].lane[lane] = f.state[lane][s];
+  }
+}
+
 void FilterBank::PrepareChain() {
   Chain& ch = *chain_;
+  std::fill(&ch.padState[0][0], &ch.padState[0][0] + 4, 0.0);
+  // An edit that keeps every copy's place in the chain (a frequency, a gain) rewrites only what it redesigned;
+  // the other slots still hold the stages they were written from.
+  if (ChainLayoutHolds()) {
+    for (int lane = 0; lane < 2; ++lane) {
+      int slot = 0;
+      for (const Chain::Part& part : ch.parts) {
+        if (!part.lane[lane]) continue;
+        if (ch.redesigned[part.filter]) WriteSlots(part.filter, lane, slot);
+        slot += part.stages;
+      }
+    }
+    return;
+  }
   ch.parts.clear();
   ch.firsts.clear();
   int length[2] = {0, 0};
@@ -122,12 +200,11 @@ void FilterBank::PrepareChain() {
     const int pos = static_cast<int>(i) + 1;
     const bool in0 = TakesPart(f, pos, 0), in1 = TakesPart(f, pos, 1);
     if (!in0 && !in1) continue;
-    ch.parts.push_back({static_cast<int32_t>(i), {in0, in1}});
+    ch.parts.push_back({static_cast<int32_t>(i), {in0, in1}, f.stageCount});
     if (in0) length[0] += f.stageCount;
     if (in1) length[1] += f.stageCount;
   }
   ch.slots = std::max(length[0], length[1]);
-  std::fill(&ch.padState[0][0], &ch.padState[0][0] + 4, 0.0);
   ch.coefs.resize(ch.slots);
   ch.offsets.assign(ch.slots, SlotOffsets{});
   ch.states.resize(ch.slots);
@@ -135,18 +212,9 @@ void FilterBank::PrepareChain() {
     int slot = 0;
     for (const Chain::Part& part : ch.parts) {
       if (!part.lane[lane]) continue;
-      Filter& f = filters_[part.filter];
-      if (f.stageCount > 0) ch.firsts.push_back({slot, lane, part.filter, part.lane[0] && part.lane[1]});
-      for (int s = 0; s < f.stageCount; ++s, ++slot) {
-        const BiquadStage& st = f.stages[s];
-        SlotCoefs& c = ch.coefs[slot];
-        c.a1[lane] = st.a1;
-        c.a2[lane] = st.a2;
-        c.b0[lane] = st.b0;
-        c.b1[lane] = st.b1;
-        c.b2[lane] = st.b2;
-        ch.states[slot].lane[lane] = f.state[lane][s];
-      }
+      if (part.stages > 0) ch.firsts.push_back({slot, lane, part.filter, part.lane[0] && part.lane[1]});
+      WriteSlots(part.filter, lane, slot);
+      slot += part.stages;
     }
     for (; slot < ch.slots; ++slot) {
       SlotCoefs& c = ch.coefs[slot];

@@ -36,10 +36,12 @@ public:
   const FirConvolver& Fir() const { return *fir_; }
 
   // Makes the copies match the user list (rate truncated to whole hertz; the soloed copy designs its inverse).
-  // Never allocates up to kMaxFilters. Rebuild follows before the bank processes again.
+  // Never allocates up to kMaxFilters, nor writes memory the constructor has not written (a page the system would
+  // first map then). Rebuild follows before the bank processes again.
   void CopyFilters(const std::vector<std::unique_ptr<Filter>>& user);
   // Designs every copy and clears the running state. A copy that already holds the design of its settings keeps
-  // it, and one whose settings design exactly what donor's copy at the same position holds takes that design.
+  // it, and one whose settings design exactly what one of donor's copies holds takes that design: an edit of one
+  // filter, or filters added or removed, redesign only the filters whose settings changed.
   void Rebuild(const FilterBank* donor = nullptr);
 
   // One sample of audio channel 0 or 1.
@@ -78,7 +80,16 @@ public:
 private:
   struct Chain;
 
+  // The copy that holds exactly the design c's settings make, or null: the one at position + shift first (filters
+  // added or removed before it move the rest of the list by the same count), then the one at position, then any.
+  // shift becomes the offset of the copy found.
+  const Filter* FindDesign(const Filter& c, int position, int& shift) const;
+
   void PrepareChain();
+  // The chain's parts are still the copies that take part now, on the same lanes, with the same stage counts.
+  bool ChainLayoutHolds() const;
+  // The coefficients and state places of one copy's stages on one lane, from chain position slot on.
+  void WriteSlots(int32_t filter, int lane, int slot);
   void ProcessRecursiveBlock(int frames, double* left, double* right);
   // Whether every stage of the chain holds a finite state (no infinity, no NaN); the clear zeroes them all.
   bool StateFinite() const;

@@ -29,13 +29,15 @@ public:
   int32_t Taps() const { return taps_; }
   int32_t Partitions() const { return partitions_; }
 
-  // Kernel from magnitudes: magnitude(j) for j = 1 .. L/2 - 1 gives bin j of a zero-phase spectrum whose bins 0
-  // and L/2 are 0; its inverse transform, centred on tap L/2 and Hamming-windowed, is the kernel.
+  // Kernel from magnitudes: magnitude(j) for j = 0 .. L/2 gives bin j of a zero-phase spectrum (j / L cycles per
+  // sample); its inverse transform, centred on tap L/2 and Hamming-windowed, is the kernel. DC and half the rate
+  // count like every other bin: a flat response gives a single tap of 1, a pure delay.
   template <class Magnitude>
   void BuildKernel(int kernel, Magnitude&& magnitude) {
     double* bins = buildWork_.get();
     const int32_t half = SpectrumLength() / 2;
-    bins[0] = bins[1] = 0.0;
+    bins[0] = magnitude(0);     // the packed transform keeps bin 0 in slot 0
+    bins[1] = magnitude(half);  // and bin L/2 in slot 1
     for (int32_t j = 1; j < half; ++j) {
       bins[2 * j] = magnitude(j);
       bins[2 * j + 1] = 0.0;

@@ -1,7 +1,9 @@
 // The filter bank: block processing against a plain cascade, mid/side, bypass, solo, the response and the copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -378,6 +380,82 @@ TEST(Bank, RebuildFromADonorDesignsWhatChanged) {
       EXPECT_EQ(a.stages[s].a1, b.stages[s].a1) << i << " " << s;
       EXPECT_EQ(a.stages[s].b0, b.stages[s].b0) << i << " " << s;
       EXPECT_EQ(a.stages[s].b2, b.stages[s].b2) << i << " " << s;
+    }
+  }
+}
+
+// Edit after edit, the bank that takes an edit (reusing the designs it and the other bank hold, rewriting only
+// part of its chain) sounds exactly like a bank designed afresh from the list, in both paths. The two banks take
+// turns as the engine's do, so each one starts from the list as it was two edits before.
+TEST(Bank, AnEditSoundsExactlyLikeAFullRedesign) {
+  const auto startList = [] {
+    UserList list = MakeList({{kBand, kBessel, 6, 700, 6, 3},
+                              {kLowShelf, kLegendre, 9, 200, -8, 1},
+                              {kNotch, kButterworth, 4, 3000, 0, 2},
+                              {kHighCut, kChebyshev1, 7, 9000, 0, 1, kLeftMid},
+                              {kWeightedShelf, kButterworth, 3, 900, 4, 1},
+                              {kLowCut, kChebyshev2, 5, 60, 0, 1},
+                              {kHighShelf, kBessel, 2, 5000, -3, 1, kRightSide}});
+    for (size_t i = 0; i < list.size(); ++i) list[i]->identifier.bytes[0] = static_cast<uint8_t>(i + 1);
+    return list;
+  };
+  UserList list;
+  int solo = 0;
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+  };
+  const Step steps[] = {
+      {"nothing changed", [] {}},
+      {"one frequency", [&] { list[3]->frequency *= 1.1; }},
+      {"another filter's gain", [&] { list[4]->SetGain(list[4]->gain + 2); }},
+      {"the same frequency again", [&] { list[3]->frequency *= 1.1; }},
+      {"an order, which moves the chain", [&] { list[1]->order += 3; }},
+      {"the first filter removed", [&] { list.erase(list.begin()); }},
+      {"a filter added in front",
+       [&] {
+         UserList one = MakeList({{kBandPass, kLegendre, 3, 1200, 0, 4}});
+         one[0]->identifier.bytes[0] = 99;
+         list.insert(list.begin(), std::move(one[0]));
+       }},
+      {"the list turned around", [&] { std::reverse(list.begin(), list.end()); }},
+      {"a filter disabled", [&] { list[2]->enabled = 0; }},
+      {"a filter moved to one channel", [&] { list[5]->channel = kRightSide; }},
+      {"solo on the third filter", [&] { solo = 3; }},
+      {"a soloed filter's frequency", [&] { list[2]->frequency *= 0.8; }},
+      {"solo off", [&] { solo = 0; }},
+      {"every filter changed", [&] {
+         for (auto& f : list) f->frequency *= 0.9;
+       }}};
+  for (bool fir : {false, true}) {
+    SCOPED_TRACE(fir ? "FIR" : "recursive");
+    list = startList();
+    solo = 0;
+    FilterBank banks[2];
+    const auto build = [&](FilterBank& bank, const FilterBank* donor) {
+      bank.SetFirMode(fir);
+      bank.SetFirLength(8192);
+      bank.SetSoloIndex(solo);
+      bank.CopyFilters(list);
+      bank.Rebuild(donor);
+    };
+    build(banks[0], nullptr);
+    int active = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.edit();
+      FilterBank& incoming = banks[1 - active];
+      build(incoming, &banks[active]);
+      FilterBank fresh;
+      build(fresh, nullptr);
+      // An even count: every copy's anti-denormal offset ends with the sign a fresh copy starts with.
+      std::vector<double> l = Noise(3000, 21), r = Noise(3000, 22);
+      std::vector<double> l2 = l, r2 = r;
+      incoming.ProcessBlock(static_cast<int>(l.size()), l.data(), r.data());
+      fresh.ProcessBlock(static_cast<int>(l2.size()), l2.data(), r2.data());
+      ASSERT_EQ(l, l2);
+      ASSERT_EQ(r, r2);
+      active = 1 - active;
     }
   }
 }

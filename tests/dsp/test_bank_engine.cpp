@@ -1,7 +1,11 @@
 // The two-bank engine on one thread: crossfade and hold timing, the mix itself, change detection, the user list.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "dsp/AudioProcessor.h"
@@ -114,6 +118,40 @@ TEST(Engine, BlocksEqualFrameByFrame) {
       }
     }
   }
+}
+
+// Page faults the calling thread has taken so far.
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Every page the audio thread writes is mapped when the engine is made. The first edit copies the whole list into
+// the bank that has not run yet; were its memory mapped only then, that block would take a page fault for every
+// few kilobytes, a hundred of them for a hundred filters.
+TEST(Engine, TheFirstEditTakesNoPageFault) {
+  std::vector<double> l(512, 0.25), r(512, -0.25);
+  double* bufs[2] = {l.data(), r.data()};
+  const auto firstEdit = [&] {
+    // Memory freed before goes back to the system, so that the new engine gets pages nothing has written yet.
+    malloc_trim(0);
+    auto engine = std::make_unique<AudioProcessor>();
+    engine->SetSampleRate(48000);
+    engine->SetTransitionTime(5);
+    engine->SetTransitionHold(0);
+    for (int i = 0; i < kMaxFilters; ++i)
+      engine->AddFilter(true, kMaxFilterOrder, i % kNumFilterModels, i % kNumFilterTypes, kBothChannels,
+                        40.0 * std::pow(400.0, i / 100.0), 2, 3, 1, false, 0);
+    for (int block = 0; block < 4; ++block) engine->ProcessBlock(512, 2, bufs);  // the first build and its fade
+    engine->GetFilter(50)->frequency += 1;
+    engine->GetFilter(50)->dirty = 1;
+    const long before = PageFaults();
+    EXPECT_TRUE(engine->ProcessBlock(512, 2, bufs));
+    return PageFaults() - before;
+  };
+  firstEdit();  // the code and the tables it reads, mapped once for the process
+  EXPECT_LE(firstEdit(), 2);
 }
 
 // Bank B fades in from unprocessed audio as (1 - position) x B + position x A, then runs alone.

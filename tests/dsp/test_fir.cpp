@@ -185,18 +185,19 @@ TEST(FirConvolver, MultiplyAccumulateBuildsAgree) {
   }
 }
 
-// The kernel the way it is defined, without a fast transform: the zero-phase inverse of the magnitudes of bins 1
-// to L/2 - 1, centred and Hamming-windowed.
+// The kernel the way it is defined, without a fast transform: the zero-phase inverse of the magnitudes of bins 0
+// to L/2, centred and Hamming-windowed.
 std::vector<double> ReferenceKernel(const FilterBank& bank, int channel) {
   const int l = bank.FirSpectrumLength(), half = l / 2, taps = bank.FirTaps();
-  std::vector<double> mag(half), cosine(l), h(half + 1);
-  for (int k = 1; k < half; ++k) mag[k] = bank.ResponseMagnitude(channel, double(k) / l);
+  std::vector<double> mag(half + 1), cosine(l), h(half + 1);
+  for (int k = 0; k <= half; ++k) mag[k] = bank.ResponseMagnitude(channel, double(k) / l);
   for (int i = 0; i < l; ++i) cosine[i] = std::cos(2.0 * std::numbers::pi * i / l);
   for (int j = 0; j <= half; ++j) {
     double sum = 0.0;
     long index = j;
     for (int k = 1; k < half; ++k, index += j) sum += mag[k] * cosine[index % l];
-    h[j] = 2.0 * sum / l;
+    // Bins 0 and L/2 have no mirror image.
+    h[j] = (mag[0] + (j % 2 ? -mag[half] : mag[half]) + 2.0 * sum) / l;
   }
   std::vector<double> t(taps);
   for (int i = 0; i < taps; ++i) {
@@ -237,6 +238,45 @@ TEST(FirBank, ImpulseComesOutAsTheKernel) {
     for (int t = 1024 + info.taps; t < n; ++t) ASSERT_NEAR(l[t], 0.0, 1e-14) << t;
     const auto peak = std::max_element(l.begin(), l.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
     EXPECT_EQ(peak - l.begin(), info.delay);
+  }
+}
+
+// Where the set changes nothing, the kernel is a single tap of 1 at its centre: a pure delay, flat from DC to
+// half the rate, in every mode.
+TEST(FirBank, AFlatSetIsAPureDelay) {
+  struct Case {
+    const char* name;
+    std::vector<Spec> specs;
+  };
+  const Case cases[] = {
+      {"no filter", {}},
+      {"a disabled filter", {{kLowCut, kButterworth, 8, 200, 0, 1, kBothChannels, false}}},
+      {"a filter on the other channel", {{kHighShelf, kButterworth, 2, 3000, -6, 1, kRightSide}}},
+  };
+  for (const Case& c : cases) {
+    const UserList list = MakeList(c.specs);
+    for (int mode = kLinearPhaseLow; mode <= kLinearPhaseHigh; ++mode) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", mode " << mode);
+      auto bank = MakeBank(list, {GetFilterModeInfo(mode).firLength});
+      const int taps = bank->FirTaps(), centre = taps / 2;
+      const double* kernel = bank->Fir().KernelTaps(0);
+      for (int i = 0; i < taps; ++i) ASSERT_NEAR(kernel[i], i == centre ? 1.0 : 0.0, 1e-12) << i;
+      for (double f : {0.0, 1e-5, 1e-4, 1e-3, 0.01, 0.1, 0.3, 0.45, 0.5})
+        ASSERT_NEAR(AmplitudeDb(TapsMagnitude(kernel, taps, f)), 0.0, 0.01) << f;
+    }
+  }
+}
+
+// The lowest bins carry the set's response: a +6 dB low shelf at 60 Hz keeps its boost down to DC in the
+// shortest kernel, whose bins lie 11 Hz apart at 44.1 kHz and 23 Hz apart at 96 kHz.
+TEST(FirBank, ALowShelfKeepsItsBoostDownToDc) {
+  for (double rate : {44100.0, 96000.0}) {
+    const UserList list = MakeList({{kLowShelf, kButterworth, 2, 60, 6, 1}}, rate);
+    auto bank = MakeBank(list, {GetFilterModeInfo(kZeroPhaseLow).firLength});
+    for (double hz : {0.0, 2.0, 10.0, 20.0}) {
+      const double fir = TapsMagnitude(bank->Fir().KernelTaps(0), bank->FirTaps(), hz / rate);
+      EXPECT_NEAR(AmplitudeDb(fir), AmplitudeDb(bank->ResponseMagnitude(0, hz / rate)), 0.3) << rate << " " << hz;
+    }
   }
 }
 

@@ -127,7 +127,7 @@ int RunAnalyse(const AnalyseRequest& request) {
   std::string error;
   AudioData in;
   if (!ReadAudioFile(request.input, &in, &error)) return Fail(error);
-  if (in.channels.empty() || in.channels.size() > 2) return Fail(request.input + ": only mono or stereo input");
+  RequireMonoOrStereo(request.input, static_cast<int>(in.channels.size()));
   auto host = OpenInstance(request.instance, request.defaultPlugin, &error);
   if (!host) return Fail(error);
   VmdPlugin* plugin = host->Plugin();

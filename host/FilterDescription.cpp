@@ -158,7 +158,7 @@ int PlaceFilterDescription(PluginHost& host, const std::string& description, std
   }
   if (number == 0) {
     *error = "--filter \"" + description + "\": the plug-in's filter list is full";
-    return 1;
+    return 2;
   }
   const std::string typeText = ChoiceText(host, "type", applied.type);
   const auto has = [&](const char* key) { return std::find(given.begin(), given.end(), key) != given.end(); };

@@ -174,8 +174,12 @@ Other options:
                      starts a comment (a line of its own, or after an event other than text)
   -h, --help         this text
 
-Exit status: 0 success, 1 failure, 2 wrong use (an unknown command or option, a missing or bad
-value, a parameter or filter setting the plug-in does not have; in a session file as well).
+Exit status: 0 success; 2 wrong use, anything wrong in what was given: an unknown command or
+option, a missing or bad value, a parameter or filter setting the plug-in does not have, a wrong
+line in a session, events or MIDI file, an input the plug-in cannot take (more than two channels,
+a sample rate other than the one asked for or the other inputs', channels its buses refuse);
+1 failure, what failed while doing it: a file that cannot be read, decoded or written (a state the
+plug-in refuses included), a full disk.
 
 )";
 
@@ -605,7 +609,7 @@ int CommandProcess(const Options& options) {
   if (!outputs.Open(inputs, &error)) return Fail(error);
   auto reader = AudioReader::Open(inPath, &error);
   if (!reader) return Fail(error);
-  if (reader->Channels() < 1 || reader->Channels() > 2) return Fail(inPath + ": only mono or stereo input");
+  RequireMonoOrStereo(inPath, reader->Channels());
   const double rate = reader->SampleRate();
   if (options.rate > 0 && options.rate != rate) {
     char rates[96];
@@ -616,15 +620,17 @@ int CommandProcess(const Options& options) {
   if (!options.sidechain.empty()) {
     sideReader = AudioReader::Open(options.sidechain, &error);
     if (!sideReader) return Fail(error);
-    if (sideReader->SampleRate() != reader->SampleRate()) return Fail("the side chain's sample rate differs from the input's");
+    if (sideReader->SampleRate() != reader->SampleRate()) UsageError("the side chain's sample rate differs from the input's");
   }
   std::vector<TimedMidi> messages;
-  if (!options.midi.empty() && !ReadMidiFile(options.midi, &messages, &error)) return Fail(error);
+  if (!options.midi.empty()) {
+    if (const int status = ReadMidiFile(options.midi, &messages, &error)) return FailWith(status, error);
+  }
   auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   const VmdPluginInfo info = host->Info();
   const int sideCapacity = std::max(0, info.maxInputs - info.maxOutputs);
-  if (sideReader && sideCapacity == 0) return Fail("this plug-in file has no side chain");
+  if (sideReader && sideCapacity == 0) UsageError("this plug-in file has no side chain");
   ProcessLayout layout;
   layout.rate = rate;
   layout.block = options.block;

@@ -613,7 +613,7 @@ TEST_F(HostBounceTest, EditorEventsArePlayedAndTheStateSavedAfterwards) {
   for (const auto& c : kBad) {
     WriteText("bad.txt", std::string("frames 1\n") + c.line + "\n");
     const HostRun bad = Host("render-editor --events '" + Path("bad.txt") + "' --out '" + Path("editor.png") + "'");
-    EXPECT_EQ(bad.status, 1) << c.line;
+    EXPECT_EQ(bad.status, 2) << c.line;
     EXPECT_TRUE(Has(bad, "bad.txt:" + std::string(c.message))) << bad.out;
   }
 }

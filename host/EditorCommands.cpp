@@ -386,8 +386,8 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
     bounce.raw = true;
     BounceReport report;
     if (!Bounce(*host, rate, bounce, source, nullptr, 0, sink, &report, &error)) return Fail(error);
-    std::printf("Ran %s through the plug-in (%lld frames at %g Hz, %lld editor frames)\n", o.in.c_str(),
-                static_cast<long long>(length), rate, static_cast<long long>(sink.Frames()));
+    std::printf("Ran %s through the plug-in (%s at %g Hz, %s)\n", o.in.c_str(), Counted(length, "frame").c_str(), rate,
+                Counted(sink.Frames(), "editor frame").c_str());
   }
   SilenceBetweenFrames silence(*host, layout.rate, layout.mainChannels, layout.block);
   EditorEventPlayer player(editor, [&silence](double ms) { silence.Run(ms); });
@@ -413,12 +413,14 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   int64_t stateSize = 0;
   if (stateFile && !host->SaveStateFile(*stateFile, &stateSize, &error)) return Fail(error);
   if (!outputs.Commit(&error)) return Fail(error);
-  if (controlsFile) std::printf("Wrote the editor's %zu controls to %s\n", controls.size(), o.controls.c_str());
-  std::printf("Wrote %s (%d x %d, %zu event%s, %d more frame%s)\n", o.out.c_str(), width, height, events.size(),
-              events.size() == 1 ? "" : "s", o.frames, o.frames == 1 ? "" : "s");
+  if (controlsFile) {
+    std::printf("Wrote the editor's %s to %s\n", Counted(static_cast<long long>(controls.size()), "control").c_str(),
+                o.controls.c_str());
+  }
+  std::printf("Wrote %s (%d x %d, %s, %s)\n", o.out.c_str(), width, height,
+              Counted(static_cast<long long>(events.size()), "event").c_str(), Counted(o.frames, "more frame").c_str());
   if (stateFile) {
-    std::printf("Wrote the state afterwards to %s (%lld bytes)\n", o.saveState.c_str(),
-                static_cast<long long>(stateSize));
+    std::printf("Wrote the state afterwards to %s (%s)\n", o.saveState.c_str(), Counted(stateSize, "byte").c_str());
   }
   return 0;
 }

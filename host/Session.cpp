@@ -645,8 +645,8 @@ Report Describe(const PluginHost& host) {
 std::string Name(const VmdChannelInfo& info) { return std::string(info.name, strnlen(info.name, sizeof info.name)); }
 
 void PrintText(const Session& session, int frames) {
-  std::printf("Session: %zu instance(s), %g Hz, %d frames in blocks of %d\n", session.instances.size(),
-              session.rate, frames, session.block);
+  std::printf("Session: %zu instance(s), %g Hz, %s in blocks of %d\n", session.instances.size(), session.rate,
+              Counted(frames, "frame").c_str(), session.block);
   for (const Instance& instance : session.instances) {
     const VmdPluginInfo info = instance.host->Info();
     std::printf("%s: %s (%s)\n", instance.name.c_str(), instance.host->Path().c_str(), InterfaceName(info.api));
@@ -685,7 +685,8 @@ void PrintJson(const Session& session, int frames) {
     json.Key("inUse").Bool(info.inUse != 0);
     json.Key("name").String(Name(info));
     json.Key("filters").Number(info.filterCount);
-    json.Key("audioFrames").Number(info.audioFrames);
+    // The size of the channel's audio ring, not the frames run.
+    json.Key("audioRingFrames").Number(info.audioFrames);
     json.Key("peak").Number(info.peak);
   };
   JsonWriter json;

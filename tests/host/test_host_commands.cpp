@@ -377,7 +377,7 @@ TEST_F(HostCommandsTest, ProcessGivesTheSameAudioForAnyBlockSizeAndReportsTheLat
     const char* mode;
     const char* latency;
   } modes[] = {{"ZERO PHASE LOW", "Latency: 3072 samples"}, {"ZERO PHASE HIGH", "Latency: 9216 samples"},
-               {"LINEAR PHASE MEDIUM", "Latency: 0 samples"}};
+               {"LINEAR PHASE MEDIUM", "Latency: none reported"}};
   for (const auto& m : modes) {
     const HostRun run = Host(std::string("process --block 1 --set 'Filter mode=") + m.mode + "' '" +
                              Path("demo.wav") + "' '" + Path("fir.wav") + "'");

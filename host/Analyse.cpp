@@ -91,9 +91,9 @@ void PrintText(const VmdAnalyserFrame& frame, const AnalyseRequest& request, con
   std::printf("FFT size %d, window %s, analysis rate %d Hz\n", frame.fftSize,
               FieldText(frame.window, sizeof frame.window).c_str(), frame.analysisRate);
   if (frame.columns > 0) {
-    std::printf("View %.2f %% to %.2f %% of the axis, %d pixels: %d columns from %.2f Hz to %.2f Hz\n",
-                frame.viewStart, frame.viewEnd, request.width, frame.columns, frame.frequencies[0],
-                frame.frequencies[frame.columns - 1]);
+    std::printf("View %.2f %% to %.2f %% of the axis, %s: %s from %.2f Hz to %.2f Hz\n", frame.viewStart,
+                frame.viewEnd, Counted(request.width, "pixel").c_str(), Counted(frame.columns, "column").c_str(),
+                frame.frequencies[0], frame.frequencies[frame.columns - 1]);
   }
   if (frame.numSpectra == 0) std::printf("No spectra: the analyser shows none (bypassed, or not the spectrum)\n");
   if (frame.numCorrelations > 0) {
@@ -127,7 +127,7 @@ int RunAnalyse(const AnalyseRequest& request) {
   std::string error;
   AudioData in;
   if (!ReadAudioFile(request.input, &in, &error)) return Fail(error);
-  if (in.channels.empty() || in.channels.size() > 2) return Fail(request.input + ": only mono or stereo input");
+  RequireMonoOrStereo(request.input, static_cast<int>(in.channels.size()));
   auto host = OpenInstance(request.instance, request.defaultPlugin, &error);
   if (!host) return Fail(error);
   VmdPlugin* plugin = host->Plugin();

@@ -200,16 +200,17 @@ int32_t ReadTooltip(const HeadlessEditor& editor, std::string* text) {
 
 // Brings the main panel's scroll bar to `position`, as a press on its track does: the main panel is the last
 // "KQMultiPanel" of the list, its track the bottom rows between its side edges, where a press at x gives the
-// position (x - x0) · 60 / travel. Fails without all in one, where the panel has no scroll bar.
-bool ScrollMainPanel(HeadlessEditor& editor, PluginHost& host, int position, std::string* error) {
+// position (x - x0) · 60 / travel. Returns the exit status: 0 done, 2 without all in one (the panel has no scroll
+// bar then) or on a size that leaves the bar no room, 1 when the plug-in file cannot show where the bar is.
+int ScrollMainPanel(HeadlessEditor& editor, PluginHost& host, int position, std::string* error) {
   if (host.Ops().getParamNormalized(host.Plugin(), kAllInOne) != 1.0) {
     *error = "--scroll needs \"All in one\" on (--all-in-one on): only then has the main panel a scroll bar";
-    return false;
+    return 2;
   }
   std::vector<VmdControlInfo> controls;
   if (!ReadControls(editor, &controls)) {
     *error = host.Path() + " does not tell its editor's controls";
-    return false;
+    return 1;
   }
   const VmdControlInfo* panel = nullptr;
   for (const VmdControlInfo& c : controls) {
@@ -217,7 +218,7 @@ bool ScrollMainPanel(HeadlessEditor& editor, PluginHost& host, int position, std
   }
   if (!panel) {
     *error = "the editor has no main panel";
-    return false;
+    return 1;
   }
   constexpr int kMaxScroll = 60;
   const int x0 = panel->left + 1, x1 = panel->right - 1;
@@ -225,14 +226,14 @@ bool ScrollMainPanel(HeadlessEditor& editor, PluginHost& host, int position, std
   const int travel = x1 - x0 - thumb;
   if (travel <= 0) {
     *error = "the main panel is too narrow for its scroll bar to move";
-    return false;
+    return 2;
   }
   // The first x whose press lands on the position (or the nearest below it on a short track).
   const int x = x0 + (position * travel + kMaxScroll - 1) / kMaxScroll;
   const int y = panel->bottom - 5;
   editor.MouseDown(x, y);
   editor.MouseUp(x, y);
-  return true;
+  return 0;
 }
 
 void WriteControlsJson(const std::vector<VmdControlInfo>& controls, const std::vector<std::string>& helpTexts,
@@ -341,12 +342,14 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   FileReplacement* stateFile = outputs.AddIfNamed("the state afterwards", o.saveState);
   if (!outputs.Open(inputs, &error)) return Fail(error);
   std::vector<EditorEvent> events;
-  if (!o.events.empty() && !ReadEditorEvents(o.events, &events, &error)) return Fail(error);
+  if (!o.events.empty()) {
+    if (const int status = ReadEditorEvents(o.events, &events, &error)) return FailWith(status, error);
+  }
   std::unique_ptr<AudioReader> reader;
   if (!o.in.empty()) {
     reader = AudioReader::Open(o.in, &error);
     if (!reader) return Fail(error);
-    if (reader->Channels() < 1 || reader->Channels() > 2) return Fail(o.in + ": only mono or stereo input");
+    RequireMonoOrStereo(o.in, reader->Channels());
   }
   auto host = OpenInstance(o.instance, defaultPlugin, &error);
   if (!host) return Fail(error);
@@ -361,8 +364,19 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   VmdPlugin* plugin = host->Plugin();
   HeadlessEditor editor([&](const VmdEditorHost* h) { return host->Ops().openEditor(plugin, h); });
   if (!editor.IsOpen()) return Fail("the plug-in has no editor to open");
-  if (o.width > 0) editor.SetSize(o.width, o.height);
-  if (o.scroll >= 0 && !ScrollMainPanel(editor, *host, o.scroll, &error)) return FailWith(2, error);
+  if (o.width > 0) {
+    editor.SetSize(o.width, o.height);
+    const VmdEditorInfo info = editor.Info();
+    const auto size = [](int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); };
+    if (info.width != o.width || info.height != o.height) {
+      Warn("--size " + size(o.width, o.height) + " is outside the editor's sizes, " +
+           size(info.minWidth, info.minHeight) + " to " + size(info.maxWidth, info.maxHeight) + ": drew it at " +
+           size(info.width, info.height));
+    }
+  }
+  if (o.scroll >= 0) {
+    if (const int status = ScrollMainPanel(editor, *host, o.scroll, &error)) return FailWith(status, error);
+  }
   if (reader) {
     const double rate = layout.rate;
     FileSource source(std::move(reader));
@@ -371,8 +385,8 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
     bounce.raw = true;
     BounceReport report;
     if (!Bounce(*host, rate, bounce, source, nullptr, 0, sink, &report, &error)) return Fail(error);
-    std::printf("Ran %s through the plug-in (%lld frames at %g Hz, %lld editor frames)\n", o.in.c_str(),
-                static_cast<long long>(source.Frames()), rate, static_cast<long long>(sink.Frames()));
+    std::printf("Ran %s through the plug-in (%s at %g Hz, %s)\n", o.in.c_str(), Counted(source.Frames(), "frame").c_str(),
+                rate, Counted(sink.Frames(), "editor frame").c_str());
   }
   SilenceBetweenFrames silence(*host, layout.rate, layout.mainChannels, layout.block);
   EditorEventPlayer player(editor, [&silence](double ms) { silence.Run(ms); });
@@ -398,12 +412,14 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   int64_t stateSize = 0;
   if (stateFile && !host->SaveStateFile(*stateFile, &stateSize, &error)) return Fail(error);
   if (!outputs.Commit(&error)) return Fail(error);
-  if (controlsFile) std::printf("Wrote the editor's %zu controls to %s\n", controls.size(), o.controls.c_str());
-  std::printf("Wrote %s (%d x %d, %zu event%s, %d more frame%s)\n", o.out.c_str(), width, height, events.size(),
-              events.size() == 1 ? "" : "s", o.frames, o.frames == 1 ? "" : "s");
+  if (controlsFile) {
+    std::printf("Wrote the editor's %s to %s\n", Counted(static_cast<long long>(controls.size()), "control").c_str(),
+                o.controls.c_str());
+  }
+  std::printf("Wrote %s (%d x %d, %s, %s)\n", o.out.c_str(), width, height,
+              Counted(static_cast<long long>(events.size()), "event").c_str(), Counted(o.frames, "more frame").c_str());
   if (stateFile) {
-    std::printf("Wrote the state afterwards to %s (%lld bytes)\n", o.saveState.c_str(),
-                static_cast<long long>(stateSize));
+    std::printf("Wrote the state afterwards to %s (%s)\n", o.saveState.c_str(), Counted(stateSize, "byte").c_str());
   }
   return 0;
 }
@@ -472,10 +488,12 @@ int Run(const EditorOptions& o, const std::string& defaultPlugin) {
     in = MakeDemoSignal(48000, 10.0, 0.25);
   } else {
     if (!ReadAudioFile(o.input, &in, &error)) return Fail(error);
-    if (in.channels.size() < 1 || in.channels.size() > 2) return Fail(o.input + ": only mono or stereo input");
+    RequireMonoOrStereo(o.input, static_cast<int>(in.channels.size()));
   }
   std::vector<TimedMidi> messages;
-  if (!o.midi.empty() && !ReadMidiFile(o.midi, &messages, &error)) return Fail(error);
+  if (!o.midi.empty()) {
+    if (const int status = ReadMidiFile(o.midi, &messages, &error)) return FailWith(status, error);
+  }
   MidiSchedule midi(messages, in.sampleRate, in.Frames());
   auto host = OpenInstance(o.instance, defaultPlugin, &error);
   if (!host) return Fail(error);

@@ -188,9 +188,9 @@ bool ParseEditorEvents(const std::string& text, const std::string& source, std::
   return true;
 }
 
-bool ReadEditorEvents(const std::string& path, std::vector<EditorEvent>* events, std::string* error) {
-  std::string text;
-  return ReadTextFile(path, &text, error) && ParseEditorEvents(text, path, events, error);
+int ReadEditorEvents(const std::string& path, std::vector<EditorEvent>* events, std::string* error) {
+  return ReadUserFile(path, error,
+                      [&](const std::string& text) { return ParseEditorEvents(text, path, events, error); });
 }
 
 EditorEventPlayer::EditorEventPlayer(HeadlessEditor& editor, BetweenFrames between)

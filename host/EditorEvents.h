@@ -31,7 +31,8 @@ struct EditorEvent {
 // False with `error` naming the line ("FILE:LINE: ...") at the first line that is not an event.
 bool ParseEditorEvents(const std::string& text, const std::string& source, std::vector<EditorEvent>* events,
                        std::string* error);
-bool ReadEditorEvents(const std::string& path, std::vector<EditorEvent>* events, std::string* error);
+// The events of the file `path`. Returns the exit status: 0 read, 1 the file cannot be read, 2 a line is wrong.
+int ReadEditorEvents(const std::string& path, std::vector<EditorEvent>* events, std::string* error);
 
 // Plays events into an editor as a window would deliver them: a key is its key-down, the character it types and
 // its key-up; a double click is press, release, double click, release; a move is the move and, as the mouse rests

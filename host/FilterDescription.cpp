@@ -39,12 +39,6 @@ bool ParseWhole(const std::string& text, int* value) {
   return true;
 }
 
-std::string Quoted(const std::vector<std::pair<double, std::string>>& texts) {
-  std::string list;
-  for (const auto& [value, text] : texts) list += (list.empty() ? "\"" : ", \"") + text + "\"";
-  return list;
-}
-
 // A display text of the key's parameter, or the number of one.
 bool ParseChoice(const PluginHost& host, const std::string& key, const std::string& text, int* value,
                  std::string* error) {
@@ -60,7 +54,7 @@ bool ParseChoice(const PluginHost& host, const std::string& key, const std::stri
     *value = number;
     return true;
   }
-  *error = key + " \"" + text + "\" is none of " + Quoted(texts);
+  *error = key + " \"" + text + "\" is none of " + QuotedTexts(texts);
   return false;
 }
 
@@ -158,7 +152,7 @@ int PlaceFilterDescription(PluginHost& host, const std::string& description, std
   }
   if (number == 0) {
     *error = "--filter \"" + description + "\": the plug-in's filter list is full";
-    return 1;
+    return 2;
   }
   const std::string typeText = ChoiceText(host, "type", applied.type);
   const auto has = [&](const char* key) { return std::find(given.begin(), given.end(), key) != given.end(); };

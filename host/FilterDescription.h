@@ -20,7 +20,7 @@ bool ParseFilterDescription(const PluginHost& host, const std::string& descripti
 
 // Places the filter `description` describes in the plug-in's list. `notes` gets one line for each setting given
 // that the plug-in took otherwise (held to its range or the sample rate, or not used by the type or model). Returns
-// the exit status: 0 placed, 1 the plug-in could not place it, 2 a bad description.
+// the exit status: 0 placed, 1 the plug-in file takes no filters from a host, 2 a bad description or a full list.
 int PlaceFilterDescription(PluginHost& host, const std::string& description, std::vector<std::string>* notes,
                            std::string* error);
 

@@ -1,6 +1,8 @@
 #pragma once
 // How every command of the host program reports: a failure (exit status 1), wrong use (exit status 2), and a
-// warning or a note that does not stop it.
+// warning or a note that does not stop it. One rule tells the two statuses apart: 2 for anything wrong in what the
+// user gave (the command line, the session, the events and MIDI files they write, an input the plug-in cannot take),
+// 1 for what failed while doing it (a file that cannot be read, decoded or written, a full disk).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,4 +46,14 @@ inline void Note(const std::string& message) { std::fprintf(stderr, "varomindel-
 inline int FailWith(int status, const std::string& message) {
   if (status == 2) UsageError(message);
   return Fail(message);
+}
+
+// An audio input for the plug-in's main bus, which takes one or two channels: any other count is wrong use.
+inline void RequireMonoOrStereo(const std::string& path, int channels) {
+  if (channels < 1 || channels > 2) UsageError(path + ": only mono or stereo input");
+}
+
+// A count with its noun, which takes an "s" unless the count is one: "1 frame", "0 frames", "3072 samples".
+inline std::string Counted(long long count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }

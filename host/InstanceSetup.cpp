@@ -127,12 +127,13 @@ int PrepareInstance(PluginHost& host, const InstanceOptions& options, const Proc
     if (!ops.setBusArrangement(plugin, layout->mainChannels, layout->sideChainChannels)) {
       *error = "the plug-in does not take " + std::to_string(layout->mainChannels) + " main channel(s) with " +
                std::to_string(layout->sideChainChannels) + " side-chain channel(s)";
-      return 1;
+      return 2;
     }
     if (!host.SetProcessLevel(layout->offline ? VMD_PROCESS_OFFLINE : VMD_PROCESS_REALTIME) && layout->offline) {
       Warn(host.Path() + " cannot be told it is processing offline; its output may differ from run to run");
     }
   }
+  // A state the plug-in refuses is a file it cannot decode, as a damaged audio file is: a failure, not wrong use.
   if (!options.state.empty() && !host.LoadStateFile(options.state, error)) return 1;
   std::vector<AskedSet> asked(options.sets.size());
   for (size_t i = 0; i < options.sets.size(); ++i) {

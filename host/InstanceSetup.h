@@ -48,7 +48,8 @@ std::unique_ptr<PluginHost> OpenInstance(const InstanceOptions& options, const s
 // Sets up an opened instance: the layout (when given), then the state, the host changes and the filters. Warnings
 // (a value the plug-in held or rounded, a filter setting it did not use, and, read back once all is set, a host
 // change the parameter does not hold or the plug-in does not apply) go to standard error. Returns the exit
-// status: 0 done, 1 failure (a file that cannot be read, a state or filter the plug-in refused), 2 wrong use (no
-// such parameter, a value that is none, a bad filter description).
+// status: 0 done, 1 failure (a state file that cannot be read or that the plug-in refuses, a plug-in file that
+// takes no filters), 2 wrong use (channels the plug-in does not take, no such parameter, a value that is none, a bad
+// filter description, more filters than its list holds).
 int PrepareInstance(PluginHost& host, const InstanceOptions& options, const ProcessLayout* layout,
                     std::string* error);

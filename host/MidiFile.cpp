@@ -66,9 +66,8 @@ bool ParseMidiText(const std::string& text, const std::string& source, std::vect
   return true;
 }
 
-bool ReadMidiFile(const std::string& path, std::vector<TimedMidi>* out, std::string* error) {
-  std::string text;
-  return ReadTextFile(path, &text, error) && ParseMidiText(text, path, out, error);
+int ReadMidiFile(const std::string& path, std::vector<TimedMidi>* out, std::string* error) {
+  return ReadUserFile(path, error, [&](const std::string& text) { return ParseMidiText(text, path, out, error); });
 }
 
 MidiSchedule::MidiSchedule(const std::vector<TimedMidi>& messages, double sampleRate, int64_t loopFrames,

@@ -26,7 +26,8 @@ extern const char* const kMidiFileHelp;
 // line that is not a message.
 bool ParseMidiText(const std::string& text, const std::string& source, std::vector<TimedMidi>* out,
                    std::string* error);
-bool ReadMidiFile(const std::string& path, std::vector<TimedMidi>* out, std::string* error);
+// The messages of the file `path`. Returns the exit status: 0 read, 1 the file cannot be read, 2 a line is wrong.
+int ReadMidiFile(const std::string& path, std::vector<TimedMidi>* out, std::string* error);
 
 // Messages at their samples, for a stream processed block by block from sample 0.
 class MidiSchedule {

@@ -62,6 +62,20 @@ bool ParseWholeNumber(const std::string& text, long long low, long long high, lo
   return true;
 }
 
+std::string QuotedTexts(const std::vector<std::pair<double, std::string>>& texts) {
+  // A channel list's 256 texts would fill the terminal; a short list is the useful whole.
+  constexpr size_t kMostShown = 16;
+  std::string list;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts.size() > kMostShown && i >= 2 && i + 1 < texts.size()) {
+      if (i == 2) list += ", ...";
+      continue;
+    }
+    list += (list.empty() ? "\"" : ", \"") + texts[i].second + "\"";
+  }
+  return list;
+}
+
 const char* InterfaceName(int api) {
   switch (api) {
     case VMD_API_VST2: return "VST2";
@@ -281,6 +295,7 @@ bool PluginHost::NormalizedFromText(int index, const std::string& text, double* 
   }
   if (!found && !ParseNumberText(text, &value)) {
     *error = "\"" + text + "\" is neither a number nor a text of \"" + info.name + "\"";
+    if (info.numTexts > 0) *error += " (" + QuotedTexts(ParamTexts(index)) + ")";
     return false;
   }
   if (number) *number = found ? std::nan("") : value;

@@ -119,6 +119,9 @@ private:
 // number when `bytes` begin with them, else 0.
 size_t Vst2ChunkHeaderSize(std::span<const uint8_t> bytes);
 
+// Display texts quoted and joined for a message: "A", "B", "C"; a long list shows its first two, "..." and its last.
+std::string QuotedTexts(const std::vector<std::pair<double, std::string>>& texts);
+
 // "VST3", "VST2", "AAX".
 const char* InterfaceName(int api);
 

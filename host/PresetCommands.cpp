@@ -147,7 +147,7 @@ const char* KindText(PresetFileKind kind) {
 // Why a file of `kind` under `path` is not read; empty when it is read or simply not there.
 std::string Refusal(PresetFileKind kind, const FilePath& path, PresetFileStatus status) {
   if (IsDirectory(path)) return "a folder";
-  const std::string size = std::to_string(FileSize(path)) + " bytes";
+  const std::string size = Counted(FileSize(path), "byte");
   switch (status) {
     case PresetFileStatus::kWrongSize:
       return size + (kind == PresetFileKind::kSlot     ? "; a slot file has exactly 256"
@@ -299,8 +299,8 @@ void ListText(const FilePath& folder, const Listing& listing) {
   }
   std::printf("Quick presets:%s\n", listing.quickPresets.empty() ? " none" : "");
   for (const ListedQuickPreset& quick : listing.quickPresets) {
-    std::printf("  Q%c  %d bytes%s%s\n", quick.letter, quick.size, quick.code.empty() ? "" : ", preset code ",
-                quick.code.c_str());
+    std::printf("  Q%c  %s%s%s\n", quick.letter, Counted(quick.size, "byte").c_str(),
+                quick.code.empty() ? "" : ", preset code ", quick.code.c_str());
   }
   if (listing.ignored.empty()) return;
   std::printf("Not read (the preset manager treats them as missing):\n");
@@ -517,8 +517,8 @@ void ShowText(const std::string& path, PresetFileKind kind, bool vst2, const Pre
   }
   if (!shown) return;
   const StateChunk& s = shown->state;
-  std::printf("State chunk:  %zu bytes, version %s, preset code \"%s\"\n", chunkSize,
-              VersionText(s.header.version).c_str(), Shown(s.header.presetCode.data()).c_str());
+  std::printf("State chunk:  %s, version %s, preset code \"%s\"\n",
+              Counted(static_cast<long long>(chunkSize), "byte").c_str(), VersionText(s.header.version).c_str(), Shown(s.header.presetCode.data()).c_str());
   if (shown->end < 0 || shown->valuesRead < kStateNumParamValues) {
     std::printf("              ends early: what comes before the cut is shown (and is what a load restores)\n");
   }
@@ -559,7 +559,7 @@ int Show(const PresetOptions& o) {
   const FilePath path{o.file};
   if (IsDirectory(path)) return Fail(o.file + " is a folder");
   const int32_t size = FileSize(path);
-  if (size > kMaxReadFileBytes) return Fail(o.file + ": " + std::to_string(size) + " bytes, more than a preset file holds");
+  if (size > kMaxReadFileBytes) return Fail(o.file + ": " + Counted(size, "byte") + ", more than a preset file holds");
   std::vector<uint8_t> file;
   std::string error;
   if (!ReadRegularFile(o.file, kMaxReadFileBytes, &file, &error)) return Fail(error);
@@ -598,6 +598,8 @@ std::string WhyNoPresetFolder() {
     return "the application-data folder is unknown (set HOME, XDG_CONFIG_HOME or VAROMINDEL_APPDATA)";
   }
   const std::string wanted = PresetFolderPath().text;
+  // A file that holds the folder's own name takes its place: the folder is not missing, it cannot be there.
+  if (IsRegularFile(FilePath{wanted})) return WhyNoFolder(wanted);
   return wanted + " does not exist and " + WhyNoFolder(wanted);
 }
 

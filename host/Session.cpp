@@ -518,20 +518,17 @@ int ApplyEdits(const Session& session, Instance& instance, std::string* error) {
 }
 
 // Loads every instance and its input, and sets each one up in order: rate, block size and buses, then its
-// state, host changes and editor changes. Returns the exit status: 1 for a failure, 2 for wrong use (a parameter,
-// value or filter the plug-in does not have).
+// state, host changes and editor changes. Returns the exit status: 1 for a failure, 2 for wrong use (an input the
+// plug-in cannot take, a parameter, value or filter it does not have, a wrong line in a MIDI file).
 int SetUp(Session& session, std::string* error) {
   for (Instance& instance : session.instances) {
     if (instance.input.empty()) continue;
     if (!ReadAudioFile(instance.input, &instance.in, error)) return 1;
-    if (instance.in.channels.empty() || instance.in.channels.size() > 2) {
-      *error = instance.input + ": only mono or stereo input";
-      return 1;
-    }
+    RequireMonoOrStereo(instance.input, static_cast<int>(instance.in.channels.size()));
     if (session.rate <= 0.0) session.rate = instance.in.sampleRate;
     if (instance.in.sampleRate != static_cast<int>(std::lround(session.rate))) {
       *error = instance.input + ": its sample rate differs from the session's (no resampling)";
-      return 1;
+      return 2;
     }
   }
   if (session.rate <= 0.0) session.rate = 44100.0;
@@ -569,7 +566,7 @@ int SetUp(Session& session, std::string* error) {
     }
     if (const int status = ApplyEdits(session, instance, error)) return status;
     if (!instance.midi.empty()) {
-      if (!ReadMidiFile(instance.midi, &instance.messages, error)) return 1;
+      if (const int status = ReadMidiFile(instance.midi, &instance.messages, error)) return status;
       instance.schedule = MidiSchedule(instance.messages, session.rate);
     }
   }
@@ -648,8 +645,8 @@ Report Describe(const PluginHost& host) {
 std::string Name(const VmdChannelInfo& info) { return std::string(info.name, strnlen(info.name, sizeof info.name)); }
 
 void PrintText(const Session& session, int frames) {
-  std::printf("Session: %zu instance(s), %g Hz, %d frames in blocks of %d\n", session.instances.size(),
-              session.rate, frames, session.block);
+  std::printf("Session: %zu instance(s), %g Hz, %s in blocks of %d\n", session.instances.size(), session.rate,
+              Counted(frames, "frame").c_str(), session.block);
   for (const Instance& instance : session.instances) {
     const VmdPluginInfo info = instance.host->Info();
     std::printf("%s: %s (%s)\n", instance.name.c_str(), instance.host->Path().c_str(), InterfaceName(info.api));
@@ -688,7 +685,8 @@ void PrintJson(const Session& session, int frames) {
     json.Key("inUse").Bool(info.inUse != 0);
     json.Key("name").String(Name(info));
     json.Key("filters").Number(info.filterCount);
-    json.Key("audioFrames").Number(info.audioFrames);
+    // The size of the channel's audio ring, not the frames run.
+    json.Key("audioRingFrames").Number(info.audioFrames);
     json.Key("peak").Number(info.peak);
   };
   JsonWriter json;
@@ -750,9 +748,8 @@ int RunSession(const std::string& path, bool json, const std::string& midi, cons
   Session session;
   std::string error;
   const auto fail = [&error](int status) { return FailWith(status, error); };
-  std::string text;
-  if (!ReadTextFile(path, &text, &error)) return fail(1);
-  if (!ParseSession(text, path, pluginDir, &session, &error)) return fail(2);
+  const auto parse = [&](const std::string& text) { return ParseSession(text, path, pluginDir, &session, &error); };
+  if (const int status = ReadUserFile(path, &error, parse)) return fail(status);
   for (Instance& instance : session.instances) {
     if (instance.midi.empty()) instance.midi = midi;
   }

@@ -15,3 +15,13 @@ inline bool ReadTextFile(const std::string& path, std::string* text, std::string
   text->assign(bytes.begin(), bytes.end());
   return true;
 }
+
+// A file the user writes (events, MIDI messages, a session) read and handed to `parse`, which takes its text and
+// says whether every line of it is right. Returns the exit status: 0 parsed, 1 the file cannot be read, 2 what it
+// says is wrong, which is wrong use as on the command line; `error` says why.
+template <class Parse>
+int ReadUserFile(const std::string& path, std::string* error, Parse&& parse) {
+  std::string text;
+  if (!ReadTextFile(path, &text, error)) return 1;
+  return parse(text) ? 0 : 2;
+}

@@ -174,8 +174,12 @@ Other options:
                      starts a comment (a line of its own, or after an event other than text)
   -h, --help         this text
 
-Exit status: 0 success, 1 failure, 2 wrong use (an unknown command or option, a missing or bad
-value, a parameter or filter setting the plug-in does not have; in a session file as well).
+Exit status: 0 success; 2 wrong use, anything wrong in what was given: an unknown command or
+option, a missing or bad value, a parameter or filter setting the plug-in does not have, a wrong
+line in a session, events or MIDI file, an input the plug-in cannot take (more than two channels,
+a sample rate other than the one asked for or the other inputs', channels its buses refuse);
+1 failure, what failed while doing it: a file that cannot be read, decoded or written (a state the
+plug-in refuses included), a full disk.
 
 )";
 
@@ -455,7 +459,7 @@ void PrintInfoText(const PluginHost& host, const VmdPluginInfo& info) {
   std::printf("Parameters:         %d reported to the host\n", info.numParams);
   std::printf("Presets:            %d\n", info.numPresets);
   if (info.chunkId) std::printf("State chunk id:     %s\n", FourCC(info.chunkId).c_str());
-  std::printf("Latency:            %d samples\n", info.latency);
+  std::printf("Latency:            %s\n", Counted(info.latency, "sample").c_str());
   if (host.HasAaxRegistration()) PrintAaxRegistration(host.Aax());
 }
 
@@ -551,29 +555,36 @@ int CommandParams(const Options& options) {
 
 void PrintBounce(const BounceReport& report, double rate) {
   const auto ms = [rate](int64_t frames) { return 1000.0 * static_cast<double>(frames) / rate; };
+  const auto samples = [](int64_t count) { return Counted(count, "sample"); };
   if (report.compensated) {
-    std::printf("Pre-roll: %lld samples (%.1f ms) of silence before the input\n", static_cast<long long>(report.preRoll),
+    std::printf("Pre-roll: %s (%.1f ms) of silence before the input\n", samples(report.preRoll).c_str(),
                 ms(report.preRoll));
   } else {
     std::printf("Raw: no pre-roll, no latency compensation\n");
   }
   const int64_t offset = report.Offset();
-  if (report.compensated && offset == 0) {
-    std::printf("Latency: %d samples, compensated (the output lines up with the input)\n", report.latency);
+  if (report.delay == report.latency) {
+    std::printf("Latency: %s, %s\n", samples(report.latency).c_str(),
+                report.compensated ? "compensated (the output lines up with the input)" : "not compensated");
   } else {
-    std::printf("Latency: %d samples%s, %scompensated\n", report.latency, report.delay != report.latency ? " reported" : "",
-                report.compensated ? "" : "not ");
-  }
-  if (report.delay != report.latency) {
-    // The plug-in delays the audio by more (or less) than it reports: no host can line that up by itself.
+    // The plug-in delays the audio by more (or less) than it reports: no host can line that up by itself. One line
+    // tells the part compensated from the part that is not, so that neither reads as the whole.
     const int unreported = report.delay - report.latency;
-    std::printf("Unreported delay: %d samples (%.1f ms), not compensated: the output comes out %lld samples (%.1f ms) "
-                "%s the input\n",
-                unreported, ms(unreported), static_cast<long long>(std::llabs(offset)), ms(std::llabs(offset)),
-                offset >= 0 ? "after" : "before");
+    std::string line = "Latency: ";
+    if (report.latency == 0) {
+      line += "none reported; the plug-in delays the audio by " + samples(unreported);
+    } else {
+      line += samples(report.latency) + " reported, " + (report.compensated ? "" : "not ") +
+              "compensated; the plug-in delays the audio by " + samples(std::abs(unreported));
+    }
+    char rest[160];
+    std::snprintf(rest, sizeof rest, " (%.1f ms)%s, not compensated: the output comes out %s (%.1f ms) %s the input",
+                  ms(std::abs(unreported)), report.latency == 0 ? "" : unreported > 0 ? " more" : " less",
+                  samples(std::llabs(offset)).c_str(), ms(std::llabs(offset)), offset >= 0 ? "after" : "before");
+    std::printf("%s%s\n", line.c_str(), rest);
   }
   if (report.tail > 0) {
-    std::printf("Tail: %lld samples (%.1f ms) of silence after the input, written\n", static_cast<long long>(report.tail),
+    std::printf("Tail: %s (%.1f ms) of silence after the input, written\n", samples(report.tail).c_str(),
                 ms(report.tail));
   }
   // The input's end comes out `offset` late, and a kernel that delays the audio by `delay` (a symmetric one, as
@@ -581,9 +592,10 @@ void PrintBounce(const BounceReport& report, double rate) {
   const int64_t ringOutEnd = offset + report.delay;
   const double seconds = std::ceil(static_cast<double>(ringOutEnd) / rate * 1000.0) / 1000.0;
   if (offset > report.tail) {
-    std::printf("The last %lld samples (%.1f ms) of the processed input lie past the output's end; --tail %g keeps "
-                "them and their ring-out\n",
-                static_cast<long long>(offset - report.tail), ms(offset - report.tail), seconds);
+    const int64_t past = offset - report.tail;
+    std::printf("The last %s (%.1f ms) of the processed input %s past the output's end; --tail %g keeps %s\n",
+                samples(past).c_str(), ms(past), past == 1 ? "lies" : "lie", seconds,
+                past == 1 ? "it and its ring-out" : "them and their ring-out");
   } else if (offset > 0 && ringOutEnd > report.tail) {
     std::printf("The ring-out of the input's end lies past the output's end; --tail %g keeps it\n", seconds);
   }
@@ -605,7 +617,7 @@ int CommandProcess(const Options& options) {
   if (!outputs.Open(inputs, &error)) return Fail(error);
   auto reader = AudioReader::Open(inPath, &error);
   if (!reader) return Fail(error);
-  if (reader->Channels() < 1 || reader->Channels() > 2) return Fail(inPath + ": only mono or stereo input");
+  RequireMonoOrStereo(inPath, reader->Channels());
   const double rate = reader->SampleRate();
   if (options.rate > 0 && options.rate != rate) {
     char rates[96];
@@ -616,15 +628,17 @@ int CommandProcess(const Options& options) {
   if (!options.sidechain.empty()) {
     sideReader = AudioReader::Open(options.sidechain, &error);
     if (!sideReader) return Fail(error);
-    if (sideReader->SampleRate() != reader->SampleRate()) return Fail("the side chain's sample rate differs from the input's");
+    if (sideReader->SampleRate() != reader->SampleRate()) UsageError("the side chain's sample rate differs from the input's");
   }
   std::vector<TimedMidi> messages;
-  if (!options.midi.empty() && !ReadMidiFile(options.midi, &messages, &error)) return Fail(error);
+  if (!options.midi.empty()) {
+    if (const int status = ReadMidiFile(options.midi, &messages, &error)) return FailWith(status, error);
+  }
   auto host = OpenInstance(options.instance, DefaultPluginPath(), &error);
   if (!host) return Fail(error);
   const VmdPluginInfo info = host->Info();
   const int sideCapacity = std::max(0, info.maxInputs - info.maxOutputs);
-  if (sideReader && sideCapacity == 0) return Fail("this plug-in file has no side chain");
+  if (sideReader && sideCapacity == 0) UsageError("this plug-in file has no side chain");
   ProcessLayout layout;
   layout.rate = rate;
   layout.block = options.block;
@@ -654,8 +668,8 @@ int CommandProcess(const Options& options) {
   int64_t stateSize = 0;
   if (stateFile && !host->SaveStateFile(*stateFile, &stateSize, &error)) return Fail(error);
   if (!outputs.Commit(&error)) return Fail(error);
-  std::printf("Processed %lld frames, %d channel(s) at %g Hz, offline in blocks of %d, through %s (%s).\n",
-              static_cast<long long>(report.frames), layout.mainChannels, rate, options.block, host->Path().c_str(),
+  std::printf("Processed %s, %d channel(s) at %g Hz, offline in blocks of %d, through %s (%s).\n",
+              Counted(report.frames, "frame").c_str(), layout.mainChannels, rate, options.block, host->Path().c_str(),
               InterfaceName(info.api));
   PrintBounce(report, rate);
   if (!options.midi.empty()) {
@@ -665,8 +679,8 @@ int CommandProcess(const Options& options) {
   }
   std::printf("Wrote %s (%s)\n", outPath.c_str(), SampleFormatText(options.format));
   if (stateFile) {
-    std::printf("Wrote the state after the run to %s (%lld bytes)\n", options.saveState.c_str(),
-                static_cast<long long>(stateSize));
+    std::printf("Wrote the state after the run to %s (%s)\n", options.saveState.c_str(),
+                Counted(stateSize, "byte").c_str());
   }
   return 0;
 }
@@ -684,7 +698,7 @@ int CommandSaveState(const Options& options) {
   if (const int status = PrepareInstance(*host, instance, nullptr, &error)) return FailWith(status, error);
   int64_t size = 0;
   if (!host->SaveStateFile(*file, &size, &error) || !outputs.Commit(&error)) return Fail(error);
-  std::printf("Wrote %lld bytes of %s state to %s\n", static_cast<long long>(size), InterfaceName(host->Info().api),
+  std::printf("Wrote %s of %s state to %s\n", Counted(size, "byte").c_str(), InterfaceName(host->Info().api),
               options.out.c_str());
   return 0;
 }

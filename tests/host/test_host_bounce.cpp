@@ -90,9 +90,14 @@ TEST_F(HostBounceTest, AnImpulseComesOutWhereItWentInUnlessRaw) {
       {"ZERO PHASE HIGH", false, kAt, "Latency: 9216 samples, compensated"},
       {"ZERO PHASE HIGH", true, kAt + 9216, "Latency: 9216 samples, not compensated"},
       {"ZERO PHASE LOW", false, kAt, "Latency: 3072 samples, compensated"},
-      // The linear-phase modes delay the audio by their length and report no latency: the bounce says so.
-      {"LINEAR PHASE LOW", false, kAt + 3072, "Unreported delay: 3072 samples (64.0 ms), not compensated"},
-      {"LINEAR PHASE HIGH", true, kAt + 9216, "Unreported delay: 9216 samples (192.0 ms), not compensated"},
+      // The linear-phase modes delay the audio by their length and report no latency: the bounce says so, in one
+      // line that claims no compensation of what it did not compensate.
+      {"LINEAR PHASE LOW", false, kAt + 3072,
+       "\nLatency: none reported; the plug-in delays the audio by 3072 samples (64.0 ms), not compensated: the output "
+       "comes out 3072 samples (64.0 ms) after the input\n"},
+      {"LINEAR PHASE HIGH", true, kAt + 9216,
+       "\nLatency: none reported; the plug-in delays the audio by 9216 samples (192.0 ms), not compensated: the output "
+       "comes out 9216 samples (192.0 ms) after the input\n"},
       {"ZERO LATENCY", true, kAt, "Raw: no pre-roll"},
   };
   for (const auto& c : kCases) {
@@ -147,6 +152,28 @@ TEST_F(HostBounceTest, ATailKeepsTheEndThatComesOutLate) {
     } else {
       EXPECT_LT(energyOut / energyIn, 0.01);
     }
+  }
+  // A count of one reads in the singular, in every command that counts.
+  const std::string one = WriteImpulse("one.wav", 1, 0);
+  const std::string out = " " + one + " '" + Path("out.wav") + "'";
+  WriteText("one.json", "{\"rate\": 48000, \"seconds\": 0.00002, \"instances\": [{}]}");
+  const struct {
+    std::string args;
+    const char* printed;
+  } kOne[] = {
+      {"process" + out, "Processed 1 frame, "},
+      {"process --set 'Filter mode=ZERO PHASE LOW' --tail 0.00002" + out, "Tail: 1 sample (0.0 ms) of silence"},
+      {"process --set 'Filter mode=LINEAR PHASE LOW' --tail 0.06398" + out,
+       "The last 1 sample (0.0 ms) of the processed input lies past the output's end; --tail 0.128 keeps it and its "
+       "ring-out\n"},
+      {"session '" + Path("one.json") + "'", "Session: 1 instance(s), 48000 Hz, 1 frame in blocks of 512\n"},
+      {"analyse --width 1 " + one, ", 1 pixel: 2 columns from "},
+      {"render-editor --in " + one + " --out '" + Path("o.png") + "'", "(1 frame at 48000 Hz, 0 editor frames)\n"},
+  };
+  for (const auto& c : kOne) {
+    const HostRun run = Host(c.args);
+    ASSERT_EQ(run.status, 0) << c.args << "\n" << run.out;
+    EXPECT_TRUE(Has(run, c.printed)) << c.args << "\n" << run.out;
   }
   for (const char* tail : {"-1", "x", "3601", "nan"}) {
     EXPECT_EQ(Host(std::string("process --tail ") + tail + " '" + Path("late.wav") + "' '" + Path("out.wav") + "'").status, 2)
@@ -425,6 +452,27 @@ TEST_F(HostBounceTest, ABounceTheGainProtectionLowersSaysByHowMuchAndForHowLong)
   }
 }
 
+// A --set text that is none of the parameter's is refused with the texts it takes, as a filter's is; a long list
+// is cut to its ends.
+TEST_F(HostBounceTest, ARefusedTextNamesTheTextsThatAreTaken) {
+  const struct {
+    const char* set;
+    const char* message;
+  } kCases[] = {
+      {"Filter mode=LINEAR PHASE MID",
+       "\"LINEAR PHASE MID\" is neither a number nor a text of \"Filter mode\" (\"ZERO LATENCY\", \"LINEAR PHASE LOW\", "
+       "\"LINEAR PHASE MEDIUM\", \"LINEAR PHASE HIGH\", \"ZERO PHASE LOW\", \"ZERO PHASE MEDIUM\", \"ZERO PHASE HIGH\")\n"},
+      {"Channel send=seven", "\"seven\" is neither a number nor a text of \"Channel send\" (\"NONE\", \"1\", ..., \"255\")\n"},
+      // A parameter without texts takes numbers only.
+      {"Gain=loud", "\"loud\" is neither a number nor a text of \"Gain\"\n"},
+  };
+  for (const auto& c : kCases) {
+    const HostRun run = Host(std::string("save-state --set '") + c.set + "' --out '" + Path("o.bin") + "'");
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(Has(run, c.message)) << run.out;
+  }
+}
+
 TEST_F(HostBounceTest, BadFiltersAreRefusedAndOddOnesReported) {
   const std::string in = WriteNoise("in.wav", 480, 44100);
   const std::string out = " '" + Path("out.wav") + "'";
@@ -613,7 +661,7 @@ TEST_F(HostBounceTest, EditorEventsArePlayedAndTheStateSavedAfterwards) {
   for (const auto& c : kBad) {
     WriteText("bad.txt", std::string("frames 1\n") + c.line + "\n");
     const HostRun bad = Host("render-editor --events '" + Path("bad.txt") + "' --out '" + Path("editor.png") + "'");
-    EXPECT_EQ(bad.status, 1) << c.line;
+    EXPECT_EQ(bad.status, 2) << c.line;
     EXPECT_TRUE(Has(bad, "bad.txt:" + std::string(c.message))) << bad.out;
   }
 }

@@ -107,14 +107,27 @@ TEST_F(HostCommandsTest, ProcessWritesAWavOfTheSameShape) {
   const HostRun side = Host("process --plugin '" + kAax + "' --sidechain '" + Path("in.wav") + "' '" + Path("mono.wav") +
                         "' '" + Path("side-out.wav") + "'");
   EXPECT_EQ(side.status, 0) << side.out;
-  // A mono main input takes no side chain in the VST3 file's configurations.
+  // A mono main input takes no side chain in the VST3 file's configurations: an input the plug-in cannot take.
   const HostRun refused = Host("process --sidechain '" + Path("in.wav") + "' '" + Path("mono.wav") + "' '" + Path("x.wav") + "'");
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 2) << refused.out;
 }
 
 TEST_F(HostCommandsTest, BadInputFailsCleanly) {
   std::vector<double> mono(100, 0.1);
   WriteWav(Path("in.wav"), 48000, 1, mono);
+  WriteWav(Path("six.wav"), 48000, 6, std::vector<double>(600, 0.1));
+  WriteWav(Path("44k.wav"), 44100, 1, mono);
+  WriteText("midi.txt", "0.1 0xB0 7\n");
+  WriteText("events.txt", "press 10\n");
+  WriteText("not-audio.wav", "not audio\n");
+  WriteText("not-state.bin", "not a state\n");
+  const auto session = [&](const std::string& name, const std::string& instance) {
+    WriteText(name, "{\"rate\": 48000, \"instances\": [{" + instance + "}]}");
+    return "session '" + Path(name) + "'";
+  };
+  std::string tooManyFilters = "process";
+  for (int i = 0; i < 101; ++i) tooManyFilters += " --filter type=BAND,freq=" + std::to_string(100 + i);
+  tooManyFilters += " '" + Path("in.wav") + "' '" + Path("o.wav") + "'";
   const struct {
     std::string args;
     int status;
@@ -138,6 +151,19 @@ TEST_F(HostCommandsTest, BadInputFailsCleanly) {
       {"session", 2},
       {"frobnicate", 2},
       {"", 2},
+      // So is what the user writes in a file, and an input the plug-in cannot take.
+      {"process --midi '" + Path("midi.txt") + "' '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 2},
+      {"run --midi '" + Path("midi.txt") + "' '" + Path("in.wav") + "'", 2},
+      {session("midi.json", "\"midi\": \"midi.txt\""), 2},
+      {"render-editor --events '" + Path("events.txt") + "' --out '" + Path("o.png") + "'", 2},
+      {"process '" + Path("six.wav") + "' '" + Path("o.wav") + "'", 2},
+      {"analyse '" + Path("six.wav") + "'", 2},
+      {"render-editor --in '" + Path("six.wav") + "' --out '" + Path("o.png") + "'", 2},
+      {"run '" + Path("six.wav") + "'", 2},
+      {session("six.json", "\"input\": \"six.wav\""), 2},
+      {session("rate.json", "\"input\": \"44k.wav\""), 2},
+      {"process --sidechain '" + Path("44k.wav") + "' '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 2},
+      {tooManyFilters, 2},
       // What the command was given cannot be read or used: failure.
       {"process '" + Path("missing.wav") + "' '" + Path("o.wav") + "'", 1},
       {"process --state '" + Path("missing.bin") + "' '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
@@ -145,6 +171,10 @@ TEST_F(HostCommandsTest, BadInputFailsCleanly) {
       {"info --plugin '" + Path("in.wav") + "'", 1},
       {"render-editor --events '" + Path("missing.txt") + "' --out '" + Path("o.png") + "'", 1},
       {"session '" + Path("missing.json") + "'", 1},
+      {session("no-midi.json", "\"midi\": \"missing.txt\""), 1},
+      {"process '" + Path("not-audio.wav") + "' '" + Path("o.wav") + "'", 1},
+      // A state the plug-in refuses cannot be decoded, as audio that is not audio cannot.
+      {"process --state '" + Path("not-state.bin") + "' '" + Path("in.wav") + "' '" + Path("o.wav") + "'", 1},
   };
   for (const auto& c : cases) {
     const HostRun run = Host(c.args);
@@ -347,7 +377,7 @@ TEST_F(HostCommandsTest, ProcessGivesTheSameAudioForAnyBlockSizeAndReportsTheLat
     const char* mode;
     const char* latency;
   } modes[] = {{"ZERO PHASE LOW", "Latency: 3072 samples"}, {"ZERO PHASE HIGH", "Latency: 9216 samples"},
-               {"LINEAR PHASE MEDIUM", "Latency: 0 samples"}};
+               {"LINEAR PHASE MEDIUM", "Latency: none reported"}};
   for (const auto& m : modes) {
     const HostRun run = Host(std::string("process --block 1 --set 'Filter mode=") + m.mode + "' '" +
                              Path("demo.wav") + "' '" + Path("fir.wav") + "'");

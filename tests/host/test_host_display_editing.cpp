@@ -141,7 +141,7 @@ TEST_F(HostDisplayEditingTest, ChooseAnswersTheNextPopUpMenuAndEveryMenuIsPrinte
   }
   WriteText("menu.txt", "choose\n");
   const HostRun bad = Host("render-editor --events '" + Path("menu.txt") + "' --out '" + Path("editor.png") + "'");
-  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.out.find("menu.txt:1: choose wants a menu item's number"), std::string::npos) << bad.out;
 }
 

@@ -65,6 +65,31 @@ TEST_F(HostEditorLayoutTest, TheLayoutOptionsShapeTheEditorAndTheControlListShow
   EXPECT_TRUE(Find(after, "KQPanelControl", -1)->hidden);
 }
 
+// A size outside the editor's limits is drawn at the nearest it takes, and the host says which.
+TEST_F(HostEditorLayoutTest, ASizeTheEditorDoesNotTakeIsReportedWithTheSizeDrawn) {
+  const struct {
+    const char* size;
+    const char* warning;  // empty: none
+    const char* wrote;
+  } kCases[] = {
+      {"100x100", "--size 100x100 is outside the editor's sizes, 320x240 to 5120x2880: drew it at 320x240\n",
+       "(320 x 240,"},
+      {"6000x300", "--size 6000x300 is outside the editor's sizes, 320x240 to 5120x2880: drew it at 5120x300\n",
+       "(5120 x 300,"},
+      {"640x480", "", "(640 x 480,"},
+  };
+  for (const auto& c : kCases) {
+    const HostRun run = Host(std::string("render-editor --size ") + c.size + " --out '" + Path("o.png") + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Has(run, c.wrote)) << run.out;
+    if (*c.warning) {
+      EXPECT_TRUE(Has(run, std::string("varomindel-host: warning: ") + c.warning)) << run.out;
+    } else {
+      EXPECT_FALSE(Has(run, "warning")) << run.out;
+    }
+  }
+}
+
 TEST_F(HostEditorLayoutTest, BadLayoutOptionsAreWrongUse) {
   const std::string out = " --out '" + Path("o.png") + "'";
   const std::string cases[] = {

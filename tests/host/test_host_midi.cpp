@@ -120,7 +120,7 @@ TEST_F(HostMidiTest, ABadMidiFileIsRefusedWithItsLine) {
   WriteNoise("in.wav");
   WriteText("bad.txt", "0 0xB0 7 1\n0.1 0xB0 7\n");
   const HostRun bad = Host("process --midi '" + Path("bad.txt") + "' '" + Path("in.wav") + "' '" + Path("out.wav") + "'");
-  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.out.find(Path("bad.txt") + ":2: wants SECONDS STATUS DATA1 DATA2"), std::string::npos) << bad.out;
   const HostRun missing =
       Host("process --midi '" + Path("none.txt") + "' '" + Path("in.wav") + "' '" + Path("out.wav") + "'");

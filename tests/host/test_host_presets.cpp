@@ -257,11 +257,17 @@ TEST_F(HostPresetsTest, FactoryPresetsAnInstanceCouldNotInstallAreReportedWithTh
       {"a file in the data folder's place", "$H info", (mScratch / "appdata" / "TolvaAudio").string(), false,
        "could not install its factory presets: no preset folder: " + Presets().string() + " does not exist and " +
            (mScratch / "appdata" / "TolvaAudio").string() + " is a file, not a folder"},
+      // There the folder is not missing: a file holds its name.
+      {"a file in the preset folder's own place", "$H info", Presets().string(), false,
+       "could not install its factory presets: no preset folder: " + Presets().string() + " is a file, not a folder"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(mScratch / "appdata" / "TolvaAudio");
-    if (!c.blocker.empty()) WriteFileBytes(c.blocker, {0});
+    if (!c.blocker.empty()) {
+      fs::create_directories(fs::path(c.blocker).parent_path());
+      WriteFileBytes(c.blocker, {0});
+    }
     if (c.folderInPresetsPlace) fs::create_directories(Presets() / "FAA.pre");
     const HostRun run = InScratch(c.command);
     ASSERT_EQ(run.status, 0) << run.out;

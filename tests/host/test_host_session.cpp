@@ -103,7 +103,7 @@ TEST_F(HostSessionTest, InstancesOfOneFileShareChannelsAndOtherFilesDoNot) {
   EXPECT_NE(InstanceOf(run.out, "host choice").find("\"channelSend\":6,\"owns\":null"), std::string::npos);
 
   const std::string receiver = InstanceOf(run.out, "receiver");
-  EXPECT_NE(receiver.find("{\"slot\":1,\"channel\":5,\"inUse\":true,\"name\":\"-\",\"filters\":2,\"audioFrames\":74752"),
+  EXPECT_NE(receiver.find("{\"slot\":1,\"channel\":5,\"inUse\":true,\"name\":\"-\",\"filters\":2,\"audioRingFrames\":74752"),
             std::string::npos)
       << receiver;
   EXPECT_NE(receiver.find("{\"slot\":2,\"channel\":6,\"inUse\":false"), std::string::npos) << receiver;
@@ -118,7 +118,7 @@ TEST_F(HostSessionTest, InstancesOfOneFileShareChannelsAndOtherFilesDoNot) {
   EXPECT_NE(InstanceOf(run.out, "other sender").find("\"owns\":{\"channel\":5,\"inUse\":true,\"name\":\"-\",\"filters\":0"),
             std::string::npos);
   EXPECT_NE(InstanceOf(run.out, "other file").find("{\"slot\":1,\"channel\":5,\"inUse\":true,\"name\":\"-\",\"filters\":0,"
-                                                   "\"audioFrames\":74752,\"peak\":0}"),
+                                                   "\"audioRingFrames\":74752,\"peak\":0}"),
             std::string::npos)
       << run.out;
 

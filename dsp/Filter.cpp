@@ -4,13 +4,15 @@
 #include "dsp/FilterTransforms.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
 const char* FilterTypeShortName(int type) {
-  static const char* const names[kNumFilterTypes] = {"LC", "HC", "LS", "HS", "WS", "BA", "BP", "NT"};
-  return (type >= 0 && type < kNumFilterTypes) ? names[type] : "??";
+  static constexpr std::array names{"LC", "HC", "LS", "HS", "WS", "BA", "BP", "NT"};
+  static_assert(names.size() == kNumFilterTypes, "a short name per filter type");
+  return (type >= 0 && type < kNumFilterTypes) ? names[static_cast<size_t>(type)] : "??";
 }
 
 void PoleZeroLayout::AppendPair(Complex pole, Complex zero) {
@@ -79,7 +81,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 int InverseType(int type, double gain) {
-  switch (type) {
+  switch (static_cast<EFilterType>(type)) {
     case kLowCut:
     case kLowShelf: return kHighCut;
     case kHighCut:
@@ -88,8 +90,9 @@ int InverseType(int type, double gain) {
     case kBand:
     case kNotch: return kBandPass;
     case kBandPass: return kNotch;
-    default: return type;
+    case kNumFilterTypes: break;
   }
+  return type;  // a number that is no type stays as it is
 }
 
 // Multiplies both running products by the same power of two when they drift far from 1: the ratio is
@@ -205,7 +208,7 @@ void Filter::Design() {
   digital.Clear();
   const double o = analog.normFrequency;
   digital.normGain = analog.normGain;
-  switch (eff) {
+  switch (static_cast<EFilterType>(eff)) {
     case kLowCut:
     case kHighShelf:
       t.a = 1.0 / std::tan(kPi * t.f0);
@@ -240,7 +243,7 @@ void Filter::Design() {
       TransformBandStop(analog, digital, t);
       digital.normFrequency = t.f0 < 0.25 ? kPi : 0.0;
       break;
-    default: break;  // unknown type: no stages
+    case kNumFilterTypes: break;  // as any number that is no type: no stages
   }
   BuildStages();
   designedWith = CurrentInputs();

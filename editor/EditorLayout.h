@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "framework/graphics/GraphicsTypes.h"
+#include "vocab/FilterTypes.h"
 
 // Bit numbers of the menu sections in "Menu mask". 31 header slots exist; the numbers in between are unused.
 enum MenuSectionBit : int32_t {
@@ -57,7 +58,9 @@ struct EditorLayout {
   static constexpr int32_t kSectionHeight = 103;
   static constexpr int32_t kHelpWidth = 35, kHelpHeight = 15;
   static constexpr int32_t kZoomLabelWidth = 25, kZoomLabelHeight = 14;
-  static constexpr int32_t kBitmapPickerWidth = 306, kBitmapPickerHeight = 143;
+  // The filter-type picker: four columns of 64-pixel frames, a row for every four types.
+  static constexpr int32_t kBitmapPickerWidth = 4 * 64 + 50;
+  static constexpr int32_t kBitmapPickerHeight = (kNumFilterTypes + 3) / 4 * (64 + 5) + 5;
 
   // Where the controls of a column sit relative to its x (the column's own lines are upperLine and lowerLine):
   // a switch 12 px in; the SHIFT and EXTSHIFT knobs 8 px in; the blend-method caption 62 px below the upper

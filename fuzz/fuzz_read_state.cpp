@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSeeds.h"
+#include "vocab/FilterTypes.h"
 #include "vocab/StateChunk.h"
 
 namespace {
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(first.filters.size() <= kStateMaxFilters, "too many filters");
   for (const StateFilterRecord& f : first.filters) {
-    Check(f.type >= 0 && f.type <= 7 && f.model >= 0 && f.model <= 4 && f.channel >= 0 && f.channel <= 2 &&
+    Check(f.type >= 0 && f.type < kNumFilterTypes && f.model >= 0 && f.model <= 4 && f.channel >= 0 && f.channel <= 2 &&
               f.order >= 1 && f.order <= 20 && f.automationChannel >= 0 && f.automationChannel <= 10,
           "filter setting out of range");
     Check(std::isfinite(f.frequency) && std::isfinite(f.gain) && std::isfinite(f.quality) && std::isfinite(f.ripple),

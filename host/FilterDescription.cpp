@@ -21,6 +21,8 @@ const char* const kFilterDescriptionHelp = R"(Filter (--filter KEY=VALUE,KEY=VAL
   Texts are the plug-in's own (see 'params': "Filter type 1" and its neighbours); numbers work too.
   Filters are added after the plug-in's own (a state's), in the order given.
 )";
+// The help above names every type, and which carry a gain or a quality.
+static_assert(kNumFilterTypes == 8, "name a new filter type in kFilterDescriptionHelp");
 
 namespace {
 

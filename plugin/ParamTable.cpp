@@ -1,10 +1,12 @@
 // The parameter table's rows and their declaration. The plug-in's constructor; any thread, no shared state.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
 
 #include "plugin/ParamTable.h"
+#include "vocab/FilterTypes.h"
 
 namespace {
 
@@ -65,10 +67,12 @@ constexpr const char* kRmsSizeTexts[] = {"12 dB", "18 dB", "24 dB", "30 dB", "36
 constexpr const char* kFilterChannelTexts[] = {"L/M", "R/S", "L+R/M+S"};
 constexpr const char* kFilterTypeTexts[] = {"LOW CUT",        "HIGH CUT", "LOW SHELF", "HIGH SHELF",
                                             "WEIGHTED SHELF", "BAND",     "BAND PASS", "NOTCH"};
+static_assert(std::size(kFilterTypeTexts) == kNumFilterTypes, "a text per filter type");
 constexpr const char* kFilterModelTexts[] = {"BUTTER", "CHEBY I", "CHEBY II", "BESSEL", "LEGEND"};
 // The filter info window has narrow fields, hence the short texts of the "Direct" rows.
 constexpr const char* kDirectTypeTexts[] = {"LOW CUT", "HIGH CUT", "LOW SHELF", "HIGH SHELF",
                                             "WGT SHELF", "BAND",   "BAND PASS", "NOTCH"};
+static_assert(std::size(kDirectTypeTexts) == kNumFilterTypes, "a text per filter type");
 constexpr const char* kDirectChannelTexts[] = {"L/M", "R/S", "2CH"};
 constexpr const char* kDirectModelTexts[] = {"BUT", "CH1", "CH2", "BES", "LEG"};
 constexpr const char* kAutomationChannelTexts[] = {"AUTO CH -", "AUTO CH 1", "AUTO CH 2", "AUTO CH 3",

@@ -34,9 +34,9 @@ editorhost: framework/PluginEntry.h lice/ platform/
 host: vocab/ platform/ lice/ framework/PluginEntry.h editorhost/
 testkit: $product
 bench: $product editorhost/ testkit/
-# The fuzz targets and the tools are built from these alone.
+# The fuzz targets and the tools are built from these alone (the image tool draws a frame per filter type).
 fuzz: vocab/ platform/
-tools: lice/
+tools: lice/ vocab/
 # tests/x tests x (tests/graphics framework/graphics and the window back-ends that show it, tests/formats
 # plugin/formats). The analyser's tests run it in a plug-in through the plug-in tests' rigs, and check its pictures
 # with the bitmap tests' helpers.

@@ -18,6 +18,7 @@
 #include "lice/lice_png.h"
 #include "lice/lice_resources.h"
 #include "lice/lice_text.h"
+#include "vocab/FilterTypes.h"
 
 namespace {
 
@@ -363,35 +364,38 @@ LICE_MemBitmap FaderHandle(int w, int h) {
 double TypeResponse(int type, double x) {
   const double f = std::pow(10.0, 3.0 * x);
   auto logistic = [](double v) { return 1.0 / (1.0 + std::exp(-v)); };
-  switch (type) {
-    case 0: {  // low cut: second-order high-pass
+  switch (static_cast<EFilterType>(type)) {
+    case kLowCut: {  // second-order high-pass
       const double q = f / std::pow(10.0, 1.05);
       return 20 * std::log10(q * q / std::sqrt(1 + q * q * q * q));
     }
-    case 1: {  // high cut
+    case kHighCut: {
       const double q = std::pow(10.0, 1.95) / f;
       return 20 * std::log10(q * q / std::sqrt(1 + q * q * q * q));
     }
-    case 2: return 10.0 * (1.0 - logistic((x - 0.42) * 12.0));           // low shelf
-    case 3: return 10.0 * logistic((x - 0.58) * 12.0);                   // high shelf
-    case 4:                                                              // weighted shelf
+    case kLowShelf: return 10.0 * (1.0 - logistic((x - 0.42) * 12.0));
+    case kHighShelf: return 10.0 * logistic((x - 0.58) * 12.0);
+    case kWeightedShelf:
       return 9.0 * (1.0 - logistic((x - 0.45) * 11.0)) - 4.0 * std::exp(-std::pow((x - 0.58) / 0.07, 2));
-    case 5: return 11.0 * std::exp(-std::pow((x - 0.5) / 0.11, 2));     // band
-    case 6: {                                                            // band pass
+    case kBand: return 11.0 * std::exp(-std::pow((x - 0.5) / 0.11, 2));
+    case kBandPass: {
       const double q = f / std::pow(10.0, 1.5);
       const double bw = 1.4;
       return -10 * std::log10(1 + std::pow((q - 1 / q) / bw, 2));
     }
-    default: {                                                           // notch
+    case kNotch: {
       const double q = f / std::pow(10.0, 1.5);
       const double t = (q - 1 / q) * 3.0;
       return 10 * std::log10(t * t / (1 + t * t) + 1e-4);
     }
+    case kNumFilterTypes: break;  // no type: drawn flat
   }
+  return 0.0;
 }
 
 LICE_MemBitmap FilterTypeFrame(int type, int size) {
-  static const char* kNames[8] = {"LC", "HC", "LS", "HS", "WS", "BA", "BP", "NT"};
+  static constexpr std::array kNames{"LC", "HC", "LS", "HS", "WS", "BA", "BP", "NT"};
+  static_assert(kNames.size() == kNumFilterTypes, "a label per filter type");
   Canvas c(size, size);
   const double S = size, pad = 3.0;
   const double x0 = pad, y0 = pad, x1 = S - pad, y1 = S - pad;
@@ -439,7 +443,7 @@ LICE_MemBitmap FilterTypeFrame(int type, int size) {
         return best - 1.1;
       },
       Solid(kAccent));
-  PaintTextCentred(c, kNames[type], 10, true, S / 2.0, y1 - 8.0, Solid(kMuted));
+  PaintTextCentred(c, kNames[static_cast<size_t>(type)], 10, true, S / 2.0, y1 - 8.0, Solid(kMuted));
   return c.ToBitmap();
 }
 
@@ -577,8 +581,8 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "KnobBigFat.png", KnobStrip(64, fat), 64);
   {
     std::vector<LICE_MemBitmap> types;
-    for (int t = 0; t < 8; ++t) types.push_back(FilterTypeFrame(t, 64));
-    ok &= Write(dir, "FilterTypes.png", Strip(types), 8);
+    for (int t = 0; t < kNumFilterTypes; ++t) types.push_back(FilterTypeFrame(t, 64));
+    ok &= Write(dir, "FilterTypes.png", Strip(types), kNumFilterTypes);
   }
   {
     // Frames: both, left, right, mid, side; unselected then selected.

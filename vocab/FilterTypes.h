@@ -4,6 +4,8 @@
 // The engine, the plug-in, the editor and the host all read these; nothing here has state. Any thread.
 #include <cstdint>
 
+// Stored by number in state chunks and presets, so a new type goes last. Every table of types is checked against
+// kNumFilterTypes and every switch over them names each type, so the compiler lists what a new one must handle.
 enum EFilterType : int32_t {
   kLowCut = 0,
   kHighCut,
@@ -57,9 +59,35 @@ constexpr double kMinGain = -60.0, kMaxGain = 36.0;
 constexpr double kMinQuality = 0.01, kMaxQuality = 1000.0;
 constexpr double kMinRipple = 0.1, kMaxRipple = 60.0;
 
-// The three shelves and BAND carry a gain.
-inline bool IsGainType(int type) { return type >= kLowShelf && type <= kBand; }
-// BAND, BAND PASS and NOTCH carry a quality.
-inline bool IsQualityType(int type) { return type >= kBand && type <= kNotch; }
+// The three shelves and BAND carry a gain. False for a number that is no type.
+constexpr bool IsGainType(int type) {
+  switch (static_cast<EFilterType>(type)) {
+    case kLowShelf:
+    case kHighShelf:
+    case kWeightedShelf:
+    case kBand: return true;
+    case kLowCut:
+    case kHighCut:
+    case kBandPass:
+    case kNotch:
+    case kNumFilterTypes: break;
+  }
+  return false;
+}
+// BAND, BAND PASS and NOTCH carry a quality. False for a number that is no type.
+constexpr bool IsQualityType(int type) {
+  switch (static_cast<EFilterType>(type)) {
+    case kBand:
+    case kBandPass:
+    case kNotch: return true;
+    case kLowCut:
+    case kHighCut:
+    case kLowShelf:
+    case kHighShelf:
+    case kWeightedShelf:
+    case kNumFilterTypes: break;
+  }
+  return false;
+}
 // Only the Chebyshev models read the ripple; the others hold it at the least.
 inline bool UsesRipple(int model) { return model == kChebyshev1 || model == kChebyshev2; }

@@ -26,6 +26,7 @@
 #include "plugin/ui/EditorBuild.h"
 #include "plugin/ui/HoverWindowAdapters.h"
 #include "vocab/EditorTags.h"
+#include "vocab/FilterTypes.h"
 #include "plugin/Varomindel.h"
 #include "plugin/ui/VaromindelKeyCatcher.h"
 
@@ -50,11 +51,14 @@ struct BitmapFile {
   const char* name;
   int32_t frames;
 };
+// The frames in FilterTypes.png, one per filter type: a new type needs the strip redrawn (tools/make_images.cpp).
+constexpr int32_t kFilterTypeFrames = 8;
+static_assert(kFilterTypeFrames == kNumFilterTypes, "FilterTypes.png needs a frame per filter type");
 constexpr BitmapFile kBitmapFiles[kNumBuilderBitmaps] = {
     {100, "resources/img/bg2.png", 1},       {102, "resources/img/SwitchNew.png", 2},
     {103, "resources/img/MyFader.png", 1},   {104, "resources/img/Logo.png", 1},
     {105, "resources/img/SwitchSolo.png", 2}, {106, "resources/img/SwitchHide.png", 2},
-    {110, "resources/img/FilterTypes.png", 8}, {112, "resources/img/Q.png", 1},
+    {110, "resources/img/FilterTypes.png", kFilterTypeFrames}, {112, "resources/img/Q.png", 1},
     {113, "resources/img/lock.png", 2},      {114, "resources/img/trash.png", 1},
 };
 

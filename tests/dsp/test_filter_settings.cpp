@@ -1,6 +1,7 @@
 // The filter record's setters: clamping, replacement of values that do not apply, change reports and dirty marks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <set>
 #include <string>
@@ -40,7 +41,9 @@ TEST(FilterSettings, SetQuality) {
     double q, stored;
   };
   const Case cases[] = {{kLowCut, 5, 0.01},   {kBand, 5, 5},         {kBandPass, 2000, 1000}, {kNotch, 0.001, 0.01},
-                        {kNotch, std::numeric_limits<double>::quiet_NaN(), 0.01}, {kHighShelf, 0.5, 0.01}};
+                        {kNotch, std::numeric_limits<double>::quiet_NaN(), 0.01}, {kHighShelf, 0.5, 0.01},
+                        {kHighCut, 5, 0.01},  {kLowShelf, 5, 0.01},  {kWeightedShelf, 5, 0.01},
+                        {-1, 5, 0.01},        {kNumFilterTypes, 5, 0.01}};
   for (const Case& c : cases) {
     Filter f = WithType(kBand);
     f.type = c.type;
@@ -60,7 +63,8 @@ TEST(FilterSettings, SetGain) {
     double g, stored;
   };
   const Case cases[] = {{kBand, 50, 36}, {kHighCut, 50, 0}, {kLowShelf, -80, -60}, {kWeightedShelf, -3.5, -3.5},
-                        {kNotch, 6, 0},  {kHighShelf, std::numeric_limits<double>::quiet_NaN(), -60}};
+                        {kNotch, 6, 0},  {kHighShelf, std::numeric_limits<double>::quiet_NaN(), -60},
+                        {kLowCut, 6, 0}, {kBandPass, 6, 0}, {-1, 6, 0},          {kNumFilterTypes, 6, 0}};
   for (const Case& c : cases) {
     Filter f = WithType(c.type);
     f.gain = 1.0;
@@ -123,10 +127,11 @@ TEST(FilterSettings, SetAllIdentifierAndDirtyAlways) {
 }
 
 TEST(FilterSettings, ShortNames) {
-  const char* expected[] = {"LC", "HC", "LS", "HS", "WS", "BA", "BP", "NT"};
-  for (int t = 0; t < kNumFilterTypes; ++t) EXPECT_STREQ(FilterTypeShortName(t), expected[t]);
+  constexpr std::array expected{"LC", "HC", "LS", "HS", "WS", "BA", "BP", "NT"};
+  static_assert(expected.size() == kNumFilterTypes);
+  for (int t = 0; t < kNumFilterTypes; ++t) EXPECT_STREQ(FilterTypeShortName(t), expected[static_cast<size_t>(t)]);
   EXPECT_STREQ(FilterTypeShortName(-1), "??");
-  EXPECT_STREQ(FilterTypeShortName(8), "??");
+  EXPECT_STREQ(FilterTypeShortName(kNumFilterTypes), "??");
 }
 
 TEST(FilterSettings, ActsOnChannel) {

@@ -80,7 +80,7 @@ bool IGraphics::DrawLine(const Color& color, float x1, float y1, float x2, float
 
 bool IGraphics::DrawRect(const Color& color, const Rect& rect, const Blend* blend) {
   if (!mDrawLayer) return false;
-  InkAround(rect.left, rect.top, rect.right, rect.bottom);
+  Ink(OutlineInk(rect.left, rect.top, rect.W(), rect.H()));
   LICE_DrawRect(mDrawLayer.get(), rect.left, rect.top, rect.W(), rect.H(), color.Pixel(), WeightOf(blend),
                 ModeOf(blend));
   return true;
@@ -302,8 +302,7 @@ bool IGraphics::DrawBevelRect(const Color& color, const Rect& rect, const Blend*
                                      std::min(255, static_cast<int>(b * 1.2)), 255);
   const LICE_pixel dark = LICE_RGBA(std::min(255, static_cast<int>(r * 0.8)), std::min(255, static_cast<int>(g * 0.8)),
                                     std::min(255, static_cast<int>(b * 0.8)), 255);
-  // The drop line lies one pixel past the right and bottom edges.
-  InkAround(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+  Ink(BevelRoundRectInk(rect.left, rect.top, rect.W(), rect.H()));
   DrawBevelRoundRect(mDrawLayer.get(), rect.left, rect.top, rect.W(), rect.H(), light, dark, 1.0f, ModeOf(blend));
   return true;
 }

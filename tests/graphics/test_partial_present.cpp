@@ -611,13 +611,55 @@ class DrawnForAnUpdate : public EditorFixture {
   ShapeProbe* shape = nullptr;
 };
 
-// A shape that lights nothing is drawn for no update once its ink is known, not even one over its rectangle.
-TEST_F(DrawnForAnUpdate, AControlThatDrawsNothingIsNotDrawnAgain) {
-  shape->shape = [](IGraphics* g) { g->FillRect(kWhite, Rect(160, 110, 150, 130)); };
-  shape->MarkDirty(false);
-  editor->Tick();
-  EXPECT_EQ(Lit(), Rect());
-  EXPECT_FALSE(DrawnFor(shape, Rect(150, 100, 250, 200)));
+// Its ink after a drawing while dirty is the box of the pixels it lit, to the pixel: an update that clears a pixel
+// of that box draws the shape again, one that stops a pixel short of it does not. Outlines light their right
+// column and bottom row; a bevel's drop line lies a pixel further once the corners are rounded. A shape that lights
+// nothing is drawn for no update, not even one over its rectangle.
+TEST_F(DrawnForAnUpdate, AnUnchangedControlIsDrawnWhereItsInkLiesToThePixel) {
+  const struct {
+    const char* what;
+    std::function<void(IGraphics*)> shape;
+  } cases[] = {
+      {"an outline", [](IGraphics* g) { g->DrawRect(kWhite, Rect(160, 110, 170, 115)); }},
+      {"an outline of one pixel", [](IGraphics* g) { g->DrawRect(kWhite, Rect(160, 110, 160, 110)); }},
+      {"a bevel three pixels wide: square corners",
+       [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 163, 130)); }},
+      {"a bevel four pixels wide: rounded",
+       [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 164, 130)); }},
+      {"a bevel", [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 200, 140)); }},
+      {"a bevel of one pixel", [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 160, 110)); }},
+      {"a fill of a negative width", [](IGraphics* g) { g->FillRect(kWhite, Rect(160, 110, 150, 130)); }},
+      {"an outline of a negative width", [](IGraphics* g) { g->DrawRect(kWhite, Rect(160, 110, 150, 130)); }},
+      {"a bevel of a negative height", [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 200, 100)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shape->shape = c.shape;
+    shape->MarkDirty(false);
+    editor->Tick();
+    const Rect lit = Lit();
+    if (lit == Rect()) {
+      EXPECT_FALSE(DrawnFor(shape, shape->GetRECT()));
+      continue;
+    }
+    const int mx = lit.left, my = lit.top;
+    // An update of one pixel clears its right and lower neighbours too.
+    const struct {
+      const char* side;
+      Rect update;
+      bool drawn;
+    } updates[] = {
+        {"left edge", Rect(lit.left - 1, my, lit.left, my + 1), true},
+        {"short of the left edge", Rect(lit.left - 2, my, lit.left - 1, my + 1), false},
+        {"right edge", Rect(lit.right - 1, my, lit.right, my + 1), true},
+        {"short of the right edge", Rect(lit.right, my, lit.right + 1, my + 1), false},
+        {"top edge", Rect(mx, lit.top - 1, mx + 1, lit.top), true},
+        {"short of the top edge", Rect(mx, lit.top - 2, mx + 1, lit.top - 1), false},
+        {"bottom edge", Rect(mx, lit.bottom - 1, mx + 1, lit.bottom), true},
+        {"short of the bottom edge", Rect(mx, lit.bottom, mx + 1, lit.bottom + 1), false},
+    };
+    for (const auto& u : updates) EXPECT_EQ(DrawnFor(shape, u.update), u.drawn) << u.side;
+  }
 }
 
 // Its ink tells where it draws only while it is where it was drawn, and only from a drawing while dirty, which drew

@@ -137,7 +137,9 @@ bool IGraphics::DrawControls(const DirtyRects& update, const UpdateCover& cover)
     // As it was asked to draw: a control may settle what made it dirty while it draws.
     ink.dirty = c->IsDirty();
     mDrawing = Rect();
+    mInkDeclared = false;
     c->Draw(this);
+    mInkDeclared = false;
     ink.pass = mDrawing;
     ink.drawn = true;
   }

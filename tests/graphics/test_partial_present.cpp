@@ -613,8 +613,9 @@ class DrawnForAnUpdate : public EditorFixture {
 
 // Its ink after a drawing while dirty is the box of the pixels it lit, to the pixel: an update that clears a pixel
 // of that box draws the shape again, one that stops a pixel short of it does not. Outlines light their right
-// column and bottom row; a bevel's drop line lies a pixel further once the corners are rounded. A shape that lights
-// nothing is drawn for no update, not even one over its rectangle.
+// column and bottom row; a bevel's drop line lies a pixel further once the corners are rounded; a control that
+// declares where it draws has that as its ink, whatever it draws there and however. A shape that lights nothing is
+// drawn for no update, not even one over its rectangle.
 TEST_F(DrawnForAnUpdate, AnUnchangedControlIsDrawnWhereItsInkLiesToThePixel) {
   const struct {
     const char* what;
@@ -628,6 +629,12 @@ TEST_F(DrawnForAnUpdate, AnUnchangedControlIsDrawnWhereItsInkLiesToThePixel) {
        [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 164, 130)); }},
       {"a bevel", [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 200, 140)); }},
       {"a bevel of one pixel", [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 160, 110)); }},
+      {"declared, with a line along its edges and pixels written straight into the layer",
+       [](IGraphics* g) {
+         g->InkWithin(Rect(170, 120, 190, 140));
+         g->DrawLine(kWhite, 170, 120, 189, 120, nullptr, true);
+         LICE_PutPixel(g->DrawLayer(), 189, 139, LICE_RGBA(255, 255, 255, 255));
+       }},
       {"a fill of a negative width", [](IGraphics* g) { g->FillRect(kWhite, Rect(160, 110, 150, 130)); }},
       {"an outline of a negative width", [](IGraphics* g) { g->DrawRect(kWhite, Rect(160, 110, 150, 130)); }},
       {"a bevel of a negative height", [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 200, 100)); }},

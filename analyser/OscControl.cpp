@@ -164,6 +164,8 @@ bool OscControl::Draw(IGraphics* graphics) {
     drawnKnown_ = Signature(drawnSignature_);
   }
   tickKnown_ = false;
+  // The picture covers the view and stays inside it, the pixels it writes into the layer itself included.
+  graphics->InkWithin(mRECT);
   GraphicsCanvas canvas(graphics);
   DrawFrame(canvas);
   changed_ = false;

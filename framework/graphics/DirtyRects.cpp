@@ -98,6 +98,14 @@ bool DirtyRects::Touch(const Rect& c) const {
   return false;
 }
 
+bool DirtyRects::Meets(const Rect& ink) const {
+  if (!HasPixels(ink)) return false;
+  for (const Rect& r : *this) {
+    if (ink.left <= r.right && r.left < ink.right && ink.top <= r.bottom && r.top < ink.bottom) return true;
+  }
+  return false;
+}
+
 void DirtyRects::ClipTo(int32_t width, int32_t height) {
   for (int32_t i = 0; i < mCount;) {
     Rect& r = mRects[static_cast<size_t>(i)];

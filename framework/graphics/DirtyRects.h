@@ -34,6 +34,9 @@ class DirtyRects {
   // Whether a control with rectangle `c` is drawn for any of the rectangles: when it shares a pixel with one or
   // its right column or bottom row lies in one.
   bool Touch(const Rect& c) const;
+  // Whether `ink` (half-open) shares a pixel with what the rectangles clear: each with its right column and bottom
+  // row.
+  bool Meets(const Rect& ink) const;
   // Every rectangle cut to 0 … width, 0 … height; those left without pixels go.
   void ClipTo(int32_t width, int32_t height);
 

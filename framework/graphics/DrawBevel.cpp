@@ -2,12 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
 namespace {
 int BevelRadius(int w, int h) { return static_cast<int>(std::floor(std::min({3.0, w / 2.0, h / 2.0}))); }
+
+// x … x + w + reach and y … y + h + reach (both ends half-open), held inside the coordinates' range.
+Rect Reaching(int x, int y, int w, int h, int reach) {
+  if (w < 0 || h < 0) return Rect();
+  const auto end = [reach](int at, int size) {
+    return static_cast<int32_t>(std::min<long long>(static_cast<long long>(at) + size + reach, INT32_MAX));
+  };
+  return Rect(x, y, end(x, w), end(y, h));
+}
 }  // namespace
+
+// An outline lights its corners x + w and y + h; the bevel's drop line lies a pixel past them once it is rounded.
+Rect OutlineInk(int x, int y, int w, int h) { return Reaching(x, y, w, h, 1); }
+Rect BevelRoundRectInk(int x, int y, int w, int h) { return Reaching(x, y, w, h, BevelRadius(w, h) < 2 ? 1 : 2); }
 
 void DrawBevelRoundRect(LICE_IBitmap* dest, int x, int y, int w, int h, LICE_pixel light, LICE_pixel dark,
                         float alpha, int mode) {

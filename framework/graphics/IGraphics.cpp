@@ -105,6 +105,16 @@ bool IGraphics::CollectDirty(DirtyRects* update) const {
   return any;
 }
 
+bool IGraphics::DrawnFor(int32_t i, const DirtyRects& update) const {
+  const IControl* c = GetControl(i);
+  const ControlInk& ink = mInk[static_cast<size_t>(i)];
+  // Unchanged and where it was when last drawn whole, it draws what it drew then: only that can reach the update.
+  if (ink.known && !c->IsDirty() && ink.at == c->GetRECT()) return update.Meets(ink.kept);
+  // Otherwise its rectangle tells, and what it drew before: a caption reaching past its control lies under a
+  // neighbour's update without the control touching it.
+  return update.Touch(c->GetRECT()) || update.Meets(ink.kept);
+}
+
 bool IGraphics::DrawControls(const DirtyRects& update, const UpdateCover& cover) {
   // Cleared with their right column and bottom row, all before any control draws: a control drawn for one
   // rectangle may reach into another, and must not be wiped there.
@@ -123,10 +133,13 @@ bool IGraphics::DrawControls(const DirtyRects& update, const UpdateCover& cover)
       if (cover.Holds(i)) return false;
       continue;
     }
-    // A caption reaching past its control lies under a neighbour's update without the control touching it.
-    if (!update.Touch(c->GetRECT()) && !update.Overlaps(ink.kept)) continue;
+    if (!DrawnFor(i, update)) continue;
+    // As it was asked to draw: a control may settle what made it dirty while it draws.
+    ink.dirty = c->IsDirty();
     mDrawing = Rect();
+    mInkDeclared = false;
     c->Draw(this);
+    mInkDeclared = false;
     ink.pass = mDrawing;
     ink.drawn = true;
   }
@@ -139,7 +152,7 @@ bool IGraphics::DrawPass(DirtyRects* update) {
   UpdateCover cover;
   for (int32_t i = 0; i < NControls(); ++i) {
     const IControl* c = GetControl(i);
-    if (!c->IsHidden() && c->PaintsOver() && update->Touch(c->GetRECT())) cover.Add(i, c->GetRECT());
+    if (!c->IsHidden() && c->PaintsOver() && DrawnFor(i, *update)) cover.Add(i, c->GetRECT());
   }
   if (!DrawControls(*update, cover)) {
     // A control hid one that was to paint over part of the update: drawn again on a clear update.
@@ -150,9 +163,9 @@ bool IGraphics::DrawPass(DirtyRects* update) {
     ControlInk& ink = mInk[static_cast<size_t>(i)];
     if (!ink.drawn) continue;
     const Rect& now = ink.pass;
-    if (!GetControl(i)->IsDirty()) {
+    if (!ink.dirty) {
       // Unchanged, it shows outside the update what it drew there before; it may have left out what the update
-      // did not need.
+      // did not need, so only a drawing while dirty (its whole rectangle in the update) makes its ink known.
       ink.kept = ink.kept.Union(now);
       continue;
     }
@@ -162,6 +175,8 @@ bool IGraphics::DrawPass(DirtyRects* update) {
       grown = true;
     }
     ink.kept = now;
+    ink.at = GetControl(i)->GetRECT();
+    ink.known = true;
   }
   return grown;
 }

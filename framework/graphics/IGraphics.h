@@ -67,10 +67,10 @@ class IGraphics : public IEditorGraphics {
   // ControlInk), kept apart where they lie apart (merged where they overlap or lie close); false when none is dirty.
   bool CollectDirty(DirtyRects* update) const;
   // Builds the frame for the update rectangles: clear them (less what a control drawn for them paints over
-  // whole, see IControl::PaintsOver), draw the controls whose rectangle touches any of them or whose ink lies in
-  // one, settle the dirty flags, grey around the solo control. A control that draws past what the update holds
-  // and past what it drew before grows the update by that, and the update is drawn again: the window copies the
-  // grown rectangles (LastUpdateRects) afterwards.
+  // whole, see IControl::PaintsOver), draw the controls whose ink meets them (a dirty control, and one whose ink
+  // is not known at its rectangle, also when its rectangle touches them), settle the dirty flags, grey around the
+  // solo control. A control that draws past what the update holds and past what it drew before grows the update
+  // by that, and the update is drawn again: the window copies the grown rectangles (LastUpdateRects) afterwards.
   void Draw(const DirtyRects& update);
   // The bounding box of what the last Draw covered, its rectangles, and how many Draws there were.
   Rect LastUpdateRect() const { return mLastUpdateRects.Bounds(); }
@@ -151,6 +151,10 @@ class IGraphics : public IEditorGraphics {
                      const Rect* clip = nullptr);
   // Bevelled rounded frame over left … right, top … bottom, with a drop line below and right of it.
   bool DrawBevelRect(const Color& color, const Rect& rect, const Blend* blend = nullptr);
+  // For a control whose drawing, through these calls or straight into the layer, stays inside `bounds`: bounds is
+  // taken as its ink (see ControlInk), and the calls stop working out their own until its Draw returns. Editor
+  // thread, inside a control's Draw.
+  void InkWithin(const Rect& bounds);
   // Draws the text into rect, or with measure only measures it and updates rect. True for an empty text,
   // false when no font could be made.
   bool DrawText(const TextStyle& style, const char* text, Rect& rect, bool measure = false);
@@ -169,13 +173,15 @@ class IGraphics : public IEditorGraphics {
   int32_t HitControl(int32_t x, int32_t y) const;
   bool BlockedBySolo(int32_t idx) const { return mSoloControl > 0 && idx != mSoloControl; }
   void GreyOutsideSolo();
-  // Clears the update less the cover and draws the controls that touch it or whose ink lies in it; false (and
-  // stopped) when a control of the cover turned out hidden at its turn.
+  // Whether control i, shown, is drawn for the update.
+  bool DrawnFor(int32_t i, const DirtyRects& update) const;
+  // Clears the update less the cover and draws the controls DrawnFor it; false (and stopped) when a control of
+  // the cover turned out hidden at its turn.
   bool DrawControls(const DirtyRects& update, const UpdateCover& cover);
   // One pass of Draw over the update; true when a control drew past both the update and its earlier ink, with
   // the update grown by what it drew.
   bool DrawPass(DirtyRects* update);
-  // Widens the ink of the control being drawn by r (half-open), cut to the layer.
+  // Widens the ink of the control being drawn by r (half-open), cut to the layer; nothing after InkWithin.
   void Ink(const Rect& r);
   // The box from (x0, y0) to (x1, y1) with a pixel around it: where shapes drawn at those coordinates,
   // antialiased or not, can reach. Empty for a coordinate that is not finite.
@@ -208,15 +214,18 @@ class IGraphics : public IEditorGraphics {
   bool mTooltips = false;
 
   // Per control, parallel to mControls: what its drawing covered when it was last drawn whole (`kept`: the
-  // bounding box, half-open and inside the layer, of what it drew through the drawing calls; empty before its first
-  // drawing; drawing that bypasses those calls is not in it), and in the pass under way.
+  // bounding box, half-open and inside the layer, of what it drew through the drawing calls or declared with
+  // InkWithin; empty before its first drawing), the rectangle it had then (`at`; kept is known only while the
+  // control stays there), and what it covered in the pass under way, drawn while dirty or not.
   struct ControlInk {
-    Rect kept, pass;
-    bool drawn = false;
+    Rect kept, pass, at;
+    bool known = false;
+    bool drawn = false, dirty = false;
   };
   std::vector<ControlInk> mInk;
-  // What the control being drawn has covered so far.
+  // What the control being drawn has covered so far, and whether it declared that with InkWithin.
   Rect mDrawing;
+  bool mInkDeclared = false;
 
   DirtyRects mLastUpdateRects;
   int64_t mDrawCount = 0;

@@ -15,7 +15,7 @@ int64_t RoundAway(double v) { return static_cast<int64_t>(std::round(v)); }
 }  // namespace
 
 void IGraphics::Ink(const Rect& r) {
-  if (!mDrawLayer) return;
+  if (!mDrawLayer || mInkDeclared) return;
   const Rect cut = r.Intersection(Rect(0, 0, mDrawLayer->getWidth(), mDrawLayer->getHeight()));
   if (cut.W() > 0 && cut.H() > 0) mDrawing = mDrawing.Union(cut);
 }
@@ -29,7 +29,15 @@ Rect IGraphics::InkBox(double x0, double y0, double x1, double y1) const {
               at(std::ceil(std::max(x0, x1)), W) + 2, at(std::ceil(std::max(y0, y1)), H) + 2);
 }
 
-void IGraphics::InkAround(double x0, double y0, double x1, double y1) { Ink(InkBox(x0, y0, x1, y1)); }
+void IGraphics::InkAround(double x0, double y0, double x1, double y1) {
+  if (!mInkDeclared) Ink(InkBox(x0, y0, x1, y1));
+}
+
+void IGraphics::InkWithin(const Rect& bounds) {
+  mInkDeclared = false;
+  Ink(bounds);
+  mInkDeclared = true;
+}
 
 bool IGraphics::DrawBitmap(const BitmapRef& bitmap, const Rect& dest, int32_t srcX, int32_t srcY, const Blend* blend) {
   if (!bitmap.bitmap || !mDrawLayer) return false;
@@ -80,7 +88,7 @@ bool IGraphics::DrawLine(const Color& color, float x1, float y1, float x2, float
 
 bool IGraphics::DrawRect(const Color& color, const Rect& rect, const Blend* blend) {
   if (!mDrawLayer) return false;
-  InkAround(rect.left, rect.top, rect.right, rect.bottom);
+  Ink(OutlineInk(rect.left, rect.top, rect.W(), rect.H()));
   LICE_DrawRect(mDrawLayer.get(), rect.left, rect.top, rect.W(), rect.H(), color.Pixel(), WeightOf(blend),
                 ModeOf(blend));
   return true;
@@ -222,8 +230,10 @@ bool IGraphics::DrawThickLine(const Color& color, float x1, float y1, float x2, 
     minY = std::min(minY, p.y);
     maxY = std::max(maxY, p.y);
   }
-  const Rect box = InkBox(minX, minY, maxX, maxY);
-  Ink(clip ? box.Intersection(*clip) : box);
+  if (!mInkDeclared) {
+    const Rect box = InkBox(minX, minY, maxX, maxY);
+    Ink(clip ? box.Intersection(*clip) : box);
+  }
   const int first = static_cast<int>(minY);
   const int last = std::min(static_cast<int>(maxY) + 1, H - 1);
   for (int r = first; r <= last; ++r) mEdgeRows[static_cast<size_t>(r)].clear();
@@ -302,8 +312,7 @@ bool IGraphics::DrawBevelRect(const Color& color, const Rect& rect, const Blend*
                                      std::min(255, static_cast<int>(b * 1.2)), 255);
   const LICE_pixel dark = LICE_RGBA(std::min(255, static_cast<int>(r * 0.8)), std::min(255, static_cast<int>(g * 0.8)),
                                     std::min(255, static_cast<int>(b * 0.8)), 255);
-  // The drop line lies one pixel past the right and bottom edges.
-  InkAround(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+  Ink(BevelRoundRectInk(rect.left, rect.top, rect.W(), rect.H()));
   DrawBevelRoundRect(mDrawLayer.get(), rect.left, rect.top, rect.W(), rect.H(), light, dark, 1.0f, ModeOf(blend));
   return true;
 }
@@ -341,7 +350,7 @@ bool IGraphics::DrawText(const TextStyle& style, const char* text, Rect& rect, b
   if (style.color.A < 255) flags |= LICE_DT_USEFGALPHA;
   LICE_Rect r{rect.left, rect.top, rect.right, rect.bottom};
   LICE_Rect inked;
-  font->DrawText(mDrawLayer.get(), text, -1, &r, flags, style.color.Pixel(), &inked);
-  Ink(Rect(inked.left, inked.top, inked.right, inked.bottom));
+  font->DrawText(mDrawLayer.get(), text, -1, &r, flags, style.color.Pixel(), mInkDeclared ? nullptr : &inked);
+  if (!mInkDeclared) Ink(Rect(inked.left, inked.top, inked.right, inked.bottom));
   return true;
 }

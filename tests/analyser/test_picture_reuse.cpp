@@ -173,6 +173,37 @@ TEST_F(CurveReplayTest, TheViewPaintsOverWhateverLiesBeneath) {
   }
 }
 
+// The view's picture covers all of it, the kept background it copies back included: an update anywhere in the view
+// draws it again once it stands still, whatever the frame before drew with calls.
+TEST_F(CurveReplayTest, AnUpdateAnywhereInTheViewDrawsItAgain) {
+  const Rect view = p.view.GetRECT();
+  const auto draw = [&](const Rect& r) {
+    DirtyRects update;
+    update.Add(r);
+    p.graphics->Draw(update);
+  };
+  p.view.OnFrameTick(25);
+  draw(Rect(0, 0, p.graphics->Width(), p.graphics->Height()));
+  // The next frame copies the background back.
+  p.Feed(kSineFrequency, 0.3, 2048);
+  p.view.OnFrameTick(25);
+  ASSERT_TRUE(p.view.IsDirty());
+  draw(view);
+  ASSERT_FALSE(p.view.IsDirty());
+  const std::vector<LICE_pixel> drawn = Pixels();
+  // Above the spectrum and the handles, left of the faders beside the view.
+  const Rect corner(view.left + 40, view.top + 2, view.left + 80, view.top + 30);
+  draw(corner);
+  const std::vector<LICE_pixel> again = Pixels();
+  const int span = p.graphics->DrawLayer()->getRowSpan();
+  for (int y = corner.top; y < corner.bottom; ++y) {
+    for (int x = corner.left; x < corner.right; ++x) {
+      const size_t at = static_cast<size_t>(y) * span + x;
+      ASSERT_EQ(again[at], drawn[at]) << x << "," << y;
+    }
+  }
+}
+
 // ---- Whether the view needs drawing -------------------------------------------------------------------------
 
 class AnalyserDirtyTest : public ::testing::Test {

@@ -68,27 +68,35 @@ TEST(ChangedRectangles, ManyChangesStayFewCoverEverythingAndNeverOverlap) {
   }
 }
 
-TEST(ChangedRectangles, AControlIsDrawnWhenItTouchesARectangleOrReachesIntoIt) {
+// A control's rectangle counts with its right column and bottom row, which outlines and bevels draw; ink is what was
+// drawn and has none beyond its box. The rectangles are cleared with theirs.
+TEST(ChangedRectangles, ARectangleTouchesThemAndInkMeetsWhatTheyClear) {
   DirtyRects rects;
   rects.Add(Rect(100, 100, 200, 150));
   rects.Add(Rect(400, 300, 450, 320));
   const struct {
     const char* what;
-    Rect control;
-    bool drawn;
+    Rect r;
+    bool touches, meets;
   } cases[] = {
-      {"inside the second", Rect(410, 305, 420, 310), true},
-      {"covering both", Rect(0, 0, 500, 400), true},
-      {"starting on the right edge", Rect(200, 110, 220, 120), true},
-      {"starting below the bottom edge", Rect(110, 151, 120, 160), false},
-      // Its right column and bottom row are drawn too, so they reach into the rectangle.
-      {"ending on the left edge", Rect(80, 110, 100, 120), true},
-      {"ending on the top edge", Rect(110, 80, 120, 100), true},
-      {"ending one pixel before the left edge", Rect(80, 110, 99, 120), false},
-      {"between the two", Rect(250, 200, 300, 250), false},
-      {"empty", Rect(), false},
+      {"inside the second", Rect(410, 305, 420, 310), true, true},
+      {"covering both", Rect(0, 0, 500, 400), true, true},
+      {"starting on the right edge", Rect(200, 110, 220, 120), true, true},
+      {"starting past the right edge", Rect(201, 110, 220, 120), false, false},
+      {"starting on the bottom edge", Rect(110, 150, 120, 160), true, true},
+      {"starting below the bottom edge", Rect(110, 151, 120, 160), false, false},
+      {"ending on the left edge", Rect(80, 110, 100, 120), true, false},
+      {"ending on the top edge", Rect(110, 80, 120, 100), true, false},
+      {"ending a pixel past the left edge", Rect(80, 110, 101, 120), true, true},
+      {"ending one pixel before the left edge", Rect(80, 110, 99, 120), false, false},
+      {"between the two", Rect(250, 200, 300, 250), false, false},
+      {"without pixels, inside the first", Rect(120, 110, 120, 120), true, false},
+      {"empty", Rect(), false, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(rects.Touch(c.control), c.drawn) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(rects.Touch(c.r), c.touches) << c.what;
+    EXPECT_EQ(rects.Meets(c.r), c.meets) << c.what;
+  }
 }
 
 TEST(ChangedRectangles, TheyCoverWhatLiesWithinThemTogether) {
@@ -546,6 +554,147 @@ TEST_F(PartialPresent, PaintChangedAnswersForBadArgumentsAndNewBuffers) {
   ASSERT_EQ(ops->paintChanged(ed, nullptr, 400, 300, 0, rects, 4), 1);
   EXPECT_EQ(std::make_tuple(rects[0].left, rects[0].top, rects[0].right, rects[0].bottom), std::make_tuple(10, 10, 60, 40));
   EXPECT_EQ(LICE_GetPixel(&buffer, 20, 20), LICE_RGBA(1, 2, 3, 255));
+}
+
+// ---- Which controls an update draws -----------------------------------------------------------------------
+
+// Draws one shape through the graphics object, whatever its rectangle is.
+class ShapeProbe : public ProbeControl {
+ public:
+  using ProbeControl::ProbeControl;
+  bool Draw(IGraphics* g) override {
+    ++draws;
+    shape(g);
+    return true;
+  }
+  std::function<void(IGraphics*)> shape = [](IGraphics*) {};
+};
+
+class DrawnForAnUpdate : public EditorFixture {
+ protected:
+  void SetUp() override {
+    Open();
+    // Without the background, what the shape lights is all that is lit.
+    background->Hide(true);
+    shape = Attach(Rect(150, 100, 250, 200), [](IGraphics* g) { g->DrawRect(kWhite, Rect(160, 110, 170, 115)); });
+    editor->Tick();
+  }
+  ShapeProbe* Attach(const Rect& r, std::function<void(IGraphics*)> draw) {
+    auto* probe = new ShapeProbe(plug.get(), r);
+    probe->shape = std::move(draw);
+    g->AttachControl(probe);
+    return probe;
+  }
+  // Whether `probe`, unchanged, is drawn for an update of one rectangle.
+  bool DrawnFor(ShapeProbe* probe, const Rect& r) {
+    const int before = probe->draws;
+    DirtyRects update;
+    update.Add(r);
+    g->Draw(update);
+    return probe->draws > before;
+  }
+  // The box of the pixels the shape lights on a clear layer.
+  Rect Lit() {
+    LICE_IBitmap* layer = g->DrawLayer();
+    LICE_Clear(layer, 0);
+    shape->shape(g);
+    Rect lit;
+    for (int y = 0; y < layer->getHeight(); ++y) {
+      for (int x = 0; x < layer->getWidth(); ++x) {
+        if (LICE_GetPixel(layer, x, y) != 0) lit = lit.Union(Rect(x, y, x + 1, y + 1));
+      }
+    }
+    return lit;
+  }
+
+  static constexpr Color kWhite = Color(255, 255, 255, 255);
+  ShapeProbe* shape = nullptr;
+};
+
+// Its ink after a drawing while dirty is the box of the pixels it lit, to the pixel: an update that clears a pixel
+// of that box draws the shape again, one that stops a pixel short of it does not. Outlines light their right
+// column and bottom row; a bevel's drop line lies a pixel further once the corners are rounded; a control that
+// declares where it draws has that as its ink, whatever it draws there and however. A shape that lights nothing is
+// drawn for no update, not even one over its rectangle.
+TEST_F(DrawnForAnUpdate, AnUnchangedControlIsDrawnWhereItsInkLiesToThePixel) {
+  const struct {
+    const char* what;
+    std::function<void(IGraphics*)> shape;
+  } cases[] = {
+      {"an outline", [](IGraphics* g) { g->DrawRect(kWhite, Rect(160, 110, 170, 115)); }},
+      {"an outline of one pixel", [](IGraphics* g) { g->DrawRect(kWhite, Rect(160, 110, 160, 110)); }},
+      {"a bevel three pixels wide: square corners",
+       [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 163, 130)); }},
+      {"a bevel four pixels wide: rounded",
+       [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 164, 130)); }},
+      {"a bevel", [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 200, 140)); }},
+      {"a bevel of one pixel", [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 160, 110)); }},
+      {"declared, with a line along its edges and pixels written straight into the layer",
+       [](IGraphics* g) {
+         g->InkWithin(Rect(170, 120, 190, 140));
+         g->DrawLine(kWhite, 170, 120, 189, 120, nullptr, true);
+         LICE_PutPixel(g->DrawLayer(), 189, 139, LICE_RGBA(255, 255, 255, 255));
+       }},
+      {"a fill of a negative width", [](IGraphics* g) { g->FillRect(kWhite, Rect(160, 110, 150, 130)); }},
+      {"an outline of a negative width", [](IGraphics* g) { g->DrawRect(kWhite, Rect(160, 110, 150, 130)); }},
+      {"a bevel of a negative height", [](IGraphics* g) { g->DrawBevelRect(kWhite, Rect(160, 110, 200, 100)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shape->shape = c.shape;
+    shape->MarkDirty(false);
+    editor->Tick();
+    const Rect lit = Lit();
+    if (lit == Rect()) {
+      EXPECT_FALSE(DrawnFor(shape, shape->GetRECT()));
+      continue;
+    }
+    const int mx = lit.left, my = lit.top;
+    // An update of one pixel clears its right and lower neighbours too.
+    const struct {
+      const char* side;
+      Rect update;
+      bool drawn;
+    } updates[] = {
+        {"left edge", Rect(lit.left - 1, my, lit.left, my + 1), true},
+        {"short of the left edge", Rect(lit.left - 2, my, lit.left - 1, my + 1), false},
+        {"right edge", Rect(lit.right - 1, my, lit.right, my + 1), true},
+        {"short of the right edge", Rect(lit.right, my, lit.right + 1, my + 1), false},
+        {"top edge", Rect(mx, lit.top - 1, mx + 1, lit.top), true},
+        {"short of the top edge", Rect(mx, lit.top - 2, mx + 1, lit.top - 1), false},
+        {"bottom edge", Rect(mx, lit.bottom - 1, mx + 1, lit.bottom), true},
+        {"short of the bottom edge", Rect(mx, lit.bottom, mx + 1, lit.bottom + 1), false},
+    };
+    for (const auto& u : updates) EXPECT_EQ(DrawnFor(shape, u.update), u.drawn) << u.side;
+  }
+}
+
+// Its ink tells where it draws only while it is where it was drawn, and only from a drawing while dirty, which drew
+// it whole: otherwise its rectangle touching the update draws it.
+TEST_F(DrawnForAnUpdate, AControlWhoseInkIsNotKnownThereIsDrawnWhenItsRectangleTouchesTheUpdate) {
+  // Inside the rectangle, far from the outline the shape draws.
+  const Rect far(230, 180, 240, 190);
+  const struct {
+    const char* what;
+    std::function<ShapeProbe*()> make;
+    bool drawn;
+  } cases[] = {
+      {"unchanged where it was drawn", [&] { return shape; }, false},
+      {"moved since", [&] {
+         shape->SetRECT(Rect(151, 100, 250, 200));
+         return shape;
+       }, true},
+      {"added, then drawn only for an update that did not ask for it", [&] {
+         ShapeProbe* added = Attach(Rect(150, 100, 250, 200), shape->shape);
+         added->MarkDrawn();
+         EXPECT_TRUE(DrawnFor(added, Rect(160, 110, 161, 111)));
+         return added;
+       }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DrawnFor(c.make(), far), c.drawn);
+  }
 }
 
 }  // namespace

@@ -227,6 +227,30 @@ TEST_F(Primitives, ABevelMissesOnlyAreasItLeavesUntouched) {
   EXPECT_FALSE(BevelRoundRectMisses(x, y, 40, 30, Rect(x + 40 + 1, y + 5, x + 60, y + 30)));
 }
 
+// The ink a frame reports is the box of what it lights, to the pixel, at every size where the corners change.
+TEST_F(Primitives, OutlinesAndBevelsReportTheBoxOfThePixelsTheyLight) {
+  const LICE_pixel light = LICE_RGBA(255, 255, 255, 255), dark = LICE_RGBA(100, 100, 100, 255);
+  const auto litBox = [&] {
+    Rect lit;
+    for (int y = 0; y < layer->getHeight(); ++y)
+      for (int x = 0; x < layer->getWidth(); ++x)
+        if (At(x, y) != 0) lit = lit.Union(Rect(x, y, x + 1, y + 1));
+    return lit;
+  };
+  constexpr int x = 20, y = 30;
+  for (int w = -2; w <= 9; ++w) {
+    for (int h = -2; h <= 9; ++h) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+      LICE_Clear(layer, 0);
+      LICE_DrawRect(layer, x, y, w, h, light);
+      EXPECT_EQ(OutlineInk(x, y, w, h), litBox()) << "outline";
+      LICE_Clear(layer, 0);
+      DrawBevelRoundRect(layer, x, y, w, h, light, dark, 1.0f, LICE_BLIT_MODE_COPY);
+      EXPECT_EQ(BevelRoundRectInk(x, y, w, h), litBox()) << "bevel";
+    }
+  }
+}
+
 TEST_F(Primitives, BevelColoursAreTheLightAndDarkShadesOfTheColour) {
   g->DrawBevelRect(Color(255, 240, 100, 10), Rect(10, 10, 60, 40));
   EXPECT_EQ(At(35, 10), LICE_RGBA(255, 120, 12, 255));  // × 1.2, capped

@@ -15,6 +15,7 @@
 #include "editorhost/HeadlessEditor.h"
 #include "framework/IPlugVST3.h"
 #include "framework/graphics/IGraphics.h"
+#include "gui/KQPanels.h"
 #include "gui/KQPopup.h"
 #include "gui/KQRmsMeterControl.h"
 #include "vocab/FreezeAllFlag.h"
@@ -163,6 +164,42 @@ TEST(LevelMeterInPlugin, SitsBesideTheAnalyserAndFollowsSizeAndShowSwitch) {
   EXPECT_LE(plug.Popup()->GetRECT().right, 640);
   EXPECT_LE(plug.Popup()->GetRECT().bottom, 400);
   EXPECT_EQ(meter->GetRECT(), Rect(593, 28, 627, 237));
+}
+
+// In silence only the meter moves: a tick draws it and leaves the analyser beside it and the panel's frame around
+// both alone.
+TEST(LevelMeterInPlugin, InSilenceATickDrawsTheMeterAndNothingBesideIt) {
+  ProcessRig rig;
+  Varomindel& plug = *rig.plug;
+  IGraphics& g = *plug.GetGUI();
+  HeadlessEditor editor([&](const VmdEditorHost* h) { return g.OpenEditor(h); });
+  ASSERT_TRUE(editor.IsOpen());
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      rig.ClearInputs();
+      rig.Process(1764);
+      editor.AdvanceMs(40);
+      editor.Tick();
+    }
+  };
+  // Until the analyser's picture stands still.
+  frames(40);
+  const Rect meter = plug.LevelMeter()->GetRECT();
+  const KQPanelControl* panel = nullptr;
+  for (int i = 0; i < g.NControls() && !panel; ++i) {
+    const auto* p = dynamic_cast<const KQPanelControl*>(g.GetControl(i));
+    if (p && p->GetRECT().left < meter.left && p->GetRECT().right > meter.right) panel = p;
+  }
+  ASSERT_NE(panel, nullptr);
+  // Pixels a drawing of either would paint over: the analyser's last column, the frame's right edge.
+  const int middle = (meter.top + meter.bottom) / 2;
+  const int columns[] = {meter.left - 1, panel->GetRECT().right - 1};
+  const LICE_pixel mark = LICE_RGBA(1, 2, 3, 4);
+  for (int x : columns) LICE_PutPixel(g.DrawLayer(), x, middle, mark);
+  const int64_t draws = g.DrawCount();
+  frames(3);
+  EXPECT_EQ(g.DrawCount(), draws + 3);
+  for (int x : columns) EXPECT_EQ(LICE_GetPixel(g.DrawLayer(), x, middle), mark) << x;
 }
 
 TEST(LevelMeterInPlugin, TheAboutBoxNamesThisPlugin) {

@@ -356,6 +356,18 @@ std::string TemporaryName(int folder, const std::string& target, const char* kin
   return name;
 }
 
+// Makes a file under a fresh TemporaryName with `make` (true when made, false with errno set): a name an earlier
+// process left (one ended by SIGKILL, with this process's number) is passed over. The name made, or empty with errno
+// set.
+template <class Make>
+std::string MakeUnderFreshName(int folder, const std::string& target, const char* kind, Make&& make) {
+  for (int tries = 0;; ++tries) {
+    std::string name = TemporaryName(folder, target, kind);
+    if (make(name)) return name;
+    if (errno != EEXIST || tries == 1000) return {};
+  }
+}
+
 }  // namespace
 
 void OpenClosedStandardDescriptors() {
@@ -486,14 +498,12 @@ std::string FileReplacement::Remove() {
 bool FileReplacement::Make(const struct stat* existing, bool keep, int entry, std::string* error) {
   mPending = entry;
   mExisted = existing != nullptr;
-  // A name an earlier process left (one ended by SIGKILL, with this process's number) is passed over.
-  for (int tries = 0; mFd < 0; ++tries) {
-    mTemporary = TemporaryName(mFolder, mName, "tmp");
-    mFd = ::openat(mFolder, mTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (mFd >= 0) break;
+  mTemporary = MakeUnderFreshName(mFolder, mName, "tmp", [this](const std::string& name) {
+    mFd = ::openat(mFolder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return mFd >= 0;
+  });
+  if (mFd < 0) {
     const int why = errno;
-    mTemporary.clear();
-    if (why == EEXIST && tries < 1000) continue;
     const bool folder = why == EACCES || why == EPERM || why == EROFS;
     *error = "cannot write " + mShown + ": " + (folder ? "its folder " + mShownFolder + ": " : "") + std::strerror(why);
     return false;
@@ -505,18 +515,16 @@ bool FileReplacement::Make(const struct stat* existing, bool keep, int entry, st
   // The replaced file keeps who may read and write it.
   ::fchmod(mFd, existing->st_mode & 07777);
   if (!keep) return true;
-  for (int tries = 0;; ++tries) {
-    const std::string kept = TemporaryName(mFolder, mName, "old");
-    if (::linkat(mFolder, mName.c_str(), mFolder, kept.c_str(), 0) == 0) {
-      mKept = kept;
-      EnterPending(entry + 1, mFolder, mKept, InFolder(mShownFolder, mKept));
-      return true;
-    }
-    if (errno == EEXIST && tries < 1000) continue;
+  mKept = MakeUnderFreshName(mFolder, mName, "old", [this](const std::string& name) {
+    return ::linkat(mFolder, mName.c_str(), mFolder, name.c_str(), 0) == 0;
+  });
+  if (mKept.empty()) {
     // A file system without hard links, say: this target is then replaced last, when nothing can fail after it.
     mKeepProblem = SystemError();
-    return true;
+  } else {
+    EnterPending(entry + 1, mFolder, mKept, InFolder(mShownFolder, mKept));
   }
+  return true;
 }
 
 bool FileReplacement::PutBack(std::string* why) {

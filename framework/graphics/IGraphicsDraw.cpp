@@ -29,9 +29,7 @@ Rect IGraphics::InkBox(double x0, double y0, double x1, double y1) const {
               at(std::ceil(std::max(x0, x1)), W) + 2, at(std::ceil(std::max(y0, y1)), H) + 2);
 }
 
-void IGraphics::InkAround(double x0, double y0, double x1, double y1) {
-  if (!mInkDeclared) Ink(InkBox(x0, y0, x1, y1));
-}
+void IGraphics::InkAround(double x0, double y0, double x1, double y1) { Ink(InkBox(x0, y0, x1, y1)); }
 
 void IGraphics::InkWithin(const Rect& bounds) {
   mInkDeclared = false;
@@ -230,10 +228,8 @@ bool IGraphics::DrawThickLine(const Color& color, float x1, float y1, float x2, 
     minY = std::min(minY, p.y);
     maxY = std::max(maxY, p.y);
   }
-  if (!mInkDeclared) {
-    const Rect box = InkBox(minX, minY, maxX, maxY);
-    Ink(clip ? box.Intersection(*clip) : box);
-  }
+  const Rect box = InkBox(minX, minY, maxX, maxY);
+  Ink(clip ? box.Intersection(*clip) : box);
   const int first = static_cast<int>(minY);
   const int last = std::min(static_cast<int>(maxY) + 1, H - 1);
   for (int r = first; r <= last; ++r) mEdgeRows[static_cast<size_t>(r)].clear();

@@ -368,21 +368,26 @@ int AudioReader::Read(double* const* channels, int frames) {
       mLines->Around([&] { got = sf_readf_double(File(mFile), mInterleaved.data(), frames); });
   got = std::max<sf_count_t>(got, 0);
   const bool shortRead = got < std::clamp<int64_t>(mFrames - mPos, 0, frames);
+  // A decoder may report an error and still give every frame asked for (a FLAC decoder that lost sync skips to the
+  // next frame it finds): what follows the damage would come out shifted.
   const int code = sf_error(File(mFile));
   if (shortRead && mEstimated && code == SF_ERR_NO_ERROR && said.empty() && !mDecoderReported) {
     // A clean end before an estimated length is the stream's own (the decoder's delay and padding, for one).
     Note(mPath + " holds " + std::to_string(mPos + got) + " frames, fewer than the " + std::to_string(mFrames) +
          " estimated from its size and bit rate");
     mFrames = mPos + got;
-  } else if (shortRead) {
-    // Silence in place of what the file holds would pass for its audio.
+  } else if (shortRead || code != SF_ERR_NO_ERROR) {
+    // Silence in place of what the file holds would pass for its audio. A block read whole but with an error is
+    // suspect from its start.
     const std::string why = code != SF_ERR_NO_ERROR ? LibraryText(sf_strerror(File(mFile)))
                             : !said.empty()          ? said
                                                      : "the file ends there, before the length its header gives";
+    const int64_t at = shortRead ? mPos + got : mPos;
     char where[96];
-    std::snprintf(where, sizeof where, " at %.3f s (frame %lld of %lld): ", static_cast<double>(mPos + got) / mRate,
-                  static_cast<long long>(mPos + got), static_cast<long long>(mFrames));
+    std::snprintf(where, sizeof where, " at %.3f s (frame %lld of %lld): ", static_cast<double>(at) / mRate,
+                  static_cast<long long>(at), static_cast<long long>(mFrames));
     mFailure = "cannot read " + mPath + where + why;
+    got = at - mPos;
   } else {
     ReportDecoder(said);
   }

@@ -78,9 +78,11 @@ bool UnlinkPending(PendingFile& entry) {
   return folder < 0 || ::unlinkat(folder, entry.name, 0) == 0 || errno == ENOENT;
 }
 
-// Async-signal-safe: the message is written piece by piece.
-void WriteNotRemoved(const PendingFile& entry, int error) {
-  const char* const parts[] = {"varomindel-host: the temporary file ", entry.shown, " could not be removed (",
+// Async-signal-safe: the message is written piece by piece. A kept name is no new file: removing it touches no
+// target, which is still as it was.
+void WriteNotRemoved(const PendingFile& entry, bool kept, int error) {
+  const char* const parts[] = {"varomindel-host: ", kept ? "" : "the temporary file ", entry.shown,
+                               kept ? ", a second name of an output's old file," : "", " could not be removed (",
                                strerrordesc_np(error), ")\n"};
   for (const char* part : parts) {
     if (part && ::write(STDERR_FILENO, part, std::strlen(part)) < 0) return;
@@ -91,7 +93,8 @@ void RemoveEveryPendingFile() {
   const PendingFiles* pending = gPendingFiles.load(std::memory_order_acquire);
   if (!pending) return;
   for (size_t i = 0; i < pending->count; ++i) {
-    if (!UnlinkPending(pending->entries[i])) WriteNotRemoved(pending->entries[i], errno);
+    // Each output's temporary file, then its kept name (see CommandOutputs::Open).
+    if (!UnlinkPending(pending->entries[i])) WriteNotRemoved(pending->entries[i], i % 2 == 1, errno);
   }
 }
 
@@ -310,6 +313,13 @@ std::string ResolveOutput(const std::string& path, OutputTarget* target, std::ve
   }
 }
 
+// Why no file can be made in the folder of `target`, found before any is made there or beside another target;
+// empty when it can. Making the file is what tells for sure, as before.
+std::string FolderProblem(const OutputTarget& target) {
+  if (::faccessat(target.folder, ".", W_OK | X_OK, AT_EACCESS) == 0) return {};
+  return "its folder " + target.shownFolder + ": " + SystemError();
+}
+
 // Why the user may not replace the existing regular file `target`, as they could not write it in place either (a
 // file they may not write, or one of another user's in a sticky folder that is not theirs); empty when they may.
 std::string ReplaceProblem(const OutputTarget& target) {
@@ -467,7 +477,8 @@ void FileReplacement::Fail(const std::string& why) {
 }
 
 std::string FileReplacement::FailureText() const {
-  return "cannot write " + mShown + ": " + mError + "; what was there is left as it was";
+  return "cannot write " + mShown + ": " + mError + "; what was there is left as it was" +
+         (mOneOfSeveral ? ", and so is every other target" : "");
 }
 
 bool FileReplacement::Finish() {
@@ -483,15 +494,15 @@ std::string FileReplacement::Remove() {
   if (mFd >= 0) ::close(mFd);
   mFd = -1;
   std::string left;
-  const auto remove = [&](std::string& name, int entry) {
+  const auto remove = [&](std::string& name, int entry, const std::string& what) {
     if (name.empty()) return;
     if (!UnlinkPending(PendingEntry(entry))) {
-      left += "; the temporary file " + InFolder(mShownFolder, name) + " could not be removed (" + SystemError() + ")";
+      left += "; " + what + " could not be removed (" + SystemError() + ")";
     }
     name.clear();
   };
-  remove(mTemporary, mPending);
-  remove(mKept, mPending + 1);
+  remove(mTemporary, mPending, "the temporary file " + InFolder(mShownFolder, mTemporary));
+  remove(mKept, mPending + 1, InFolder(mShownFolder, mKept) + ", a second name of " + mShown + " as it was,");
   return left;
 }
 
@@ -591,9 +602,11 @@ bool CommandOutputs::Open(const std::vector<std::pair<std::string, std::string>>
       UsageError("'-' for " + file.mWhat + " would be standard output, which the host does not write to; name a file");
     }
     problems[i] = ResolveOutput(file.mShown, &targets[i], held);
+    if (problems[i].empty()) problems[i] = FolderProblem(targets[i]);
     if (problems[i].empty() && targets[i].exists) problems[i] = ReplaceProblem(targets[i]);
     held.push_back(targets[i].folder);
     file.mFolder = targets[i].folder;
+    file.mOneOfSeveral = mFiles.size() > 1;
     file.mShownFolder = targets[i].shownFolder;
     file.mName = targets[i].name;
   }

@@ -52,7 +52,7 @@ public:
   // Marks the file failed for a reason found by whoever writes into Fd(); the first reason is the one reported.
   void Fail(const std::string& why);
   bool Failed() const { return mFailed; }
-  // "cannot write OUT: why; what was there is left as it was".
+  // "cannot write OUT: why; what was there is left as it was" (", and so is every other target" for one of several).
   std::string FailureText() const;
 
 private:
@@ -70,6 +70,7 @@ private:
   std::string mShown;         // as the user named it
   int mFolder = -1;           // the folder the target is (to be) in, links followed
   std::string mShownFolder;   // that folder as messages name it
+  bool mOneOfSeveral = false; // the command writes other targets too
   std::string mName;          // the target's name there, no link
   std::string mTemporary;     // the temporary file's name there
   std::string mKept;          // a second name of the replaced file there until every target is replaced; empty for none

@@ -586,6 +586,13 @@ TEST_F(HostFilesTest, AFileItsUserMayNotWriteIsNotReplaced) {
     SCOPED_TRACE(c.command);
     if (c.needsSecondUser && !root) continue;
     const std::map<std::string, std::string> before = Entries();
+    // A file made and removed again would show there: what can be checked is, before any file is made.
+    const auto folderTimes = [&] {
+      std::map<std::string, fs::file_time_type> times;
+      for (const char* folder : {"open", "sticky", "closed"}) times[folder] = fs::last_write_time(Path(folder));
+      return times;
+    };
+    const auto timesBefore = folderTimes();
     const HostRun run = InScratch(as + "$H " + c.command);
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_TRUE(Has(run, c.message)) << run.out;
@@ -595,6 +602,7 @@ TEST_F(HostFilesTest, AFileItsUserMayNotWriteIsNotReplaced) {
       }
     }
     EXPECT_EQ(ChangedSince(before), std::set<std::string>{});
+    EXPECT_TRUE(folderTimes() == timesBefore);
     for (const char* file : {"open/own-read-only.wav", "open/others.wav", "sticky/others.bin", "sticky/own.wav"}) {
       EXPECT_EQ(ReadBytes(Path(file)), std::vector<uint8_t>({'o', 'l', 'd'})) << file;
     }
@@ -626,17 +634,29 @@ TEST_F(HostFilesTest, TemporaryFilesThatCannotBeRemovedAreNamed) {
   };
   if (!lock(true) || !lock(false)) GTEST_SKIP() << "an immutable folder needs a file system with the attribute";
   const struct {
-    int signal;  // 0: the command runs to its end
-    const char* message;
+    int signal;       // 0: the command runs to its end
+    bool twoOutputs;  // both there before: each old file has a second name until both are replaced
+    std::vector<std::string> messages;
   } kCases[] = {
-      {SIGTERM, "the temporary file locked/.out.wav.tmp"},
-      {0, "cannot write locked/out.wav: "},
+      {SIGTERM, false, {"the temporary file locked/.out.wav.tmp"}},
+      {0, false, {"cannot write locked/out.wav: "}},
+      {SIGTERM, true, {"locked/.st.bin.old", ", a second name of an output's old file, could not be removed"}},
+      {0, true,
+       {"; what was there is left as it was, and so is every other target",
+        "locked/.st.bin.old", ", a second name of locked/st.bin as it was, could not be removed"}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.signal);
-    const pid_t pid = Spawn({"process", "--tail", c.signal ? "3600" : "30", "in.wav", "locked/out.wav"});
+    SCOPED_TRACE(testing::Message() << c.signal << (c.twoOutputs ? ", two outputs" : ""));
+    std::vector<std::string> args = {"process", "--tail", c.signal ? "3600" : "30", "in.wav", "locked/out.wav"};
+    if (c.twoOutputs) {
+      WriteText("locked/out.wav", "old");
+      WriteText("locked/st.bin", "old");
+      args.insert(args.begin() + 1, {"--save-state", "locked/st.bin"});
+    }
+    const pid_t pid = Spawn(args);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WhileRunning(pid, ".out.wav.tmp", 0, "locked")) << Log();
+    // The last of the files made before the bounce.
+    ASSERT_TRUE(WhileRunning(pid, c.twoOutputs ? ".st.bin.old" : ".out.wav.tmp", 0, "locked")) << Log();
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
@@ -650,7 +670,7 @@ TEST_F(HostFilesTest, TemporaryFilesThatCannotBeRemovedAreNamed) {
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     }
-    EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+    for (const std::string& message : c.messages) EXPECT_NE(Log().find(message), std::string::npos) << Log();
     EXPECT_NE(Log().find("locked/.out.wav.tmp"), std::string::npos) << Log();
     EXPECT_NE(Log().find("could not be removed"), std::string::npos) << Log();
     EXPECT_TRUE(HasFile(".out.wav.tmp", 0, "locked"));
@@ -801,6 +821,14 @@ TEST_F(HostFilesTest, AnInputThatStopsBeforeItsEndEndsTheCommandAndLeavesTheTarg
   field += 44100;
   for (int i = 4; i >= 0; --i, field >>= 8) bytes[8 + 13 + i] = static_cast<uint8_t>(field);
   WriteBytes(Path("long.flac"), bytes);
+  // A plain sine packs into short frames: the decoder that loses sync on a few damaged bytes skips to the next frame
+  // it finds and still fills the read, so the damage shows only as an error beside a whole block.
+  std::vector<double> sine(2 * 44100);
+  for (size_t i = 0; i < sine.size(); ++i) sine[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * (i / 2) / 44100.0);
+  WriteWav(Path("sine.flac"), 44100, 2, sine, kFlac);
+  bytes = ReadBytes(Path("sine.flac"));
+  for (size_t i = 0; i < 200; ++i) bytes[bytes.size() * 15 / 100 + i] = static_cast<uint8_t>(i * 37 + 11);
+  WriteBytes(Path("early.flac"), bytes);
   // The MP3 decoder skips a damaged frame and finds the next one: the file decodes shorter than it is.
   WriteSecond("whole.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
   bytes = ReadBytes(Path("whole.mp3"));
@@ -839,6 +867,8 @@ TEST_F(HostFilesTest, AnInputThatStopsBeforeItsEndEndsTheCommandAndLeavesTheTarg
       // The bound only keeps a fault that opens a window from hanging the test.
       {"timeout 60 $H run garbage.flac", "cannot read garbage.flac at "},
       {"$H process cut.flac out.wav", "cannot read cut.flac at "},
+      // Damaged at about 0.15 s: where reading failed, not where the skipped frames made the file come up short.
+      {"$H process early.flac out.wav", "cannot read early.flac at 0.0"},
       {"$H process long.flac out.wav",
        "cannot read long.flac at 1.000 s (frame 44100 of 88200): the file ends there, before the length its header "
        "gives"},

@@ -377,6 +377,9 @@ int RenderEditor(const EditorOptions& o, const std::string& defaultPlugin) {
   if (o.scroll >= 0) {
     if (const int status = ScrollMainPanel(editor, *host, o.scroll, &error)) return FailWith(status, error);
   }
+  // A window paints what it shows as it opens, before anything can happen in it: an event that stills the editor
+  // (a value-entry box) must not leave the picture without it.
+  editor.Picture();
   if (reader) {
     const double rate = layout.rate;
     FileSource source(std::move(reader));

@@ -2,11 +2,13 @@
 // list it writes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "EditorControlList.h"
 #include "HostProgram.h"
+#include "lice/lice_png.h"
 
 namespace {
 
@@ -87,6 +89,24 @@ TEST_F(HostEditorLayoutTest, ASizeTheEditorDoesNotTakeIsReportedWithTheSizeDrawn
     } else {
       EXPECT_FALSE(Has(run, "warning")) << run.out;
     }
+  }
+}
+
+// The editor shows itself as it opens, as a window paints when it is shown: a value-entry box opened before the
+// first frame stills the editor over what it showed then, not over an empty picture.
+TEST_F(HostEditorLayoutTest, AnEditorStilledBeforeItsFirstFrameShowsWhatItOpenedWith) {
+  ASSERT_EQ(Host("render-editor --frames 0 --out '" + Path("opened.png") + "'").status, 0);
+  // The width box, in the top row.
+  std::ofstream(Path("entry.txt")) << "press 100 12\nrelease 100 12\nframes 5\n";
+  const HostRun run = Host("render-editor --events '" + Path("entry.txt") + "' --out '" + Path("stilled.png") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto opened = LICE_LoadPNG(Path("opened.png")), stilled = LICE_LoadPNG(Path("stilled.png"));
+  ASSERT_TRUE(opened && stilled);
+  ASSERT_EQ(stilled->getWidth(), opened->getWidth());
+  ASSERT_EQ(stilled->getHeight(), opened->getHeight());
+  // Below the top row, away from the entry box.
+  for (int y = 40; y < opened->getHeight(); ++y) {
+    for (int x = 0; x < opened->getWidth(); ++x) ASSERT_EQ(stilled->row(y)[x], opened->row(y)[x]) << x << "," << y;
   }
 }
 
